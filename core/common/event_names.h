@@ -1,0 +1,15 @@
+// Names of the events the core pushes to the interface.
+#pragma once
+
+#include <string_view>
+
+namespace kestro::event_names {
+
+inline constexpr std::string_view kM3uDownloadProgress = "m3u_download_progress";
+inline constexpr std::string_view kDownloadProgress = "download_progress";
+inline constexpr std::string_view kNativePlayerExit = "native-player-exit";
+inline constexpr std::string_view kReminderTriggered = "reminder-triggered";
+// Shell events of the window.
+inline constexpr std::string_view kDragDrop = "drag-drop";
+
+}  // namespace kestro::event_names

@@ -1,0 +1,91 @@
+#include "core/shell/app.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "core/common/task_runtime.h"
+#include "core/shell/app_config.h"
+#include "core/shell/bridge.h"
+#include "core/shell/command_table.h"
+#include "core/shell/dispatcher.h"
+#include "core/shell/hooks.h"
+#include "core/shell/platform.h"
+#include "core/shell/tray_events.h"
+
+namespace kestro::shell {
+namespace {
+
+class PageEvents final : public EventSink {
+ public:
+  explicit PageEvents(Platform& platform) : platform_(platform) {}
+  void emit(std::string_view name, const nlohmann::json& payload) override {
+    platform_.emit_to_page(std::string(name),
+                           payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  }
+
+ private:
+  Platform& platform_;
+};
+
+bool has_flag(int argc, char** argv, std::string_view flag) {
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] == flag) return true;
+  }
+  return false;
+}
+
+[[noreturn]] void end_process(int status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // Background tasks and the relay end with the process; nothing waits for
+  // a request that may still be in flight.
+  std::_Exit(status);
+}
+
+#ifdef KESTRO_DEV_SERVER_BUILD
+constexpr bool kDevServer = true;
+#else
+constexpr bool kDevServer = false;
+#endif
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  ShellOptions options;
+  options.dev_server = kDevServer;
+  // Only the WebDriver used by the end-to-end tests passes this.
+  options.automation = has_flag(argc, argv, "--automation");
+  options.tray_menu = {{std::string(config::kTrayShowId), "Show"},
+                       {"", ""},
+                       {std::string(config::kTrayQuitId), "Quit"}};
+
+  TaskRuntime runtime;
+  auto platform = make_platform();
+  PageEvents events(*platform);
+  CommandContext context{events, &runtime, platform.get()};
+  const CommandTable table = app_command_table();
+  Dispatcher dispatcher(table, runtime, context);
+  std::vector<std::string> origins{std::string(config::kAppOrigin)};
+  if (options.dev_server) origins.emplace_back(config::kDevServerOrigin);
+  Bridge bridge(dispatcher, origins);
+
+  ShellHandlers handlers;
+  handlers.on_tray = [&](const TrayEvent& event) {
+    handle_tray_event(event, *platform, [] { end_process(0); });
+  };
+  handlers.on_command = [&](BridgeRequest request, Bridge::Respond respond) {
+    bridge.handle(std::move(request), std::move(respond));
+  };
+  handlers.on_setup = [&] { hooks::on_setup(runtime); };
+  handlers.on_window_destroyed = [] { hooks::on_window_destroyed(); };
+
+  if (auto built = platform->build(options, std::move(handlers)); !built) {
+    std::fprintf(stderr, "error while running KestroIPT application: %s\n", built.error().c_str());
+    end_process(1);
+  }
+  platform->run();
+  end_process(0);
+}
+
+}  // namespace kestro::shell

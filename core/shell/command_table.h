@@ -1,0 +1,56 @@
+// The table of commands the interface may call: name, argument keys and
+// types, and where the body runs.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/common/event_sink.h"
+#include "core/common/reply.h"
+#include "core/shell/args.h"
+
+namespace kestro {
+class TaskRuntime;
+}
+
+namespace kestro::shell {
+
+class Platform;
+
+enum class RunMode {
+  Call,  // on the main thread, inside the call; must stay short
+  Task,  // on a worker of the task runtime; may block
+};
+
+// What a command body may reach besides its arguments.
+struct CommandContext {
+  EventSink& events;
+  TaskRuntime* runtime = nullptr;
+  Platform* platform = nullptr;  // main-thread services; absent in unit tests
+};
+
+using Handler = std::function<Outcome(const Args&, CommandContext&)>;
+
+struct CommandSpec {
+  std::string name;
+  std::vector<ArgSpec> args;
+  RunMode mode;
+  Handler run;
+};
+
+class CommandTable {
+ public:
+  explicit CommandTable(std::vector<CommandSpec> commands);
+  const CommandSpec* find(std::string_view name) const;
+  const std::vector<CommandSpec>& commands() const { return commands_; }
+
+ private:
+  std::vector<CommandSpec> commands_;
+};
+
+// Every command of the application.
+CommandTable app_command_table();
+
+}  // namespace kestro::shell

@@ -1,0 +1,32 @@
+// Dispatch of one command call: look the name up, decode the arguments, run
+// the body where the table says, answer exactly once.
+#pragma once
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+#include "core/common/reply.h"
+#include "core/common/task_runtime.h"
+#include "core/shell/command_table.h"
+
+namespace kestro::shell {
+
+class Dispatcher {
+ public:
+  // Called exactly once; on the calling thread for call commands and on a
+  // worker thread for task commands.
+  using Done = std::function<void(Outcome)>;
+
+  Dispatcher(const CommandTable& table, TaskRuntime& runtime, CommandContext& context)
+      : table_(table), runtime_(runtime), context_(context) {}
+
+  void dispatch(std::string_view name, const nlohmann::json& args, Done done);
+
+ private:
+  const CommandTable& table_;
+  TaskRuntime& runtime_;
+  CommandContext& context_;
+};
+
+}  // namespace kestro::shell

@@ -1,0 +1,75 @@
+#include "core/shell/linux/tray_linux.h"
+
+#include <gtk/gtk.h>
+#include <libayatana-appindicator/app-indicator.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "core/shell/app_config.h"
+
+namespace kestro::shell::linux_backend {
+namespace {
+
+std::filesystem::path executable_dir() {
+  std::error_code error;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::current_path() : exe.parent_path();
+}
+
+}  // namespace
+
+struct Tray::State {
+  std::function<void(const TrayEvent&)> on_event;
+  AppIndicator* indicator = nullptr;
+  GtkWidget* menu = nullptr;
+  GtkWidget* toggle_item = nullptr;  // hidden item bound to the secondary activation
+  std::vector<std::string> ids;      // outlive the menu items that point at them
+};
+
+Tray::Tray(const std::vector<TrayItem>& items, std::function<void(const TrayEvent&)> on_event)
+    : state_(new State{}) {
+  state_->on_event = std::move(on_event);
+  const auto icon = executable_dir() / std::string(config::kTrayIcon);
+  state_->indicator = app_indicator_new("kestroipt", icon.stem().c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+  app_indicator_set_icon_theme_path(state_->indicator, icon.parent_path().c_str());
+  app_indicator_set_title(state_->indicator, std::string(config::kProductName).c_str());
+
+  state_->menu = gtk_menu_new();
+  state_->ids.reserve(items.size());
+  for (const auto& item : items) {
+    if (item.id.empty()) {
+      gtk_menu_shell_append(GTK_MENU_SHELL(state_->menu), gtk_separator_menu_item_new());
+      continue;
+    }
+    state_->ids.push_back(item.id);
+    GtkWidget* widget = gtk_menu_item_new_with_label(item.label.c_str());
+    g_object_set_data(G_OBJECT(widget), "kestro-id", state_->ids.back().data());
+    g_signal_connect(widget, "activate", G_CALLBACK(+[](GtkMenuItem* self, gpointer data) {
+                       auto* state = static_cast<State*>(data);
+                       const char* id = static_cast<const char*>(g_object_get_data(G_OBJECT(self), "kestro-id"));
+                       state->on_event(TrayEvent{TrayEventKind::MenuItem, id});
+                     }),
+                     state_);
+    gtk_menu_shell_append(GTK_MENU_SHELL(state_->menu), widget);
+  }
+  state_->toggle_item = gtk_menu_item_new_with_label("");
+  g_signal_connect(state_->toggle_item, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
+                     static_cast<State*>(data)->on_event(TrayEvent{TrayEventKind::LeftClick, {}});
+                   }),
+                   state_);
+  gtk_menu_shell_append(GTK_MENU_SHELL(state_->menu), state_->toggle_item);
+  gtk_widget_show_all(state_->menu);
+  gtk_widget_hide(state_->toggle_item);
+  app_indicator_set_menu(state_->indicator, GTK_MENU(state_->menu));
+  app_indicator_set_secondary_activate_target(state_->indicator, state_->toggle_item);
+  app_indicator_set_status(state_->indicator, APP_INDICATOR_STATUS_ACTIVE);
+}
+
+Tray::~Tray() {
+  if (state_->indicator != nullptr) g_object_unref(state_->indicator);
+  delete state_;
+}
+
+}  // namespace kestro::shell::linux_backend

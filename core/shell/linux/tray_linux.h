@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "core/shell/platform.h"
+
+namespace kestro::shell::linux_backend {
+
+// The tray icon through AppIndicator. With no tray host the icon is simply
+// not shown; the application runs on. AppIndicator hosts open the menu on a
+// left click and report no click of their own, so the window toggle is bound
+// to the host's secondary activation (middle click) instead.
+class Tray {
+ public:
+  Tray(const std::vector<TrayItem>& items, std::function<void(const TrayEvent&)> on_event);
+  ~Tray();
+  Tray(const Tray&) = delete;
+  Tray& operator=(const Tray&) = delete;
+
+ private:
+  struct State;
+  State* state_;
+};
+
+}  // namespace kestro::shell::linux_backend

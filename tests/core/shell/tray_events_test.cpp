@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "core/shell/tray_events.h"
+
+namespace kestro::shell {
+namespace {
+
+// Records the window calls the tray handler makes.
+class FakeWindow final : public Platform {
+ public:
+  Status build(const ShellOptions&, ShellHandlers) override { return ok_status(); }
+  void run() override {}
+  void post_to_main(std::function<void()> work) override { work(); }
+  void emit_to_page(std::string, std::string) override {}
+  void show_window() override { visible = true, calls += "show "; }
+  void hide_window() override { visible = false, calls += "hide "; }
+  void focus_window() override { calls += "focus "; }
+  bool window_visible() const override { return visible; }
+
+  bool visible = true;
+  std::string calls;
+};
+
+TEST(TrayEvents, ActOnTheMainWindow) {
+  struct Case {
+    const char* name;
+    bool visible_before;
+    std::vector<TrayEvent> events;
+    std::string calls;
+    bool visible_after;
+    bool quit;
+  };
+  const std::vector<Case> cases = {
+      {"show while visible brings it to the front", true, {{TrayEventKind::MenuItem, "show"}}, "show focus ", true,
+       false},
+      {"show while hidden", false, {{TrayEventKind::MenuItem, "show"}}, "show focus ", true, false},
+      {"two clicks hide and show again", true,
+       {{TrayEventKind::LeftClick, ""}, {TrayEventKind::LeftClick, ""}}, "hide show focus ", true, false},
+      {"quit ends the process", true, {{TrayEventKind::MenuItem, "quit"}}, "", true, true},
+      {"other events are ignored", true, {{TrayEventKind::Other, ""}, {TrayEventKind::MenuItem, "about"}}, "", true,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeWindow window;
+    window.visible = c.visible_before;
+    bool quit = false;
+    for (const auto& event : c.events) handle_tray_event(event, window, [&] { quit = true; });
+    EXPECT_EQ(window.calls, c.calls);
+    EXPECT_EQ(window.visible, c.visible_after);
+    EXPECT_EQ(quit, c.quit);
+  }
+}
+
+}  // namespace
+}  // namespace kestro::shell

@@ -1,0 +1,25 @@
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+import { invoke, listen } from "./bridge";
+import { App } from "./App";
+import "./styles.css";
+
+declare global {
+  interface Window {
+    __KESTRO_BRIDGE__?: { invoke: typeof invoke; listen: typeof listen };
+  }
+}
+
+// The page's own bridge client, reachable by the end-to-end harness.
+window.__KESTRO_BRIDGE__ = { invoke, listen };
+
+// Files dropped on the window are reported by the shell; never let the web
+// view navigate away to a dropped file.
+window.addEventListener("dragover", (event) => event.preventDefault());
+window.addEventListener("drop", (event) => event.preventDefault());
+
+createRoot(document.getElementById("root")!).render(
+  <StrictMode>
+    <App />
+  </StrictMode>,
+);
