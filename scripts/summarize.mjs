@@ -1,0 +1,39 @@
+// Adds up the results of all suites into one line and sets the exit status.
+import { existsSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+
+const dir = process.argv[2];
+const total = { passed: 0, failed: 0, skipped: 0 };
+const add = (suite, passed, failed, skipped) => {
+  total.passed += passed;
+  total.failed += failed;
+  total.skipped += skipped;
+  console.log(`${suite}: ${passed} passed, ${failed} failed, ${skipped} skipped`);
+};
+const missing = (suite) => add(`${suite} (no results: the suite did not run)`, 0, 1, 0);
+
+const ctest = join(dir, "ctest.xml");
+if (existsSync(ctest)) {
+  const xml = readFileSync(ctest, "utf8");
+  const suite = xml.match(/<testsuite\b[^>]*>/)?.[0] ?? "";
+  const attr = (name) => Number(suite.match(new RegExp(`\\b${name}="(\\d+)"`))?.[1] ?? 0);
+  const tests = attr("tests"), failures = attr("failures") + attr("errors"), skipped = attr("skipped") + attr("disabled");
+  add("core", tests - failures - skipped, failures, skipped);
+} else missing("core");
+
+const vitest = join(dir, "vitest.json");
+if (existsSync(vitest)) {
+  const r = JSON.parse(readFileSync(vitest, "utf8"));
+  const failedSuites = (r.testResults ?? []).filter((t) => t.status === "failed" && t.assertionResults.length === 0).length;
+  add("interface", r.numPassedTests, r.numFailedTests + failedSuites, r.numPendingTests + r.numTodoTests);
+} else missing("interface");
+
+const e2e = join(dir, "e2e.tap");
+if (existsSync(e2e)) {
+  const tap = readFileSync(e2e, "utf8");
+  const count = (name) => Number(tap.match(new RegExp(`^# ${name} (\\d+)`, "m"))?.[1] ?? 0);
+  add("end-to-end", count("pass"), count("fail") + count("cancelled"), count("skipped") + count("todo"));
+} else missing("end-to-end");
+
+console.log(`${total.passed} passed, ${total.failed} failed, ${total.skipped} skipped`);
+process.exit(total.failed > 0 ? 1 : 0);
