@@ -1,0 +1,96 @@
+// The core's one HTTP client facility (libcurl). A client is built from a
+// named request profile; every outbound request of the core goes through it.
+// Only http and https are spoken, also across redirects.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/common/result.h"
+
+namespace kestro::net {
+
+using Header = std::pair<std::string, std::string>;
+using Headers = std::vector<Header>;
+
+enum class Profile {
+  SharedRelay,   // the stream relay's one long-lived client
+  Xtream,        // authenticate / live categories / series categories / series info / epg
+  XtreamLive,    // get_live_streams
+  XtreamList,    // get_vod_streams, get_series
+  XtreamBare,    // get_vod_categories: no User-Agent at all
+  Browser,       // fallback download of fetch_playlist
+  Download,      // fetch_and_parse_playlist
+  Update,        // download_update
+  Fetch,         // proxy_stream, proxy_hls_manifest
+};
+
+struct ProfileSettings {
+  std::optional<std::string> user_agent;  // absent: no User-Agent header
+  std::optional<std::chrono::milliseconds> total_timeout;
+  std::optional<std::chrono::milliseconds> connect_timeout;
+  int redirect_limit = 10;
+  std::optional<int> idle_connections_per_host;
+  bool no_delay = true;
+  Headers fixed_headers;  // in order
+};
+
+const ProfileSettings& settings_of(Profile profile);
+
+struct Request {
+  std::string url;
+  Headers headers;    // added after the profile's fixed headers, in order
+  bool head = false;  // HEAD instead of GET
+  // Tests may shorten the profile's total time limit.
+  std::optional<std::chrono::milliseconds> total_timeout;
+};
+
+struct ResponseHead {
+  long status = 0;
+  Headers headers;  // of the final response, names as the server sent them
+  std::string effective_url;
+  std::optional<std::int64_t> content_length;
+
+  // First value of a header, case-insensitive name.
+  std::optional<std::string> header(std::string_view name) const;
+};
+
+struct Response {
+  ResponseHead head;
+  std::string body;  // decoded (gzip / br / deflate)
+};
+
+// Streamed delivery. on_head is called once before the first chunk; either
+// callback returns false to abort the transfer (the request then ends with
+// the error "aborted"). Callbacks may block: a slow consumer slows the read.
+struct StreamCallbacks {
+  std::function<bool(const ResponseHead&)> on_head;
+  std::function<bool(std::string_view chunk)> on_chunk;
+};
+
+class HttpClient {
+ public:
+  // Fails when the underlying library cannot be initialised.
+  static Result<std::unique_ptr<HttpClient>> create(Profile profile);
+  virtual ~HttpClient() = default;
+
+  // The whole body. Transport errors come back as a readable description
+  // without the request's address.
+  virtual Result<Response> get(const Request& request) = 0;
+  // The body in chunks as they arrive.
+  virtual Result<ResponseHead> stream(const Request& request, const StreamCallbacks& callbacks) = 0;
+};
+
+// The relay's process-wide client, created on first use; safe for use from
+// many threads at once. Its creation failing ends the process with
+// "Failed to create global HTTP client".
+HttpClient& shared_relay_client();
+
+}  // namespace kestro::net
