@@ -3,7 +3,9 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
-import { CommandError, startApp } from "./harness/index.mjs";
+import { spawnSync } from "node:child_process";
+import { join } from "node:path";
+import { CommandError, repoRoot, startApp } from "./harness/index.mjs";
 
 // A page of another origin that tries to call a command and reports what
 // happened (to its parent when it runs in a frame).
@@ -35,6 +37,7 @@ describe("application shell", () => {
     assert.match(await root.getText(), /KestroIPT/);
     assert.equal(await app.run("return document.title"), "KestroIPT");
     assert.equal(await app.run("return location.origin"), "app://localhost");
+    assert.deepEqual(await app.run("return [innerWidth, innerHeight]"), [1400, 900]);
     await app.waitForElement("[data-testid=greeting]");
     await app.screenshot("shell-main-window");
   });
@@ -78,5 +81,14 @@ describe("application shell", () => {
     await app.driver.get("app://localhost/index.html");
     await app.waitForElement("[data-testid=app-root]");
     assert.equal(await app.invoke("greet", { name: "again" }), "Hello, again! Welcome to KestroIPT!");
+  });
+});
+
+describe("start-up failure", () => {
+  it("prints a clear message and exits non-zero when there is no display", () => {
+    const env = { ...process.env, DISPLAY: "", WAYLAND_DISPLAY: "" };
+    const run = spawnSync(process.env.KESTRO_APP ?? join(repoRoot, "build/kestroipt"), [], { env, encoding: "utf8", timeout: 20000 });
+    assert.notEqual(run.status, 0);
+    assert.match(run.stderr, /error while running KestroIPT application: cannot open a display/);
   });
 });
