@@ -44,8 +44,8 @@ PlayerEnvironment PlayerEnvironment::current() {
   return PlayerEnvironment{current_player_platform(), current_executable_folder(), file_exists};
 }
 
-std::string mpv_socket_path(std::int64_t epoch_milliseconds) {
-  return "/tmp/kestro_mpv_socket_" + std::to_string(epoch_milliseconds);
+std::string mpv_socket_path(const std::filesystem::path& folder, std::int64_t epoch_milliseconds) {
+  return (folder / ("kestro_mpv_socket_" + std::to_string(epoch_milliseconds))).string();
 }
 
 PlayerControl::PlayerControl(PlayerEnvironment environment, EventSink& events)
@@ -77,7 +77,7 @@ Outcome PlayerControl::launch_mpv(const NativePlayerOptions& options) {
   if (!mpv) return fail("MPV not found");
 
   const UserEnvironment user = environment_.user_environment();
-  const std::string socket_path = mpv_socket_path(now_epoch_milliseconds());
+  const std::string socket_path = mpv_socket_path(environment_.socket_folder, now_epoch_milliseconds());
   std::optional<std::filesystem::path> config;
   if (!has_extra_args(options.mpv_extra_args)) config = mpv_config_file(user, environment_.exists);
   const auto args = mpv_arguments(options, socket_path, config);

@@ -32,13 +32,14 @@ struct PlayerEnvironment {
   std::optional<std::filesystem::path> executable_folder;
   FileExists exists;
   std::function<UserEnvironment()> user_environment = UserEnvironment::current;
+  std::filesystem::path socket_folder = "/tmp";
 
   // The running program's platform table, executable folder and file system.
   static PlayerEnvironment current();
 };
 
-// "/tmp/kestro_mpv_socket_<milliseconds since the epoch>"
-std::string mpv_socket_path(std::int64_t epoch_milliseconds);
+// "<folder>/kestro_mpv_socket_<milliseconds since the epoch>"
+std::string mpv_socket_path(const std::filesystem::path& folder, std::int64_t epoch_milliseconds);
 
 class PlayerControl {
  public:
