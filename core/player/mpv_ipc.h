@@ -8,8 +8,9 @@
 
 namespace kestro::player {
 
-// Connects, writes `message` and one line feed, closes without reading the
-// reply. Fails with "IPC Connect Error: …" or "IPC Write Error: …".
+// Connects, writes `message` and one line feed, and closes once mpv has
+// taken it (mpv's replies are discarded). Fails with "IPC Connect Error: …"
+// or "IPC Write Error: …".
 Status send_mpv_message(const std::string& socket_path, std::string_view message);
 
 }  // namespace kestro::player

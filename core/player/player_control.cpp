@@ -130,7 +130,7 @@ void PlayerControl::record_process(pid_t pid) {
 void PlayerControl::watch_exit(std::uint64_t launch, std::stop_token token) {
   while (threads_.sleep_for(token, kExitPollInterval)) {
     std::lock_guard lock(process_mutex_);
-    if (!process_ || process_->launch != launch) return;
+    if (!process_ || process_->launch != launch || process_->stopping) return;
     switch (check_exited(process_->pid)) {
       case ExitCheck::Running: break;
       case ExitCheck::Failed: return;
@@ -171,6 +171,12 @@ Outcome PlayerControl::send_mpv_command(std::string_view command) {
 }
 
 void PlayerControl::stop() {
+  {
+    // mpv may quit within the grace period below; the exit watcher must not
+    // take that for the player ending by itself.
+    std::lock_guard lock(process_mutex_);
+    if (process_) process_->stopping = true;
+  }
   std::optional<std::string> path;
   {
     std::lock_guard lock(socket_mutex_);

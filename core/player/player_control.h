@@ -67,7 +67,8 @@ class PlayerControl {
  private:
   struct RecordedPlayer {
     pid_t pid;
-    std::uint64_t launch;  // tells launches apart even if a process id is reused
+    std::uint64_t launch;   // tells launches apart even if a process id is reused
+    bool stopping = false;  // asked to quit: its end is not reported
   };
 
   PlayerLookup lookup() const;

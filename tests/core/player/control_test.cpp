@@ -2,7 +2,11 @@
 // locations that record what they were given.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+
 #include "core/player/launch_args.h"
+#include "core/player/mpv_ipc.h"
 #include "player_fixture.h"
 
 namespace kestro::player {
@@ -10,32 +14,6 @@ namespace {
 
 using namespace testing;
 
-// Records its arguments and every message written to its control socket (one
-// JSON line each, with the arrival time); ends on the quit message.
-constexpr const char* kFakeMpv = R"(#!/usr/bin/env python3
-import json, os, socket, sys, time
-record = open(os.path.join(os.path.dirname(os.path.abspath(sys.argv[0])), "mpv-record.jsonl"), "a")
-def log(entry):
-    record.write(json.dumps(entry) + "\n")
-    record.flush()
-path = next(a.split("=", 1)[1] for a in sys.argv[1:] if a.startswith("--input-ipc-server="))
-server = socket.socket(socket.AF_UNIX)
-server.bind(path)
-server.listen(8)
-log({"argv": sys.argv[1:]})
-while True:
-    connection, _ = server.accept()
-    data = b""
-    while True:
-        chunk = connection.recv(4096)
-        if not chunk:
-            break
-        data += chunk
-    connection.close()
-    log({"data": data.decode(), "time": time.time()})
-    if data == b'{"command":["quit"]}\n':
-        sys.exit(0)
-)";
 
 std::string fake_vlc(const std::string& lifetime) {
   return "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/vlc-args.txt\"\nexec sleep " + lifetime + "\n";
@@ -54,7 +32,8 @@ class ControlTest : public PlayerFixture {
 
   void SetUp() override {
     PlayerFixture::SetUp();
-    write_executable(mpv, kFakeMpv);
+    fs::create_directories(mpv.parent_path());
+    fs::copy_file(KESTRO_FAKE_MPV, mpv);
   }
 
   std::vector<nlohmann::json> messages() {
@@ -221,6 +200,34 @@ TEST_F(ControlTest, LaunchFailureTexts) {
     EXPECT_TRUE(outcome.error().ends_with(". Make sure MPV is installed.")) << outcome.error();
   }
   EXPECT_EQ(events.count(), 0u);
+}
+
+// mpv may write an event to a new connection before reading it, and drops
+// the connection (command unread) when that write fails.
+TEST_F(ControlTest, MessageSurvivesMpvWritingFirst) {
+  const std::string path = (dir.path() / "sock").string();
+  const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof(address.sun_path) - 1);
+  ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  ASSERT_EQ(::listen(server, 1), 0);
+  std::string received;
+  std::thread mpv_like([&] {
+    const int connection = ::accept(server, nullptr, nullptr);
+    std::this_thread::sleep_for(300ms);  // an event is due before the command is read
+    const std::string event = "{\"event\":\"playback-restart\"}\n";
+    if (::send(connection, event.data(), event.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(event.size())) {
+      char chunk[256];
+      ssize_t n;
+      while ((n = ::read(connection, chunk, sizeof(chunk))) > 0) received.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(connection);
+  });
+  EXPECT_TRUE(send_mpv_message(path, R"({"command":["cycle","pause"]})").ok());
+  mpv_like.join();
+  ::close(server);
+  EXPECT_EQ(received, "{\"command\":[\"cycle\",\"pause\"]}\n");
 }
 
 }  // namespace
