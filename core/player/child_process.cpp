@@ -1,4 +1,5 @@
 #include "core/player/child_process.h"
+#include "core/player/spawn_platform.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -46,10 +47,8 @@ Result<pid_t> spawn_process(const SpawnRequest& request) {
     posix_spawn_file_actions_addopen(&setup.actions_, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&setup.actions_, STDOUT_FILENO, STDERR_FILENO);
   }
-#if defined(__GLIBC__)
   // The player must not inherit the application's sockets and files.
-  posix_spawn_file_actions_addclosefrom_np(&setup.actions_, STDERR_FILENO + 1);
-#endif
+  const short close_flags = close_inherited_files(setup.actions_);
   // The player starts with default signal handling and nothing blocked,
   // whatever the application's threads have set.
   sigset_t none;
@@ -58,7 +57,7 @@ Result<pid_t> spawn_process(const SpawnRequest& request) {
   sigfillset(&all);
   posix_spawnattr_setsigmask(&setup.attributes_, &none);
   posix_spawnattr_setsigdefault(&setup.attributes_, &all);
-  posix_spawnattr_setflags(&setup.attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setflags(&setup.attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | close_flags);
 
   const std::string program = request.program.string();
   std::vector<char*> argv;
