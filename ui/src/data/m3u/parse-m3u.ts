@@ -18,20 +18,28 @@ const isBlank = (c: number) => c === 32 || c === 9 || c === 13 || c === 11 || c 
 const isNameChar = (c: number) =>
   (c >= 97 && c <= 122) || (c >= 65 && c <= 90) || (c >= 48 && c <= 57) || c === 45 || c === 95;
 
+/** Whether text[from, to) is `lower` in any letter case (`lower` holds letters and "-" only). */
+function sameName(text: string, from: number, to: number, lower: string): boolean {
+  if (to - from !== lower.length) return false;
+  for (let i = 0; i < lower.length; i++) {
+    if ((text.charCodeAt(from + i) | 32) !== lower.charCodeAt(i)) return false;
+  }
+  return true;
+}
+
 /** "#EXTINF:" or "#EXTINF :" in any letter case at `at`. */
 function isExtinfAt(text: string, at: number, end: number): boolean {
-  if (end - at < 8) return false;
-  const head = text.slice(at, at + 9).toUpperCase();
-  return head.startsWith("#EXTINF:") || head === "#EXTINF :";
+  if (end - at < 8 || !sameName(text, at + 1, at + 7, "extinf")) return false;
+  const next = text.charCodeAt(at + 7);
+  return next === 58 /* : */ || (next === 32 && text.charCodeAt(at + 8) === 58);
 }
 
 type AttributeName = "tvg-id" | "tvg-name" | "tvg-logo" | "group-title";
+const ATTRIBUTE_NAMES: AttributeName[] = ["tvg-id", "tvg-name", "tvg-logo", "group-title"];
 
 function attributeName(text: string, from: number, to: number): AttributeName | null {
-  const length = to - from;
-  if (length !== 6 && length !== 8 && length !== 11) return null;
-  const name = text.slice(from, to).toLowerCase();
-  return name === "tvg-id" || name === "tvg-name" || name === "tvg-logo" || name === "group-title" ? name : null;
+  for (const name of ATTRIBUTE_NAMES) if (sameName(text, from, to, name)) return name;
+  return null;
 }
 
 /**
