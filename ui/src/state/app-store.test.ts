@@ -112,7 +112,7 @@ describe("app store: playlists", () => {
 
     store.getState().removePlaylist("x1");
     expect(secrets.remove).toHaveBeenCalledWith("x1");
-    writer.stop();
+    await writer.stop();
   });
 });
 
@@ -222,7 +222,7 @@ describe("app store: persistence", () => {
       "settings", "contentFilters", "hiddenCategories", "hiddenVodCategories", "hiddenSeriesCategories",
       "hiddenChannels", "parentalPin", "lockedCategories",
     ]);
-    writer.stop();
+    await writer.stop();
   });
 
   it("migrates a version 8 state with legacy filters and writes it back", async () => {
@@ -308,6 +308,6 @@ describe("app store: persistence", () => {
     expect(error).toHaveBeenCalledWith("[Storage] QUOTA EXCEEDED!");
     expect(error).toHaveBeenCalledWith("[Storage] other: 1.01 KB");
     expect(store.getState().isSearchOpen).toBe(true);
-    writer.stop();
+    await writer.stop();
   });
 });

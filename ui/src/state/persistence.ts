@@ -195,9 +195,11 @@ export function startPersisting(store: StoreApi<AppState>, deps: PersistenceDeps
     flush: async () => {
       while (writing) await writing;
     },
-    stop() {
+    /** Stops writing; resolves once a write already under way has finished. */
+    async stop() {
       stopped = true;
       unsubscribe();
+      while (writing) await writing;
     },
   };
 }
