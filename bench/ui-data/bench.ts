@@ -99,6 +99,20 @@ async function main(): Promise<void> {
     const a = await best(async () => (ours = (await parseM3U(text)).channels.length));
     const b = await best(() => (theirs = peerParser.parse(text).items.length));
     row("  parseM3U (yields every 2,000 lines)", a, `${(mb(text) / (a.ms / 1000)).toFixed(0)} MB/s, ${ours} entries`);
+    const parser = new Worker(resolve(here, ".parse-worker.mjs"));
+    let viaWorker = 0;
+    const w = await best(
+      () =>
+        new Promise<void>((done) => {
+          parser.once("message", (result: { channels: unknown[] }) => {
+            viaWorker = result.channels.length;
+            done();
+          });
+          parser.postMessage(text);
+        }),
+    );
+    await parser.terminate();
+    row("  parseM3U on a worker, result sent back", w, `${(mb(text) / (w.ms / 1000)).toFixed(0)} MB/s, ${viaWorker} entries`);
     row("  iptv-playlist-parser 0.15.2 parse()", b, `${(mb(text) / (b.ms / 1000)).toFixed(0)} MB/s, ${theirs} entries`);
     console.log(`  speed-up: ${(b.ms / a.ms).toFixed(1)}x\n`);
   }
@@ -118,9 +132,13 @@ async function main(): Promise<void> {
       worker.postMessage({ id, name, body: String(init?.body ?? "{}") });
     });
     pending.delete(id);
-    return reply.ok
-      ? new Response(reply.text, { headers: { "Content-Type": "application/json" } })
-      : new Response(reply.text, { status: 500 });
+    // A plain stand-in for the web view's native Response (Node's is written in JS).
+    return {
+      ok: reply.ok,
+      headers: new Headers({ "Content-Type": "application/json" }),
+      json: async () => JSON.parse(reply.text),
+      text: async () => reply.text,
+    } as unknown as Response;
   }) as typeof fetch;
   const channels = m3uChannelRecords((await parseM3U(synthetic)).channels, new Date());
   console.log(`channel cache, ${channels.length.toLocaleString("en-US")} channels (${mb(JSON.stringify(channels)).toFixed(1)} MB of JSON)`);

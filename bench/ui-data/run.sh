@@ -10,5 +10,7 @@ root=$(cd "$here/../.." && pwd)
   --external sql.js --external iptv-playlist-parser -o "$here/.bench.mjs" >/dev/null
 "$root/ui/node_modules/.bin/rolldown" "$here/sql-worker.ts" --platform node --format esm \
   --external sql.js -o "$here/.sql-worker.mjs" >/dev/null
-trap 'rm -f "$here/.bench.mjs" "$here/.sql-worker.mjs"' EXIT
+"$root/ui/node_modules/.bin/rolldown" "$here/parse-worker.ts" --platform node --format esm \
+  -o "$here/.parse-worker.mjs" >/dev/null
+trap 'rm -f "$here/.bench.mjs" "$here/.sql-worker.mjs" "$here/.parse-worker.mjs"' EXIT
 node "$here/.bench.mjs"
