@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { decryptText, encryptText } from "../data/crypto/openssl-aes";
 import { activeFilters } from "./active-filters";
+import { settingOf } from "./defaults";
 import { createAppStore } from "./app-store";
 import { loadPersisted, startPersisting, STORAGE_KEY, type PersistenceDeps } from "./persistence";
 import type { StoreDeps } from "./store-types";
@@ -246,6 +247,9 @@ describe("app store: persistence", () => {
     expect(filters.a.hiddenCategories).not.toBe(filters.b.hiddenCategories);
     // A stored settings object replaces the defaults as a whole.
     expect(store.getState().settings).toEqual({ theme: "darker" });
+    expect(settingOf(store.getState().settings, "userAgent")).toBe("Wink/1.31.1");
+    expect(settingOf(store.getState().settings, "epgDaysToLoad")).toBe(3);
+    expect(settingOf(store.getState().settings, "theme")).toBe("darker");
     expect(log).toHaveBeenCalledWith("[Migration v9] Applied legacy filters to playlist:", "B");
     expect((await storedJson()).version).toBe(9);
   });
