@@ -292,6 +292,10 @@ describe("app store: persistence", () => {
     const again = setup();
     await loadPersisted(again.store, persistence);
     expect(again.store.getState().playlists).toEqual([]);
+    await writeStored({ playlists: [null, { name: "no id" }, { id: "ok", name: "Fine", type: "m3u" }] }, 9);
+    const third = setup();
+    await loadPersisted(third.store, persistence);
+    expect(third.store.getState().playlists.map((p) => p.id)).toEqual(["ok"]);
     expect(again.store.getState().settings.theme).toBe("dark");
     expect(again.store.getState().activePlaylistId).toBe("p");
   });
