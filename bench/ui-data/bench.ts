@@ -42,6 +42,8 @@ function syntheticPlaylist(count: number): string {
 
 interface Measure {
   ms: number;
+  /** Processor time of the whole process: less distorted than wall time on a busy shared machine. */
+  cpuMs: number;
   longestTaskMs: number;
 }
 
@@ -51,23 +53,32 @@ async function measure(work: () => Promise<unknown> | unknown): Promise<Measure>
   // Let the monitor take its first sample before the work starts.
   await new Promise((r) => setTimeout(r, 5));
   const start = performance.now();
+  const cpu = process.cpuUsage();
   await work();
   const ms = performance.now() - start;
+  const used = process.cpuUsage(cpu);
+  const cpuMs = (used.user + used.system) / 1000;
   await new Promise((r) => setTimeout(r, 5));
   histogram.disable();
-  return { ms, longestTaskMs: histogram.max / 1e6 };
+  return { ms, cpuMs, longestTaskMs: histogram.max / 1e6 };
 }
 
 async function best(work: () => Promise<unknown> | unknown): Promise<Measure> {
   const results: Measure[] = [];
   for (let i = 0; i < RUNS; i++) results.push(await measure(work));
   results.sort((a, b) => a.ms - b.ms);
-  return { ms: results[0].ms, longestTaskMs: Math.max(...results.map((r) => r.longestTaskMs)) };
+  return {
+    ms: results[0].ms,
+    cpuMs: Math.min(...results.map((r) => r.cpuMs)),
+    longestTaskMs: Math.max(...results.map((r) => r.longestTaskMs)),
+  };
 }
 
 const mb = (text: string) => Buffer.byteLength(text) / (1024 * 1024);
 const row = (name: string, m: Measure, extra = "") =>
-  console.log(`${name.padEnd(46)} ${m.ms.toFixed(0).padStart(7)} ms   longest task ${m.longestTaskMs.toFixed(0).padStart(5)} ms   ${extra}`);
+  console.log(
+    `${name.padEnd(46)} ${m.ms.toFixed(0).padStart(7)} ms wall ${m.cpuMs.toFixed(0).padStart(7)} ms cpu   longest task ${m.longestTaskMs.toFixed(0).padStart(5)} ms   ${extra}`,
+  );
 
 function installShell(): void {
   // The interface's bridge, answered in-process: SQL by sql.js.
@@ -114,7 +125,7 @@ async function main(): Promise<void> {
     await parser.terminate();
     row("  parseM3U on a worker, result sent back", w, `${(mb(text) / (w.ms / 1000)).toFixed(0)} MB/s, ${viaWorker} entries`);
     row("  iptv-playlist-parser 0.15.2 parse()", b, `${(mb(text) / (b.ms / 1000)).toFixed(0)} MB/s, ${theirs} entries`);
-    console.log(`  speed-up: ${(b.ms / a.ms).toFixed(1)}x\n`);
+    console.log(`  speed-up of parseM3U: ${(b.ms / a.ms).toFixed(1)}x by wall time, ${(b.cpuMs / a.cpuMs).toFixed(1)}x by cpu time\n`);
   }
 
   // --- Channel cache

@@ -34,7 +34,7 @@ export function base64ToBytes(text: string): Uint8Array {
   const native = (Uint8Array as unknown as Base64Ctor).fromBase64;
   if (typeof native === "function") return native(clean);
   // Buffer skips what is not Base64; the format check of the caller refuses the result.
-  if (nodeBuffer) return new Uint8Array(nodeBuffer.from(clean, "base64"));
+  if (nodeBuffer) return nodeBuffer.from(clean, "base64");
   const binary = atob(clean);
   const bytes = new Uint8Array(binary.length);
   for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
