@@ -128,6 +128,8 @@ async function main(): Promise<void> {
     console.log(`  speed-up of parseM3U: ${(b.ms / a.ms).toFixed(1)}x by wall time, ${(b.cpuMs / a.cpuMs).toFixed(1)}x by cpu time\n`);
   }
 
+  if (process.env.ONLY === "parse") return;
+
   // --- Channel cache
   installShell();
   // SQL runs on a worker thread, as it runs in the core, not in the web view.

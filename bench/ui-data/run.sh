@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the interface data-layer benchmark in Node (not part of the test run):
-#   bench/ui-data/run.sh            (ENTRIES=100000 RUNS=3 by default)
+#   bench/ui-data/run.sh            (ENTRIES=100000 RUNS=3 by default; ONLY=parse skips the cache)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
