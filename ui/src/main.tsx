@@ -2,6 +2,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { invoke, listen } from "./bridge";
 import { App } from "./App";
+import { hydrateAppStore } from "./state/app-store";
 import "./styles.css";
 
 declare global {
@@ -18,8 +19,11 @@ window.__KESTRO_BRIDGE__ = { invoke, listen };
 window.addEventListener("dragover", (event) => event.preventDefault());
 window.addEventListener("drop", (event) => event.preventDefault());
 
-createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <App />
-  </StrictMode>,
-);
+// The stored state is read (and migrated) before the first render.
+void hydrateAppStore().finally(() => {
+  createRoot(document.getElementById("root")!).render(
+    <StrictMode>
+      <App />
+    </StrictMode>,
+  );
+});
