@@ -110,9 +110,11 @@ std::vector<std::string> curl_arguments(const std::string& url) {
           "Accept-Language: " + std::string(kBrowserAcceptLanguage),
           "--max-time",
           "120",
-          // Only http and https, also across redirects; brackets and braces in
-          // an address are characters, not patterns; --url keeps an address
-          // that starts with "-" from being read as an option.
+          // An HTTP error status is a failure, not a document; only http and
+          // https, also across redirects; brackets and braces in an address
+          // are characters, not patterns; --url keeps an address that starts
+          // with "-" from being read as an option.
+          "--fail",
           "--proto",
           "=http,https",
           "--proto-redir",
