@@ -5,6 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-120}
+shared="${KESTRO_SHARED_DATA:-$root/../shared/data}"
 out="$root/build/fuzz"
 mkdir -p "$out"
 flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -I"$root" $(pkg-config --cflags simdjson))
@@ -20,7 +21,10 @@ for pair in m3u_parser:m3u epg_regroup:epg; do
   seeds="$root/fuzz/corpus/${pair##*:}"
   corpus="$out/corpus_$name"
   mkdir -p "$corpus"
+  extra=()
+  # Real answers and playlists as further seeds, read in place.
+  [[ $name == epg_regroup && -d "$shared/xtream" ]] && extra=("$shared/xtream")
   echo "== $name for ${seconds}s"
-  "$out/${name}_fuzz" "$corpus" "$seeds" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  "$out/${name}_fuzz" "$corpus" "$seeds" "${extra[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 2>&1 | grep -E "stat::number_of_executed_units|stat::peak_rss_mb|ERROR|crash-|Done" || true
 done
