@@ -22,7 +22,9 @@ g++ -std=c++20 -O2 -I"$root" "$root/bench/m3u_bench.cpp" "${libs[@]}" -o "$out/m
 g++ -std=c++20 -O2 -I"$root" "$root/bench/xtream_bench.cpp" "${libs[@]}" -o "$out/xtream_bench"
 
 [[ -f "$out/gen_500000.m3u" ]] || node "$root/bench/gen_playlists.mjs" "$out" 100000 500000
-files=("$out/gen_100000.m3u" "$out/gen_500000.m3u" "$shared/m3u/free-tv-playlist.m3u8")
+files=("$out/gen_100000.m3u" "$out/gen_500000.m3u")
+real="$shared/m3u/free-tv-playlist.m3u8"
+if [[ -f "$real" ]]; then files+=("$real"); else echo "(no $real: set KESTRO_SHARED_DATA)"; fi
 
 echo "== core M3U parser (best of 3)"
 "$out/m3u_bench" "${files[@]}"

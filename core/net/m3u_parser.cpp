@@ -62,7 +62,7 @@ void M3uParser::expect(std::uint64_t file_bytes) {
   // The field texts are parts of the lines, so never more than the file.
   constexpr std::uint64_t kMostReserved = std::uint64_t{1} << 30;
   out_.text.reserve(static_cast<std::size_t>(std::min(file_bytes, kMostReserved)));
-  out_.channels.reserve(static_cast<std::size_t>(std::min(file_bytes, kMostReserved) / 160));
+  out_.channels.reserve(static_cast<std::size_t>(std::min(file_bytes, kMostReserved) / 128));
 }
 
 void M3uParser::feed(std::string_view bytes) {
