@@ -104,6 +104,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     if (space != std::string_view::npos) hop.status = std::strtol(std::string(line.substr(space + 1, 3)).c_str(), nullptr, 10);
     return total;
   }
+  if (hop.final_head) return total;  // trailers after a chunked body
   if (trim(line).empty()) {
     if (hop.status < 200) return total;  // interim answer; the real one follows
     const bool moved = hop.status >= 300 && hop.status < 400 && hop.status != 304 && has_header(hop.headers, "Location");
