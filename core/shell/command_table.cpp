@@ -1,20 +1,12 @@
 #include "core/shell/command_table.h"
 
+#include "core/net/playlist_download.h"
+#include "core/net/update_download.h"
+#include "core/net/xtream_request.h"
 #include "core/player/app_player.h"
 #include "core/shell/greet.h"
 
 namespace kestro::shell {
-
-namespace {
-
-player::NativePlayerOptions native_player_options(const Args& a) {
-  return {a.text("url"), a.text("title"), a.opt_i32("x"), a.opt_i32("y"), a.opt_i32("width"), a.opt_i32("height"),
-          a.opt_text("preferredPlayer"), a.opt_flag("hardwareAcceleration"), a.opt_u32("bufferSize"),
-          a.opt_text("userAgent"), a.opt_text("referer"), a.opt_text("aspectRatio"), a.opt_text("mpvExtraArgs"),
-          a.opt_i32("volumeOnStart"), a.opt_flag("useStreamCaching"), a.opt_number("startPosition")};
-}
-
-}  // namespace
 
 CommandTable::CommandTable(std::vector<CommandSpec> commands) : commands_(std::move(commands)) {}
 
@@ -24,6 +16,26 @@ const CommandSpec* CommandTable::find(std::string_view name) const {
   }
   return nullptr;
 }
+
+namespace {
+
+// server, username, password, then the command's own keys.
+std::vector<ArgSpec> xtream_args(std::vector<ArgSpec> more = {}) {
+  std::vector<ArgSpec> specs = {{"server", ArgType::Text}, {"username", ArgType::Text}, {"password", ArgType::Text}};
+  specs.insert(specs.end(), more.begin(), more.end());
+  return specs;
+}
+
+net::XtreamAccount account(const Args& a) { return {a.text("server"), a.text("username"), a.text("password")}; }
+
+player::NativePlayerOptions native_player_options(const Args& a) {
+  return {a.text("url"), a.text("title"), a.opt_i32("x"), a.opt_i32("y"), a.opt_i32("width"), a.opt_i32("height"),
+          a.opt_text("preferredPlayer"), a.opt_flag("hardwareAcceleration"), a.opt_u32("bufferSize"),
+          a.opt_text("userAgent"), a.opt_text("referer"), a.opt_text("aspectRatio"), a.opt_text("mpvExtraArgs"),
+          a.opt_i32("volumeOnStart"), a.opt_flag("useStreamCaching"), a.opt_number("startPosition")};
+}
+
+}  // namespace
 
 // Events pushed to the interface (names in core/common/event_names.h):
 //   "m3u_download_progress"  text      playlist download progress
@@ -36,6 +48,33 @@ CommandTable app_command_table() {
   return CommandTable({
       {"greet", {{"name", Text}}, RunMode::Call,
        [](const Args& a, CommandContext&) -> Outcome { return Reply{greet(a.text("name"))}; }},
+      // Xtream panel requests: each call carries the account.
+      {"authenticate_xtream", xtream_args(), RunMode::Task,
+       [](const Args& a, CommandContext&) { return net::authenticate_xtream(account(a)); }},
+      {"get_live_categories", xtream_args(), RunMode::Task,
+       [](const Args& a, CommandContext&) { return net::get_live_categories(account(a)); }},
+      {"get_live_streams", xtream_args({{"categoryId", OptText}}), RunMode::Task,
+       [](const Args& a, CommandContext&) { return net::get_live_streams(account(a), a.opt_text("categoryId")); }},
+      {"get_vod_categories", xtream_args(), RunMode::Task,
+       [](const Args& a, CommandContext&) { return net::get_vod_categories(account(a)); }},
+      {"get_vod_streams", xtream_args({{"categoryId", OptText}}), RunMode::Task,
+       [](const Args& a, CommandContext&) { return net::get_vod_streams(account(a), a.opt_text("categoryId")); }},
+      {"get_series_categories", xtream_args(), RunMode::Task,
+       [](const Args& a, CommandContext&) { return net::get_series_categories(account(a)); }},
+      {"get_series", xtream_args({{"categoryId", OptText}}), RunMode::Task,
+       [](const Args& a, CommandContext&) { return net::get_series(account(a), a.opt_text("categoryId")); }},
+      {"get_series_info", xtream_args({{"seriesId", Text}}), RunMode::Task,
+       [](const Args& a, CommandContext&) { return net::get_series_info(account(a), a.text("seriesId")); }},
+      {"get_epg", xtream_args({{"streamId", Text}, {"limit", OptU32}}), RunMode::Task,
+       [](const Args& a, CommandContext&) {
+         return net::get_epg(account(a), a.text("streamId"), a.opt_u32("limit"));
+       }},
+      // Playlists and documents.
+      {"fetch_playlist", {{"url", Text}}, RunMode::Task,
+       [](const Args& a, CommandContext&) { return net::fetch_playlist(a.text("url")); }},
+      {"fetch_and_parse_playlist", {{"url", Text}}, RunMode::Task,
+       [](const Args& a, CommandContext& c) { return net::fetch_and_parse_playlist(a.text("url"), c.events); }},
+      // External player.
       {"play_in_native_player",
        {{"url", Text}, {"title", Text}, {"x", OptI32}, {"y", OptI32}, {"width", OptI32}, {"height", OptI32},
         {"preferredPlayer", OptText}, {"hardwareAcceleration", OptFlag}, {"bufferSize", OptU32},
@@ -57,6 +96,11 @@ CommandTable app_command_table() {
        [](const Args& a, CommandContext& c) { return player::app_player(c.events).send_mpv_command(a.text("command")); }},
       {"get_mpv_all_positions", {}, RunMode::Call,
        [](const Args&, CommandContext& c) { return player::app_player(c.events).mpv_positions(); }},
+      // Updates.
+      {"download_update", {{"url", Text}, {"filePath", Text}}, RunMode::Task,
+       [](const Args& a, CommandContext& c) {
+         return net::download_update(a.text("url"), a.text("filePath"), c.events);
+       }},
   });
 }
 
