@@ -1,11 +1,17 @@
 #include "core/proxy/fetch_commands.h"
 
 #include "core/proxy/body_text.h"
-#include "core/proxy/http_status_text.h"
+#include "core/net/status_reason.h"
 #include "core/proxy/url_text.h"
 
 namespace kestro::proxy {
 namespace {
+
+// "404 Not Found"
+std::string status_text(long status) {
+  const auto phrase = net::reason_phrase(status);
+  return std::to_string(status) + " " + (phrase.empty() ? std::string("<unknown status code>") : std::string(phrase));
+}
 
 struct Fetched {
   net::ResponseHead head;
@@ -45,7 +51,7 @@ Result<Fetched> fetch(FetchKind kind, const std::string& url, const FetchOptions
 
   auto result = client.value()->stream(request, callbacks);
   if (head_seen && !status_ok) {
-    return fail("HTTP error: " + status_text(static_cast<unsigned>(fetched.head.status)) + " for URL: " + shown);
+    return fail("HTTP error: " + status_text(fetched.head.status) + " for URL: " + shown);
   }
   if (!result) {
     if (!head_seen) return fail("Request failed: " + result.error() + " for URL: " + shown);

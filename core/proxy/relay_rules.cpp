@@ -258,10 +258,16 @@ Decision plan_request(const IncomingRequest& request, const RelayGuard& guard) {
   if (has_space_or_control(url)) {
     return answer(400, "Invalid url parameter: spaces or control characters", origin);
   }
-  const auto authority = parse_authority(url);
-  if (!authority) return answer(502, upstream_error_body("malformed URL"), origin);
-  if (authority->scheme != "http" && authority->scheme != "https") {
+  // Only http and https: no local files, no other protocols.
+  const std::string scheme = lowered(url.substr(0, url.find(':')));
+  const bool has_scheme = url.find(':') != std::string::npos && !scheme.empty() &&
+                          scheme.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789+-.") == std::string::npos;
+  if (has_scheme && scheme != "http" && scheme != "https") {
     return answer(502, upstream_error_body("unsupported URL scheme"), origin);
+  }
+  const auto authority = parse_authority(url);
+  if (!has_scheme || !authority || authority->scheme != scheme) {
+    return answer(502, upstream_error_body("malformed URL"), origin);
   }
   const std::uint16_t port = authority->port.value_or(authority->scheme == "https" ? 443 : 80);
   if (is_loopback_host(authority->host) && port == guard.own_port) {

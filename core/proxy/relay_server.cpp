@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "core/common/log.h"
-#include "core/proxy/http_status_text.h"
+#include "core/net/status_reason.h"
 #include "core/proxy/relay_pipe.h"
 #include "core/proxy/relay_rules.h"
 
@@ -46,7 +46,7 @@ std::optional<std::string_view> field(const http::request<http::empty_body>& req
 }
 
 std::string status_line(unsigned version, unsigned status) {
-  const auto phrase = reason_phrase(status);
+  const auto phrase = net::reason_phrase(status);
   return std::string(version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ") + std::to_string(status) + " " +
          std::string(phrase.empty() ? std::string_view("Unknown") : phrase) + "\r\n";
 }

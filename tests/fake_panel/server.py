@@ -29,6 +29,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import content  # noqa: E402
+import relay_content  # noqa: E402
 import xtream  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -67,6 +68,7 @@ class Reply:
         self.chunk_size = 64 * 1024
         self.send_length = True
         self.stall = False  # send the head, then nothing
+        self.stream = None  # an iterator of bytes sent instead of body
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -151,6 +153,9 @@ class Handler(BaseHTTPRequestHandler):
         if path == "/__reset":
             rec.clear()
             return Reply(body=b"ok")
+        extra = relay_content.control(path, Reply)
+        if extra is not None:
+            return extra
         return Reply(404, body=b"unknown control route")
 
     def _route(self, path, query_text):
@@ -161,6 +166,9 @@ class Handler(BaseHTTPRequestHandler):
             segments = segments[1:]
         directive = segments[0] if segments else ""
         rest = "/" + "/".join(segments[2:])
+        extra = relay_content.route(self, directive, segments, query_text, self._route, Reply)
+        if extra is not None:
+            return extra
 
         if directive == "redirect" and len(segments) >= 2:
             n = int(segments[1])
@@ -257,7 +265,8 @@ class Handler(BaseHTTPRequestHandler):
 
     def _send(self, reply, head):
         self.send_response(reply.status)
-        self.send_header("Content-Type", reply.ctype)
+        if reply.ctype is not None:
+            self.send_header("Content-Type", reply.ctype)
         for k, v in reply.headers:
             self.send_header(k, v)
         if reply.send_length:
@@ -272,6 +281,8 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.flush()
             time.sleep(3600)
             return
+        if reply.stream is not None:
+            return relay_content.send_stream(self, reply)
         try:
             body = reply.body
             for i in range(0, len(body), reply.chunk_size):
