@@ -432,7 +432,7 @@ Result<std::unique_ptr<RelayServer>> RelayServer::start(asio::io_context& io, Re
   state->acceptor.open(loopback.protocol(), ec);
   if (!ec) state->acceptor.set_option(asio::socket_base::reuse_address(true), ec);
   if (!ec) state->acceptor.bind(loopback, ec);
-  if (!ec) state->acceptor.listen(128, ec);
+  if (!ec) state->acceptor.listen(state->options.backlog, ec);
   if (!ec) state->acceptor.non_blocking(true, ec);
   if (ec) return fail("Failed to bind the stream proxy: " + ec.message());
   state->guard = RelayGuard{state->options.token, state->acceptor.local_endpoint().port()};

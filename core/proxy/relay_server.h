@@ -20,6 +20,7 @@ struct RelayOptions {
   net::HttpClient* client = nullptr;              // absent: the shared relay client
   std::size_t transfer_threads = 64;              // concurrent upstream transfers
   std::size_t max_waiting_bytes = 512 * 1024;     // per relay, between upstream and web view
+  int backlog = 128;                              // pending connections the system queues
 };
 
 class RelayServer {
