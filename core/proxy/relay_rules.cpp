@@ -183,6 +183,11 @@ UpstreamFacts read_upstream_facts(const net::ResponseHead& head) {
   facts.content_length = visible(head.header("Content-Length"));
   facts.content_range = visible(head.header("Content-Range"));
   facts.accept_ranges = visible(head.header("Accept-Ranges"));
+  // The length frames the relayed body, so only a plain number is passed on.
+  if (facts.content_length &&
+      (facts.content_length->empty() || facts.content_length->find_first_not_of("0123456789") != std::string::npos)) {
+    facts.content_length.reset();
+  }
   // The client hands over a decoded body when the upstream compressed it;
   // the upstream's length then describes other bytes.
   if (auto encoding = head.header("Content-Encoding")) {

@@ -204,6 +204,13 @@ TEST_F(RelayServerTest, HeadAndKeepAlive) {
   auto chunked = connection.read_response();
   EXPECT_TRUE(chunked.complete);
   EXPECT_EQ(chunked.body.size(), 70000u);
+  // A compressed upstream body arrives decoded, so its length is not passed on.
+  connection.send(request_for(panel->url("/gzip/bytes/50000")));
+  auto decoded = connection.read_response();
+  EXPECT_FALSE(decoded.header("Content-Length"));
+  EXPECT_EQ(decoded.body.size(), 50000u);
+  connection.send(request_for(panel->url("/bytes/10")));
+  EXPECT_EQ(connection.read_response().body.size(), 10u);
 }
 
 TEST_F(RelayServerTest, UpstreamBreakingOffEndsTheBody) {
