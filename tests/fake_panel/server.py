@@ -29,6 +29,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import content  # noqa: E402
+import relay_content  # noqa: E402
 import xtream  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -68,6 +69,7 @@ class Reply:
         self.send_length = True
         self.stall = False  # send the head, then nothing
         self.truncate = False  # announce the whole body, send half, hang up
+        self.stream = None  # an iterator of bytes sent instead of body
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -152,6 +154,9 @@ class Handler(BaseHTTPRequestHandler):
         if path == "/__reset":
             rec.clear()
             return Reply(body=b"ok")
+        extra = relay_content.control(path, Reply)
+        if extra is not None:
+            return extra
         return Reply(404, body=b"unknown control route")
 
     def _route(self, path, query_text):
@@ -162,6 +167,9 @@ class Handler(BaseHTTPRequestHandler):
             segments = segments[1:]
         directive = segments[0] if segments else ""
         rest = "/" + "/".join(segments[2:])
+        extra = relay_content.route(self, directive, segments, query_text, self._route, Reply)
+        if extra is not None:
+            return extra
 
         if directive == "redirect" and len(segments) >= 2:
             n = int(segments[1])
@@ -262,7 +270,8 @@ class Handler(BaseHTTPRequestHandler):
 
     def _send(self, reply, head):
         self.send_response(reply.status)
-        self.send_header("Content-Type", reply.ctype)
+        if reply.ctype is not None:
+            self.send_header("Content-Type", reply.ctype)
         for k, v in reply.headers:
             self.send_header(k, v)
         if reply.send_length:
@@ -277,6 +286,8 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.flush()
             time.sleep(3600)
             return
+        if reply.stream is not None:
+            return relay_content.send_stream(self, reply)
         try:
             body = reply.body
             if reply.truncate:
