@@ -82,19 +82,21 @@ bool exists(std::string_view path, const PathScope& scope) {
 }
 
 Status remove(std::string_view path, const PathScope& scope) {
-  auto resolved = resolve_in_scope(path, scope);
-  if (!resolved) return fail(resolved.error());
-  if (is_scope_root(resolved.value(), scope)) return fail("Path is not allowed: " + std::string(path));
-  // A symbolic link is removed itself, not what it points to: resolve only
-  // the folder that holds it, and check that folder too.
+  const auto refuse = [&] { return fail("Path is not allowed: " + std::string(path)); };
+  if (path.find('\0') != std::string_view::npos) return refuse();
+  // A symbolic link is removed itself, not what it points to: only the
+  // folder that holds the entry is resolved and checked.
   fs::path requested(path);
   if (requested.is_relative()) requested = scope.base / requested;
   requested = requested.lexically_normal();
-  if (!requested.has_filename()) requested = requested.parent_path();
+  if (!requested.has_filename() && requested.has_parent_path()) requested = requested.parent_path();
+  if (!requested.has_filename() || requested.filename() == "..") return refuse();
   auto folder = resolve_in_scope(requested.parent_path().string(), scope);
-  if (!folder) return fail("Path is not allowed: " + std::string(path));
+  if (!folder) return refuse();
+  const fs::path target = folder.value() / requested.filename();
   std::error_code ec;
-  fs::remove_all(folder.value() / requested.filename(), ec);
+  if (!fs::is_symlink(target, ec) && is_scope_root(target, scope)) return refuse();
+  fs::remove_all(target, ec);
   if (ec) return fail("Failed to remove: " + describe(ec));
   return ok_status();
 }

@@ -2,10 +2,10 @@
 // statement parameter takes, how a JSON value is bound, and how a column
 // value becomes JSON.
 //
-// Parameters are positional: `$1`, `$2`, … name the first, second, …
-// argument wherever they appear (also out of order or repeated), and a bare
-// `?` takes the argument after the highest one used so far, as `?NNN` takes
-// argument NNN. Named parameters (`:name`, `@name`, `$name`) are refused.
+// Parameters are positional: `$1`, `$2`, … (and `?NNN`) name the first,
+// second, … argument wherever they appear (also out of order or repeated);
+// bare `?` marks take the arguments in order. A statement uses one style or
+// the other. Named parameters (`:name`, `@name`, `$name`) are refused.
 //
 // Column values: INTEGER → number, REAL → number, TEXT → string,
 // NULL → null, BLOB → array of byte values (0–255).
