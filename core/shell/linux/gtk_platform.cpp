@@ -220,6 +220,14 @@ Status GtkPlatform::build(const ShellOptions& options, ShellHandlers handlers) {
                    this);
   connect_drops();
   connect_window_events();
+  // A crashed web process leaves a blank window: load the interface again.
+  g_signal_connect(view_, "web-process-terminated",
+                   G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+                     if (reason == WEBKIT_WEB_PROCESS_CRASHED || reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) {
+                       webkit_web_view_reload(view);
+                     }
+                   }),
+                   nullptr);
 
   const std::string url(options.dev_server ? config::kDevServerUrl : config::kEntryUrl);
   webkit_web_view_load_uri(view_, url.c_str());

@@ -2,6 +2,7 @@
 
 #include <libsoup/soup.h>
 
+#include <optional>
 #include <string>
 
 #include "core/shell/app_config.h"
@@ -87,13 +88,14 @@ void serve_ipc_call(WebKitURISchemeRequest* request, gpointer user_data) {
     if (const char* origin = soup_message_headers_get_one(headers, "Origin")) call.origin = origin;
   }
   read_body(request, call);
-  // Only the page's own origin may read the answer.
-  std::vector<std::pair<std::string, std::string>> cors;
-  if (call.origin) cors.emplace_back("Access-Control-Allow-Origin", *call.origin);
+  const std::optional<std::string> origin = call.origin;
 
   g_object_ref(request);
-  (*handler)(std::move(call), [request, cors](BridgeResponse response) {
-    post_to_main([request, cors, response = std::move(response)]() mutable {
+  (*handler)(std::move(call), [request, origin](BridgeResponse response) {
+    post_to_main([request, origin, response = std::move(response)]() mutable {
+      // A refused caller gets no cross-origin permission to read anything.
+      std::vector<std::pair<std::string, std::string>> cors;
+      if (origin && response.status != 403) cors.emplace_back("Access-Control-Allow-Origin", *origin);
       finish(request, response.status, response.content_type(), std::move(response.body), cors);
       g_object_unref(request);
     });

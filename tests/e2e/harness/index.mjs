@@ -1,0 +1,236 @@
+// End-to-end harness: starts the real application under Xvfb with a fresh
+// HOME, drives its web view through WebKitWebDriver, and talks to the core
+// through the page's own bridge client.
+//
+//   const app = await startApp({ env: { SOME_VAR: "1" } });
+//   await app.invoke("greet", { name: "Ana" });     // resolves or throws CommandError
+//   const events = await app.listen("download_progress");
+//   await events.received();                          // payloads seen so far
+//   await app.run("return document.title");         // script in the page
+//   await app.screenshot("greeting");               // tests/e2e/artifacts/greeting.png
+//   await app.stop();
+import { spawn, execFile } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { promisify } from "node:util";
+import { Builder, By, until } from "selenium-webdriver";
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const repoRoot = resolve(here, "../../..");
+export const artifactsDir = join(repoRoot, "tests/e2e/artifacts");
+const BROWSER_NAME = "KestroIPT";
+
+export class CommandError extends Error {}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export async function freePort() {
+  return new Promise((resolvePort, reject) => {
+    const server = createServer();
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolvePort(port));
+    });
+  });
+}
+
+async function waitFor(check, what, timeoutMs = 20000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    try {
+      if (await check()) return;
+    } catch {
+      // not ready yet
+    }
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+function freeDisplay() {
+  for (let n = 90 + Math.floor(Math.random() * 50); n < 400; n++) {
+    if (!existsSync(`/tmp/.X11-unix/X${n}`) && !existsSync(`/tmp/.X${n}-lock`)) return n;
+  }
+  throw new Error("no free X display");
+}
+
+/** Starts Xvfb on a free display; resolves with { display, stop }. */
+export async function startXvfb() {
+  for (let attempt = 0; attempt < 5; attempt++) {
+    const n = freeDisplay();
+    const proc = spawn("Xvfb", [`:${n}`, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"], { stdio: "ignore" });
+    let exited = false;
+    proc.once("exit", () => (exited = true));
+    try {
+      await waitFor(() => exited || existsSync(`/tmp/.X11-unix/X${n}`), `Xvfb :${n}`, 10000);
+    } catch {
+      proc.kill("SIGKILL");
+      continue;
+    }
+    if (exited) continue;
+    return { display: `:${n}`, stop: () => proc.kill("SIGTERM") };
+  }
+  throw new Error("could not start Xvfb");
+}
+
+function killGroup(proc, signal = "SIGTERM") {
+  if (!proc || proc.exitCode !== null) return;
+  try {
+    process.kill(-proc.pid, signal);
+  } catch {
+    proc.kill(signal);
+  }
+}
+
+/**
+ * Starts the built application. Options:
+ *   binary  the executable (default: build/kestroipt, or $KESTRO_APP)
+ *   env     extra environment for the application
+ *   home    a HOME to reuse (default: a fresh temporary folder)
+ *   xvfb    an Xvfb from startXvfb() to reuse (default: a new one)
+ */
+export async function startApp(options = {}) {
+  const binary = options.binary ?? process.env.KESTRO_APP ?? join(repoRoot, "build/kestroipt");
+  if (!existsSync(binary)) throw new Error(`application not built: ${binary}`);
+  const ownsHome = !options.home;
+  const home = options.home ?? mkdtempSync(join(tmpdir(), "kestro-e2e-home-"));
+  const ownsXvfb = !options.xvfb;
+  const xvfb = options.xvfb ?? (await startXvfb());
+  const port = await freePort();
+  const env = {
+    ...process.env,
+    DISPLAY: xvfb.display,
+    HOME: home,
+    XDG_DATA_HOME: join(home, ".local/share"),
+    XDG_CONFIG_HOME: join(home, ".config"),
+    XDG_CACHE_HOME: join(home, ".cache"),
+    NO_AT_BRIDGE: "1",
+    ...options.env,
+  };
+  delete env.DBUS_SESSION_BUS_ADDRESS;
+  const log = [];
+  // Its own session bus, so nothing outlives the run.
+  const driverProc = spawn("dbus-run-session", ["--", "WebKitWebDriver", `--port=${port}`], {
+    env,
+    detached: true,
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  driverProc.stdout.on("data", (d) => log.push(String(d)));
+  driverProc.stderr.on("data", (d) => log.push(String(d)));
+
+  const cleanup = async () => {
+    killGroup(driverProc, "SIGTERM");
+    await sleep(200);
+    killGroup(driverProc, "SIGKILL");
+    if (ownsXvfb) xvfb.stop();
+    if (ownsHome && !process.env.KESTRO_KEEP_HOME) rmSync(home, { recursive: true, force: true });
+  };
+
+  let driver;
+  try {
+    await waitFor(async () => (await fetch(`http://127.0.0.1:${port}/status`)).ok, "WebKitWebDriver");
+    driver = await new Builder()
+      .usingServer(`http://127.0.0.1:${port}`)
+      .withCapabilities({
+        browserName: BROWSER_NAME,
+        "webkitgtk:browserOptions": { binary, args: ["--automation"] },
+      })
+      .build();
+    await driver.manage().setTimeouts({ script: 300000 });
+    await driver.wait(async () => driver.executeScript("return !!window.__KESTRO_BRIDGE__"), 20000);
+  } catch (error) {
+    await cleanup();
+    throw new Error(`could not start the application: ${error.message}\n${log.join("")}`);
+  }
+  return new App({ driver, home, xvfb, cleanup, log });
+}
+
+class App {
+  constructor({ driver, home, xvfb, cleanup, log }) {
+    this.driver = driver;
+    this.home = home;
+    this.display = xvfb.display;
+    this.xvfb = xvfb;
+    this.log = log;
+    this._cleanup = cleanup;
+  }
+
+  /** Runs a script in the page (its body may `return` a value). */
+  run(script, ...args) {
+    return this.driver.executeScript(script, ...args);
+  }
+
+  /** Runs an async function body in the page and resolves with its result. */
+  async runAsync(body, ...args) {
+    const result = await this.driver.executeAsyncScript(
+      `const done = arguments[arguments.length - 1];
+       const args = Array.prototype.slice.call(arguments, 0, -1);
+       (async (...args) => { ${body} })(...args).then(
+         (value) => done({ ok: true, value }),
+         (error) => done({ ok: false, error: String(error && error.message ? error.message : error) }));`,
+      ...args,
+    );
+    if (!result.ok) throw new Error(result.error);
+    return result.value;
+  }
+
+  /** Calls a command through the page's bridge client. Bytes come back as a Uint8Array. */
+  async invoke(name, args = {}) {
+    const result = await this.driver.executeAsyncScript(
+      `const [name, args, done] = arguments;
+       window.__KESTRO_BRIDGE__.invoke(name, args).then(
+         (value) => done(value instanceof Uint8Array
+            ? { ok: true, bytes: btoa(Array.from(value, (b) => String.fromCharCode(b)).join("")) }
+            : { ok: true, value }),
+         (error) => done({ ok: false, error: String(error) }));`,
+      name,
+      args,
+    );
+    if (!result.ok) throw new CommandError(result.error);
+    return "bytes" in result ? new Uint8Array(Buffer.from(result.bytes, "base64")) : result.value;
+  }
+
+  /** Subscribes in the page; `received()` returns the payloads seen so far. */
+  async listen(name) {
+    await this.run(
+      `const name = arguments[0];
+       window.__e2eEvents = window.__e2eEvents || {};
+       window.__e2eEvents[name] = window.__e2eEvents[name] || [];
+       window.__KESTRO_BRIDGE__.listen(name, (p) => window.__e2eEvents[name].push(p));`,
+      name,
+    );
+    return { received: () => this.run("return window.__e2eEvents[arguments[0]].slice()", name) };
+  }
+
+  /** Waits until an element matching the CSS selector is visible. */
+  async waitForElement(selector, timeoutMs = 15000) {
+    const element = await this.driver.wait(until.elementLocated(By.css(selector)), timeoutMs);
+    await this.driver.wait(until.elementIsVisible(element), timeoutMs);
+    return element;
+  }
+
+  /** Screenshot of the whole display, saved as tests/e2e/artifacts/<name>.png. */
+  async screenshot(name) {
+    mkdirSync(artifactsDir, { recursive: true });
+    // Let the view paint what the DOM already holds.
+    await this.runAsync("await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));");
+    await sleep(500);
+    const file = join(artifactsDir, `${name}.png`);
+    await promisify(execFile)("import", ["-window", "root", file], { env: { ...process.env, DISPLAY: this.display } });
+    return file;
+  }
+
+  /** Ends the session and everything the harness started. */
+  async stop() {
+    try {
+      await Promise.race([this.driver.quit(), sleep(5000)]);
+    } catch {
+      // the application may already be gone
+    }
+    await this._cleanup();
+  }
+}
