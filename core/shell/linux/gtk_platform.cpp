@@ -16,6 +16,7 @@
 #include "core/shell/linux/gobject_ptr.h"
 #include "core/shell/linux/main_thread.h"
 #include "core/shell/linux/tray_linux.h"
+#include "core/shell/linux/window_manager.h"
 #include "core/shell/linux/uri_schemes.h"
 #include "core/shell/platform.h"
 
@@ -64,7 +65,9 @@ class GtkPlatform final : public Platform {
   void unminimize() override;
   bool is_minimized() const override { return (window_state_ & GDK_WINDOW_STATE_ICONIFIED) != 0; }
   void set_fullscreen(bool fullscreen) override;
-  bool is_fullscreen() const override { return (window_state_ & GDK_WINDOW_STATE_FULLSCREEN) != 0; }
+  bool is_fullscreen() const override {
+    return emulated_fullscreen_.has_value() || (window_state_ & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  }
   void set_always_on_top(bool on_top) override;
   bool is_always_on_top() const override { return always_on_top_; }
   void set_close_guard(bool on) override { close_guard_ = on; }
@@ -100,6 +103,12 @@ class GtkPlatform final : public Platform {
   bool always_on_top_ = false;
   bool close_guard_ = false;
   int exit_status_ = 0;
+  // Without a window manager that handles fullscreen, the window is placed
+  // over its monitor by hand; this is the geometry to restore.
+  struct SavedGeometry {
+    int x, y, width, height;
+  };
+  std::optional<SavedGeometry> emulated_fullscreen_;
   std::optional<WindowSize> last_size_;
   std::optional<WindowPosition> last_position_;
 };
@@ -355,10 +364,30 @@ void GtkPlatform::unminimize() {
 
 void GtkPlatform::set_fullscreen(bool fullscreen) {
   if (window_ == nullptr) return;
-  if (fullscreen) {
-    gtk_window_fullscreen(GTK_WINDOW(window_));
-  } else {
-    gtk_window_unfullscreen(GTK_WINDOW(window_));
+  GtkWindow* window = GTK_WINDOW(window_);
+  if (window_manager_does_fullscreen(window_)) {
+    if (fullscreen) {
+      gtk_window_fullscreen(window);
+    } else {
+      gtk_window_unfullscreen(window);
+    }
+    return;
+  }
+  if (fullscreen && !emulated_fullscreen_) {
+    SavedGeometry saved{};
+    gtk_window_get_position(window, &saved.x, &saved.y);
+    gtk_window_get_size(window, &saved.width, &saved.height);
+    GdkRectangle area{};
+    gdk_monitor_get_geometry(
+        gdk_display_get_monitor_at_window(gtk_widget_get_display(window_), gtk_widget_get_window(window_)), &area);
+    emulated_fullscreen_ = saved;
+    gtk_window_move(window, area.x, area.y);
+    gtk_window_resize(window, area.width, area.height);
+  } else if (!fullscreen && emulated_fullscreen_) {
+    const SavedGeometry saved = *emulated_fullscreen_;
+    emulated_fullscreen_.reset();
+    gtk_window_move(window, saved.x, saved.y);
+    gtk_window_resize(window, saved.width, saved.height);
   }
 }
 
