@@ -79,6 +79,11 @@ describe("window and system services", () => {
     assert.equal(await app.invoke("clipboard_read_text"), text);
   });
 
+  it("grants notifications to the application's page", async () => {
+    assert.equal(await app.invoke("notification_permission"), true);
+    assert.equal(await app.run("return Notification.permission"), "granted");
+  });
+
   it("keeps SQLite databases in the configuration folder", async () => {
     const db = "sqlite:zozedivure_epg.db";
     assert.equal(await app.invoke("plugin:sql|load", { db }), db);
