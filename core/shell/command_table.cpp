@@ -50,7 +50,7 @@ CommandTable app_command_table() {
       {"credential_set", {{"playlistId", Text}, {"password", Text}}, RunMode::Task, services::credential_set},
       {"credential_get", {{"playlistId", Text}}, RunMode::Task, services::credential_get},
       {"credential_delete", {{"playlistId", Text}}, RunMode::Task, services::credential_delete},
-      {"open_address", {{"address", Text}}, RunMode::Call, services::open_address},
+      {"open_address", {{"address", Text}}, RunMode::Task, services::open_address},
       {"run_program", {{"program", Text}, {"args", OptJson}}, RunMode::Task, services::run_program},
       {"ask_question", {{"message", Text}, {"title", OptText}, {"kind", OptText}}, RunMode::Task,
        services::ask_question},

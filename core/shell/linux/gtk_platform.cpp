@@ -79,7 +79,7 @@ class GtkPlatform final : public Platform {
   void show_notification(const std::string& title, const std::string& body) override;
   // Linux desktops ask no permission of applications for notifications.
   bool notifications_permitted() const override { return true; }
-  Status open_address(const std::string& address) override;
+  void open_address(const std::string& address, std::function<void(Status)> done) override;
 
   void request_exit(int status) override;
   int exit_status() const override { return exit_status_; }
@@ -404,7 +404,6 @@ void GtkPlatform::close_window() {
 void GtkPlatform::write_clipboard_text(const std::string& text) {
   GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
   gtk_clipboard_set_text(clipboard, text.data(), static_cast<gint>(text.size()));
-  gtk_clipboard_store(clipboard);
 }
 
 void GtkPlatform::read_clipboard_text(std::function<void(std::optional<std::string>)> done) {
@@ -449,14 +448,24 @@ void GtkPlatform::show_notification(const std::string& title, const std::string&
   send_desktop_notification(std::string(config::kProductName), title, body);
 }
 
-Status GtkPlatform::open_address(const std::string& address) {
-  GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(address.c_str(), nullptr, &error)) {
-    std::string reason = error != nullptr ? error->message : "unknown error";
-    if (error != nullptr) g_error_free(error);
-    return fail("Failed to open address: " + reason);
-  }
-  return ok_status();
+void GtkPlatform::open_address(const std::string& address, std::function<void(Status)> done) {
+  // Asynchronous: finding and starting the handler may take a D-Bus round
+  // trip, which the main thread does not wait for.
+  auto* heap = new std::function<void(Status)>(std::move(done));
+  g_app_info_launch_default_for_uri_async(
+      address.c_str(), nullptr, nullptr,
+      +[](GObject*, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::function<void(Status)>> callback(static_cast<std::function<void(Status)>*>(data));
+        GError* error = nullptr;
+        if (g_app_info_launch_default_for_uri_finish(result, &error)) {
+          (*callback)(ok_status());
+          return;
+        }
+        std::string reason = error != nullptr ? error->message : "unknown error";
+        if (error != nullptr) g_error_free(error);
+        (*callback)(fail("Failed to open address: " + reason));
+      },
+      heap);
 }
 
 void GtkPlatform::request_exit(int status) {

@@ -188,7 +188,10 @@ Outcome open_address(const Args& a, CommandContext& c) {
     return fail("Address is not allowed: only mailto:, tel:, http:// and https:// addresses can be opened");
   }
   KESTRO_NEED(p, window_platform(c));
-  return from(p.open_address(address));
+  Platform* platform = &p;
+  return from(await_main<Status>(p, [platform, address](std::function<void(Status)> done) {
+    platform->open_address(address, std::move(done));
+  }));
 }
 
 Outcome run_program(const Args& a, CommandContext&) {
