@@ -299,6 +299,12 @@ void GtkPlatform::connect_window_events() {
                      return FALSE;
                    }),
                    this);
+  // A page that loads afresh has registered no close handler yet: until it
+  // does, the close button closes the window again.
+  g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                     if (event == WEBKIT_LOAD_STARTED) static_cast<GtkPlatform*>(self)->close_guard_ = false;
+                   }),
+                   this);
   // With the close guard on, the page decides: it hears the request and
   // closes the window itself unless it keeps it open.
   g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
