@@ -50,6 +50,8 @@ T await_main(Platform& platform, std::function<void(std::function<void(T)>)> sta
   return future.get();
 }
 
+// `auto& var = *expr` when expr (a Result of a pointer) holds one; otherwise
+// the command fails with its text.
 #define KESTRO_NEED(var, expr)      \
   auto var##_r = (expr);            \
   if (!var##_r) return fail(var##_r.error()); \
