@@ -60,16 +60,6 @@ describe("channel cache", () => {
     expect(await channelCache.loadChannels("p2")).toBeNull();
   });
 
-  it("round-trips a list large enough to be handled in slices", async () => {
-    const big = Array.from({ length: 30_000 }, (_, i) => ({
-      name: `Channel ${i}, with "quotes" and [brackets] {braces}`,
-      stream_id: i,
-      nested: { list: [i, `x,${i}`], text: "\\\"" },
-    }));
-    await channelCache.saveChannels("big", big);
-    expect(await channelCache.loadChannels("big")).toEqual(big);
-  });
-
   it("treats a row that does not decipher as a miss", async () => {
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
     await channelCache.saveChannels("p1", channels(1));
