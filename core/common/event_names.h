@@ -11,5 +11,8 @@ inline constexpr std::string_view kNativePlayerExit = "native-player-exit";
 inline constexpr std::string_view kReminderTriggered = "reminder-triggered";
 // Shell events of the window.
 inline constexpr std::string_view kDragDrop = "drag-drop";
+inline constexpr std::string_view kWindowResized = "window-resized";
+inline constexpr std::string_view kWindowMoved = "window-moved";
+inline constexpr std::string_view kWindowCloseRequested = "window-close-requested";
 
 }  // namespace kestro::event_names

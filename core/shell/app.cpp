@@ -9,6 +9,9 @@
 #include "core/shell/bridge.h"
 #include "core/shell/command_table.h"
 #include "core/shell/dispatcher.h"
+#include "core/shell/folders.h"
+#include "core/shell/services/service_commands.h"
+#include "core/shell/services/shell_services.h"
 #include "core/shell/hooks.h"
 #include "core/shell/platform.h"
 #include "core/shell/tray_events.h"
@@ -59,11 +62,23 @@ int run(int argc, char** argv) {
   options.tray_menu = {{std::string(config::kTrayShowId), "Show"},
                        {"", ""},
                        {std::string(config::kTrayQuitId), "Quit"}};
+  for (int i = 1; i < argc; ++i) options.launch_args.emplace_back(argv[i]);
 
   TaskRuntime runtime;
   auto platform = make_platform();
   PageEvents events(*platform);
-  CommandContext context{events, &runtime, platform.get()};
+
+  ShellServices services;
+  services.folders = app_folders();
+  services.file_scope = interface_file_scope(services.folders);
+  services.launch_args = options.launch_args;
+  services.sql = std::make_unique<sql::SqlFacility>(services.folders.config);
+  services.credentials = make_credential_store();
+  services.autostart = make_autostart();
+  services.reminders = std::make_unique<ReminderScheduler>(
+      [&events, p = platform.get()](const Reminder& reminder) { services::on_reminder_due(reminder, events, p); });
+
+  CommandContext context{events, &runtime, platform.get(), &services};
   const CommandTable table = app_command_table();
   Dispatcher dispatcher(table, runtime, context);
   std::vector<std::string> origins{std::string(config::kAppOrigin)};
@@ -79,13 +94,17 @@ int run(int argc, char** argv) {
   };
   handlers.on_setup = [&] { hooks::on_setup(runtime); };
   handlers.on_window_destroyed = [] { hooks::on_window_destroyed(); };
+  handlers.on_window_event = [&](const WindowEvent& event) {
+    const auto [name, payload] = services::window_event_message(event);
+    events.emit(name, payload);
+  };
 
   if (auto built = platform->build(options, std::move(handlers)); !built) {
     std::fprintf(stderr, "error while running KestroIPT application: %s\n", built.error().c_str());
     end_process(1);
   }
   platform->run();
-  end_process(0);
+  end_process(platform->exit_status());
 }
 
 }  // namespace kestro::shell

@@ -1,6 +1,7 @@
 #include "core/shell/command_table.h"
 
 #include "core/shell/greet.h"
+#include "core/shell/services/service_commands.h"
 
 namespace kestro::shell {
 
@@ -19,11 +20,68 @@ const CommandSpec* CommandTable::find(std::string_view name) const {
 //   "native-player-exit"     null      the external player ended on its own
 //   "reminder-triggered"     object    a programme reminder is due
 //   "drag-drop"              object    files dropped onto the window
+//   "window-resized"         object    {width, height}, inner size in physical pixels
+//   "window-moved"           object    {x, y}, outer position in physical pixels
+//   "window-close-requested" null      close button pressed while the close guard is on
 CommandTable app_command_table() {
   using enum ArgType;
   return CommandTable({
       {"greet", {{"name", Text}}, RunMode::Call,
        [](const Args& a, CommandContext&) -> Outcome { return Reply{greet(a.text("name"))}; }},
+
+      // Shell services (bodies in core/shell/services/service_commands.cpp).
+      {"plugin:sql|load", {{"db", Text}}, RunMode::Task, services::sql_load},
+      {"plugin:sql|execute", {{"db", Text}, {"query", Text}, {"values", OptJson}}, RunMode::Task, services::sql_execute},
+      {"plugin:sql|select", {{"db", Text}, {"query", Text}, {"values", OptJson}}, RunMode::Task, services::sql_select},
+      {"plugin:sql|close", {{"db", OptText}}, RunMode::Task, services::sql_close},
+      {"plugin:autostart|enable", {}, RunMode::Task, services::autostart_enable},
+      {"plugin:autostart|disable", {}, RunMode::Task, services::autostart_disable},
+      {"plugin:autostart|is_enabled", {}, RunMode::Task, services::autostart_is_enabled},
+      {"get_app_version", {}, RunMode::Call, services::app_version},
+      {"get_platform_info", {}, RunMode::Call, services::platform_info},
+      {"get_app_folders", {}, RunMode::Call, services::app_folders},
+      {"exit_app", {{"code", OptI32}}, RunMode::Call, services::exit_app},
+      {"relaunch_app", {}, RunMode::Call, services::relaunch_app},
+      {"read_text_file", {{"path", Text}}, RunMode::Task, services::read_text_file},
+      {"write_text_file", {{"path", Text}, {"contents", Text}}, RunMode::Task, services::write_text_file},
+      {"create_dir", {{"path", Text}}, RunMode::Task, services::create_dir},
+      {"path_exists", {{"path", Text}}, RunMode::Task, services::path_exists},
+      {"remove_path", {{"path", Text}}, RunMode::Task, services::remove_path},
+      {"credential_set", {{"playlistId", Text}, {"password", Text}}, RunMode::Task, services::credential_set},
+      {"credential_get", {{"playlistId", Text}}, RunMode::Task, services::credential_get},
+      {"credential_delete", {{"playlistId", Text}}, RunMode::Task, services::credential_delete},
+      {"open_address", {{"address", Text}}, RunMode::Call, services::open_address},
+      {"run_program", {{"program", Text}, {"args", OptJson}}, RunMode::Task, services::run_program},
+      {"ask_question", {{"message", Text}, {"title", OptText}, {"kind", OptText}}, RunMode::Task,
+       services::ask_question},
+      {"notification_permission", {}, RunMode::Call, services::notification_permission},
+      {"request_notification_permission", {}, RunMode::Call, services::request_notification_permission},
+      {"show_notification", {{"title", Text}, {"body", OptText}}, RunMode::Call, services::show_notification},
+      {"window_scale_factor", {}, RunMode::Call, services::window_scale_factor},
+      {"window_inner_size", {}, RunMode::Call, services::window_inner_size},
+      {"window_outer_size", {}, RunMode::Call, services::window_outer_size},
+      {"window_outer_position", {}, RunMode::Call, services::window_outer_position},
+      {"window_set_size", {{"width", OptNumber}, {"height", OptNumber}, {"physical", OptFlag}}, RunMode::Call,
+       services::window_set_size},
+      {"window_set_position", {{"x", OptNumber}, {"y", OptNumber}, {"physical", OptFlag}}, RunMode::Call,
+       services::window_set_position},
+      {"window_minimize", {}, RunMode::Call, services::window_minimize},
+      {"window_unminimize", {}, RunMode::Call, services::window_unminimize},
+      {"window_is_minimized", {}, RunMode::Call, services::window_is_minimized},
+      {"window_show", {}, RunMode::Call, services::window_show},
+      {"window_hide", {}, RunMode::Call, services::window_hide},
+      {"window_focus", {}, RunMode::Call, services::window_focus},
+      {"window_is_visible", {}, RunMode::Call, services::window_is_visible},
+      {"window_set_fullscreen", {{"fullscreen", OptFlag}}, RunMode::Call, services::window_set_fullscreen},
+      {"window_is_fullscreen", {}, RunMode::Call, services::window_is_fullscreen},
+      {"window_set_always_on_top", {{"alwaysOnTop", OptFlag}}, RunMode::Call, services::window_set_always_on_top},
+      {"window_is_always_on_top", {}, RunMode::Call, services::window_is_always_on_top},
+      {"window_set_close_guard", {{"enabled", OptFlag}}, RunMode::Call, services::window_set_close_guard},
+      {"window_close", {}, RunMode::Call, services::window_close},
+      {"clipboard_read_text", {}, RunMode::Task, services::clipboard_read_text},
+      {"clipboard_write_text", {{"text", Text}}, RunMode::Call, services::clipboard_write_text},
+      {"schedule_reminder", {{"reminder", Json}}, RunMode::Call, services::schedule_reminder},
+      {"cancel_reminder", {{"reminderId", Json}}, RunMode::Call, services::cancel_reminder},
   });
 }
 

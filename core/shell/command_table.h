@@ -18,6 +18,7 @@ class TaskRuntime;
 namespace kestro::shell {
 
 class Platform;
+struct ShellServices;
 
 enum class RunMode {
   Call,  // on the main thread, inside the call; must stay short
@@ -29,6 +30,7 @@ struct CommandContext {
   EventSink& events;
   TaskRuntime* runtime = nullptr;
   Platform* platform = nullptr;  // main-thread services; absent in unit tests
+  ShellServices* services = nullptr;  // SQL, files, credentials, autostart, reminders
 };
 
 using Handler = std::function<Outcome(const Args&, CommandContext&)>;

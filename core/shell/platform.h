@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,32 @@ struct TrayItem {
 
 enum class TrayEventKind { MenuItem, LeftClick, Other };
 
+// Window geometry in physical (device) pixels unless a name says logical.
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+};
+struct WindowPosition {
+  int x = 0;
+  int y = 0;
+};
+
+enum class WindowEventKind { Resized, Moved, CloseRequested };
+
+struct WindowEvent {
+  WindowEventKind kind = WindowEventKind::Resized;
+  WindowSize size;          // Resized: the new inner size
+  WindowPosition position;  // Moved: the new outer position
+};
+
+enum class DialogKind { Info, Warning, Error };
+
+struct QuestionDialog {
+  std::string title;
+  std::string message;
+  DialogKind kind = DialogKind::Info;
+};
+
 struct TrayEvent {
   TrayEventKind kind = TrayEventKind::Other;
   std::string id;  // the menu item's id for MenuItem
@@ -29,6 +56,7 @@ struct TrayEvent {
 struct ShellOptions {
   bool dev_server = false;  // load the interface from the dev server
   bool automation = false;  // allow a WebDriver session to drive the view (tests only)
+  std::vector<std::string> launch_args;  // the arguments this process was started with
   std::vector<TrayItem> tray_menu;
 };
 
@@ -38,6 +66,8 @@ struct ShellHandlers {
   // A command request from the page; respond may be called on any thread.
   std::function<void(BridgeRequest, Bridge::Respond)> on_command;
   std::function<void()> on_setup;
+  // Resized, moved, and a close request when the close guard is on.
+  std::function<void(const WindowEvent&)> on_window_event;
 };
 
 class Platform {
@@ -60,6 +90,40 @@ class Platform {
   virtual void hide_window() = 0;
   virtual void focus_window() = 0;
   virtual bool window_visible() const = 0;
+
+  // The services below have neutral defaults so that test doubles need
+  // only what they use; every window backend overrides them all.
+  // Main thread: window operations for the interface.
+  virtual double scale_factor() const { return 1.0; }
+  virtual WindowSize inner_size() const { return {}; }
+  virtual WindowSize outer_size() const { return {}; }
+  virtual WindowPosition outer_position() const { return {}; }
+  virtual void set_inner_size(WindowSize logical) {}
+  virtual void set_outer_position(WindowPosition logical) {}
+  virtual void minimize() {}
+  virtual void unminimize() {}
+  virtual bool is_minimized() const { return false; }
+  virtual void set_fullscreen(bool fullscreen) {}
+  virtual bool is_fullscreen() const { return false; }
+  virtual void set_always_on_top(bool on_top) {}
+  virtual bool is_always_on_top() const { return false; }
+  // While the guard is on, the close button does not close the window but
+  // reports WindowEventKind::CloseRequested; close_window() then closes it.
+  virtual void set_close_guard(bool on) {}
+  virtual void close_window() {}
+
+  // Main thread: system services. `done` runs later on the main thread.
+  virtual void write_clipboard_text(const std::string& text) {}
+  virtual void read_clipboard_text(std::function<void(std::optional<std::string>)> done) { done(std::nullopt); }
+  virtual void ask_question(const QuestionDialog& dialog, std::function<void(bool yes)> done) { done(false); }
+  virtual void show_notification(const std::string& title, const std::string& body) {}
+  virtual bool notifications_permitted() const { return false; }
+  virtual Status open_address(const std::string& address) { return fail("not supported"); }
+
+  // Main thread: closes the window and ends the event loop; run() then
+  // returns and the process ends with exit_status().
+  virtual void request_exit(int status) {}
+  virtual int exit_status() const { return 0; }
 };
 
 // The backend of the platform this program was built for.

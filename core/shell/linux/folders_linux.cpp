@@ -9,6 +9,7 @@ AppFolders app_folders() {
   const std::filesystem::path bundle(config::kBundleId);
   AppFolders folders;
   folders.home = g_get_home_dir();
+  folders.temp = g_get_tmp_dir();
   folders.data = std::filesystem::path(g_get_user_data_dir()) / bundle;
   folders.config = std::filesystem::path(g_get_user_config_dir()) / bundle;
   folders.cache = std::filesystem::path(g_get_user_cache_dir()) / bundle;

@@ -2,14 +2,17 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <cmath>
 #include <optional>
 #include <string>
 
 #include "core/shell/app_config.h"
 #include "core/shell/folders.h"
+#include "core/shell/linux/desktop_notifications.h"
 #include "core/shell/linux/gobject_ptr.h"
 #include "core/shell/linux/main_thread.h"
 #include "core/shell/linux/tray_linux.h"
@@ -51,9 +54,41 @@ class GtkPlatform final : public Platform {
   void focus_window() override;
   bool window_visible() const override;
 
+  double scale_factor() const override;
+  WindowSize inner_size() const override;
+  WindowSize outer_size() const override;
+  WindowPosition outer_position() const override;
+  void set_inner_size(WindowSize logical) override;
+  void set_outer_position(WindowPosition logical) override;
+  void minimize() override;
+  void unminimize() override;
+  bool is_minimized() const override { return (window_state_ & GDK_WINDOW_STATE_ICONIFIED) != 0; }
+  void set_fullscreen(bool fullscreen) override;
+  bool is_fullscreen() const override { return (window_state_ & GDK_WINDOW_STATE_FULLSCREEN) != 0; }
+  void set_always_on_top(bool on_top) override;
+  bool is_always_on_top() const override { return always_on_top_; }
+  void set_close_guard(bool on) override { close_guard_ = on; }
+  void close_window() override;
+
+  void write_clipboard_text(const std::string& text) override;
+  void read_clipboard_text(std::function<void(std::optional<std::string>)> done) override;
+  void ask_question(const QuestionDialog& dialog, std::function<void(bool yes)> done) override;
+  void show_notification(const std::string& title, const std::string& body) override;
+  // Linux desktops ask no permission of applications for notifications.
+  bool notifications_permitted() const override { return true; }
+  Status open_address(const std::string& address) override;
+
+  void request_exit(int status) override;
+  int exit_status() const override { return exit_status_; }
+
  private:
   WebKitWebContext* make_context(const ShellOptions& options);
   void connect_drops();
+  void connect_window_events();
+  void report(const WindowEvent& event) {
+    if (handlers_.on_window_event) handlers_.on_window_event(event);
+  }
+  int to_physical(int logical) const { return static_cast<int>(std::lround(logical * scale_factor())); }
 
   ShellHandlers handlers_;
   CommandHandler command_handler_;
@@ -61,6 +96,12 @@ class GtkPlatform final : public Platform {
   GObjectPtr<WebKitWebContext> context_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;  // owned by the window
+  guint window_state_ = 0;         // GdkWindowState as last reported
+  bool always_on_top_ = false;
+  bool close_guard_ = false;
+  int exit_status_ = 0;
+  std::optional<WindowSize> last_size_;
+  std::optional<WindowPosition> last_position_;
 };
 
 WebKitWebContext* GtkPlatform::make_context(const ShellOptions& options) {
@@ -73,6 +114,13 @@ WebKitWebContext* GtkPlatform::make_context(const ShellOptions& options) {
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data.get());
   register_app_scheme(context);
+  // The page's own Notification API is allowed for the application's origin.
+  if (WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(std::string(config::kAppOrigin).c_str())) {
+    GList* allowed = g_list_append(nullptr, origin);
+    webkit_web_context_initialize_notification_permissions(context, allowed, nullptr);
+    g_list_free(allowed);
+    webkit_security_origin_unref(origin);
+  }
   register_ipc_scheme(context, &command_handler_);
   if (options.automation) {
     webkit_web_context_set_automation_allowed(context, TRUE);
@@ -179,6 +227,7 @@ Status GtkPlatform::build(const ShellOptions& options, ShellHandlers handlers) {
                      }
                    }),
                    nullptr);
+  connect_window_events();
 
   const std::string url(options.dev_server ? config::kDevServerUrl : config::kEntryUrl);
   webkit_web_view_load_uri(view_, url.c_str());
@@ -215,6 +264,182 @@ void GtkPlatform::focus_window() {
 }
 
 bool GtkPlatform::window_visible() const { return window_ != nullptr && gtk_widget_get_visible(window_); }
+
+
+void GtkPlatform::connect_window_events() {
+  g_signal_connect(window_, "configure-event", G_CALLBACK(+[](GtkWidget*, GdkEventConfigure*, gpointer self) -> gboolean {
+                     auto* platform = static_cast<GtkPlatform*>(self);
+                     const WindowSize size = platform->inner_size();
+                     const WindowPosition position = platform->outer_position();
+                     if (!platform->last_size_ || platform->last_size_->width != size.width ||
+                         platform->last_size_->height != size.height) {
+                       platform->last_size_ = size;
+                       platform->report({WindowEventKind::Resized, size, {}});
+                     }
+                     if (!platform->last_position_ || platform->last_position_->x != position.x ||
+                         platform->last_position_->y != position.y) {
+                       platform->last_position_ = position;
+                       platform->report({WindowEventKind::Moved, {}, position});
+                     }
+                     return FALSE;
+                   }),
+                   this);
+  g_signal_connect(window_, "window-state-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, gpointer self) -> gboolean {
+                     static_cast<GtkPlatform*>(self)->window_state_ = event->new_window_state;
+                     return FALSE;
+                   }),
+                   this);
+  // With the close guard on, the page decides: it hears the request and
+  // closes the window itself unless it keeps it open.
+  g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                     auto* platform = static_cast<GtkPlatform*>(self);
+                     if (!platform->close_guard_) return FALSE;
+                     platform->report({WindowEventKind::CloseRequested, {}, {}});
+                     return TRUE;
+                   }),
+                   this);
+}
+
+double GtkPlatform::scale_factor() const {
+  return window_ != nullptr ? static_cast<double>(gtk_widget_get_scale_factor(window_)) : 1.0;
+}
+
+WindowSize GtkPlatform::inner_size() const {
+  if (window_ == nullptr) return {};
+  int width = 0, height = 0;
+  gtk_window_get_size(GTK_WINDOW(window_), &width, &height);
+  return {to_physical(width), to_physical(height)};
+}
+
+WindowSize GtkPlatform::outer_size() const {
+  if (window_ == nullptr) return {};
+  GdkWindow* gdk = gtk_widget_get_window(window_);
+  if (gdk == nullptr) return inner_size();
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(gdk, &frame);
+  return {to_physical(frame.width), to_physical(frame.height)};
+}
+
+WindowPosition GtkPlatform::outer_position() const {
+  if (window_ == nullptr) return {};
+  GdkWindow* gdk = gtk_widget_get_window(window_);
+  if (gdk == nullptr) {
+    int x = 0, y = 0;
+    gtk_window_get_position(GTK_WINDOW(window_), &x, &y);
+    return {to_physical(x), to_physical(y)};
+  }
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(gdk, &frame);
+  return {to_physical(frame.x), to_physical(frame.y)};
+}
+
+void GtkPlatform::set_inner_size(WindowSize logical) {
+  if (window_ == nullptr) return;
+  const auto& spec = config::kMainWindow;
+  gtk_window_resize(GTK_WINDOW(window_), std::max(logical.width, spec.min_width),
+                    std::max(logical.height, spec.min_height));
+}
+
+void GtkPlatform::set_outer_position(WindowPosition logical) {
+  if (window_ != nullptr) gtk_window_move(GTK_WINDOW(window_), logical.x, logical.y);
+}
+
+void GtkPlatform::minimize() {
+  if (window_ != nullptr) gtk_window_iconify(GTK_WINDOW(window_));
+}
+
+void GtkPlatform::unminimize() {
+  if (window_ != nullptr) gtk_window_deiconify(GTK_WINDOW(window_));
+}
+
+void GtkPlatform::set_fullscreen(bool fullscreen) {
+  if (window_ == nullptr) return;
+  if (fullscreen) {
+    gtk_window_fullscreen(GTK_WINDOW(window_));
+  } else {
+    gtk_window_unfullscreen(GTK_WINDOW(window_));
+  }
+}
+
+void GtkPlatform::set_always_on_top(bool on_top) {
+  if (window_ == nullptr) return;
+  always_on_top_ = on_top;
+  gtk_window_set_keep_above(GTK_WINDOW(window_), on_top ? TRUE : FALSE);
+}
+
+void GtkPlatform::close_window() {
+  if (window_ != nullptr) gtk_widget_destroy(window_);
+}
+
+void GtkPlatform::write_clipboard_text(const std::string& text) {
+  GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  gtk_clipboard_set_text(clipboard, text.data(), static_cast<gint>(text.size()));
+  gtk_clipboard_store(clipboard);
+}
+
+void GtkPlatform::read_clipboard_text(std::function<void(std::optional<std::string>)> done) {
+  auto* heap = new std::function<void(std::optional<std::string>)>(std::move(done));
+  gtk_clipboard_request_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD),
+                             +[](GtkClipboard*, const gchar* text, gpointer data) {
+                               std::unique_ptr<std::function<void(std::optional<std::string>)>> callback(
+                                   static_cast<std::function<void(std::optional<std::string>)>*>(data));
+                               (*callback)(text != nullptr ? std::optional<std::string>(text) : std::nullopt);
+                             },
+                             heap);
+}
+
+void GtkPlatform::ask_question(const QuestionDialog& dialog, std::function<void(bool yes)> done) {
+  const GtkMessageType type = dialog.kind == DialogKind::Warning ? GTK_MESSAGE_WARNING
+                              : dialog.kind == DialogKind::Error ? GTK_MESSAGE_ERROR
+                                                                 : GTK_MESSAGE_QUESTION;
+  GtkWidget* widget = gtk_message_dialog_new(window_ != nullptr ? GTK_WINDOW(window_) : nullptr,
+                                             static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                             type, GTK_BUTTONS_YES_NO, "%s", dialog.message.c_str());
+  gtk_window_set_title(GTK_WINDOW(widget), dialog.title.c_str());
+  auto* heap = new std::function<void(bool)>(std::move(done));
+  // The answer is given exactly once: on a button, on closing the dialog,
+  // or when the window takes the dialog with it.
+  g_signal_connect_data(widget, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
+                          auto* callback = static_cast<std::function<void(bool)>*>(data);
+                          if (*callback) std::exchange(*callback, nullptr)(response == GTK_RESPONSE_YES);
+                          gtk_widget_destroy(GTK_WIDGET(d));
+                        }),
+                        heap, nullptr, GConnectFlags(0));
+  g_signal_connect_data(widget, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                          auto* callback = static_cast<std::function<void(bool)>*>(data);
+                          if (*callback) std::exchange(*callback, nullptr)(false);
+                        }),
+                        heap,
+                        +[](gpointer data, GClosure*) { delete static_cast<std::function<void(bool)>*>(data); },
+                        GConnectFlags(0));
+  gtk_widget_show(widget);
+}
+
+void GtkPlatform::show_notification(const std::string& title, const std::string& body) {
+  send_desktop_notification(std::string(config::kProductName), title, body);
+}
+
+Status GtkPlatform::open_address(const std::string& address) {
+  GError* error = nullptr;
+  if (!g_app_info_launch_default_for_uri(address.c_str(), nullptr, &error)) {
+    std::string reason = error != nullptr ? error->message : "unknown error";
+    if (error != nullptr) g_error_free(error);
+    return fail("Failed to open address: " + reason);
+  }
+  return ok_status();
+}
+
+void GtkPlatform::request_exit(int status) {
+  exit_status_ = status;
+  // Destroying the window first lets the web process end cleanly; the
+  // destroy handler ends the event loop.
+  if (window_ != nullptr) {
+    gtk_widget_destroy(window_);
+  } else {
+    gtk_main_quit();
+  }
+}
 
 }  // namespace
 }  // namespace linux_backend

@@ -1,0 +1,33 @@
+// The services the shell offers the interface besides the window: the SQL
+// facility, files in scope, the credential store, start with system and
+// reminders. One instance lives as long as the application.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/shell/autostart.h"
+#include "core/shell/credential_store.h"
+#include "core/shell/folders.h"
+#include "core/shell/services/path_scope.h"
+#include "core/shell/services/reminders.h"
+#include "core/shell/services/sql_facility.h"
+
+namespace kestro::shell {
+
+struct ShellServices {
+  AppFolders folders;
+  PathScope file_scope;
+  std::vector<std::string> launch_args;  // for a relaunch
+  std::unique_ptr<sql::SqlFacility> sql;
+  std::unique_ptr<CredentialStore> credentials;
+  std::unique_ptr<Autostart> autostart;
+  std::unique_ptr<ReminderScheduler> reminders;
+};
+
+// File access for the interface: relative paths under the application data
+// folder; the data, home, downloads and temporary folders at any depth.
+PathScope interface_file_scope(const AppFolders& folders);
+
+}  // namespace kestro::shell
