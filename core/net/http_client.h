@@ -44,6 +44,18 @@ struct ProfileSettings {
 
 const ProfileSettings& settings_of(Profile profile);
 
+// The browser identity of the browser profile, also handed to the external
+// transfer tool of the playlist download.
+inline constexpr std::string_view kBrowserUserAgent =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 "
+    "Safari/537.36";
+inline constexpr std::string_view kBrowserAccept = "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
+inline constexpr std::string_view kBrowserAcceptLanguage = "en-US,en;q=0.9";
+
+// True when `url` names an http or https address (the only schemes the core
+// speaks).
+bool is_http_url(std::string_view url);
+
 struct Request {
   std::string url;
   Headers headers;    // added after the profile's fixed headers, in order

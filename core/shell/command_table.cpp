@@ -1,5 +1,7 @@
 #include "core/shell/command_table.h"
 
+#include "core/proxy/fetch_commands.h"
+#include "core/proxy/proxy_endpoint.h"
 #include "core/shell/greet.h"
 #include "core/shell/services/service_commands.h"
 
@@ -82,6 +84,30 @@ CommandTable app_command_table() {
       {"clipboard_write_text", {{"text", Text}}, RunMode::Call, services::clipboard_write_text},
       {"schedule_reminder", {{"reminder", Json}}, RunMode::Call, services::schedule_reminder},
       {"cancel_reminder", {{"reminderId", Json}}, RunMode::Call, services::cancel_reminder},
+      {"proxy_stream", {{"url", Text}}, RunMode::Task,
+       [](const Args& a, CommandContext&) -> Outcome {
+         auto bytes = proxy::proxy_stream(a.text("url"));
+         if (!bytes) return fail(bytes.error());
+         return Reply{std::move(bytes).value()};
+       }},
+      {"proxy_hls_manifest", {{"url", Text}}, RunMode::Task,
+       [](const Args& a, CommandContext&) -> Outcome {
+         auto text = proxy::proxy_hls_manifest(a.text("url"));
+         if (!text) return fail(text.error());
+         return Reply{nlohmann::json(std::move(text).value())};
+       }},
+      {"get_proxy_url", {{"originalUrl", Text}}, RunMode::Call,
+       [](const Args& a, CommandContext&) -> Outcome {
+         auto url = proxy::get_proxy_url(proxy::process_endpoint(), a.text("originalUrl"));
+         if (!url) return fail(url.error());
+         return Reply{nlohmann::json(std::move(url).value())};
+       }},
+      {"get_proxy_port", {}, RunMode::Call,
+       [](const Args&, CommandContext&) -> Outcome {
+         auto port = proxy::get_proxy_port(proxy::process_endpoint());
+         if (!port) return fail(port.error());
+         return Reply{nlohmann::json(port.value())};
+       }},
   });
 }
 

@@ -1,10 +1,11 @@
 #include "core/shell/hooks.h"
 
+#include "core/proxy/relay_startup.h"
+
 namespace kestro::shell::hooks {
 
 void on_setup(TaskRuntime& runtime) {
-  // The stream relay's start-up is started here once it exists.
-  (void)runtime;
+  proxy::start_relay_in_background(runtime);
 }
 
 void on_window_destroyed() {

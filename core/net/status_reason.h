@@ -1,0 +1,11 @@
+// The standard reason phrase of an HTTP status code.
+#pragma once
+
+#include <string_view>
+
+namespace kestro::net {
+
+// Empty when the code has no standard phrase.
+std::string_view reason_phrase(long status);
+
+}  // namespace kestro::net

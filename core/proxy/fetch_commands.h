@@ -1,0 +1,30 @@
+// `proxy_hls_manifest` and `proxy_stream`: fetch one resource whole, with
+// the headers media players send, for the interface's HLS loader.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/common/reply.h"
+#include "core/net/http_client.h"
+
+namespace kestro::proxy {
+
+enum class FetchKind { Manifest, Stream };
+
+struct FetchOptions {
+  // Shortens the profile's 60-second limit (tests).
+  std::optional<std::chrono::milliseconds> total_timeout;
+};
+
+// The request headers, in order, for `url`.
+net::Headers fetch_headers(FetchKind kind, std::string_view url);
+
+// The body as text.
+Result<std::string> proxy_hls_manifest(const std::string& url, const FetchOptions& options = {});
+// The body as bytes (a Uint8Array in the interface).
+Result<Bytes> proxy_stream(const std::string& url, const FetchOptions& options = {});
+
+}  // namespace kestro::proxy

@@ -1,0 +1,75 @@
+#include "core/proxy/proxy_endpoint.h"
+
+#include <random>
+
+namespace kestro::proxy {
+
+ProxyEndpoint::ProxyEndpoint(std::string token) : token_(std::move(token)) {}
+
+void ProxyEndpoint::publish_port(std::uint16_t port) {
+  std::uint32_t expected = kUnset;
+  port_.compare_exchange_strong(expected, port, std::memory_order_acq_rel);
+}
+
+std::optional<std::uint16_t> ProxyEndpoint::port() const {
+  const std::uint32_t value = port_.load(std::memory_order_acquire);
+  if (value == kUnset) return std::nullopt;
+  return static_cast<std::uint16_t>(value);
+}
+
+ProxyEndpoint& process_endpoint() {
+  static ProxyEndpoint endpoint(random_token());
+  return endpoint;
+}
+
+std::string random_token() {
+  // std::random_device reads the kernel's random source.
+  std::random_device source;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string token;
+  for (int word = 0; word < 4; ++word) {
+    std::uint32_t bits = source();
+    for (int nibble = 0; nibble < 8; ++nibble) {
+      token.push_back(kHex[bits & 0xF]);
+      bits >>= 4;
+    }
+  }
+  return token;
+}
+
+std::string percent_encode(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (unsigned char c : text) {
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                            c == '-' || c == '.' || c == '_' || c == '~';
+    if (unreserved) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 0xF]);
+    }
+  }
+  return out;
+}
+
+std::string proxy_url(std::uint16_t port, std::string_view token, std::string_view original_url) {
+  return "http://127.0.0.1:" + std::to_string(port) + "/stream?url=" + percent_encode(original_url) +
+         "&token=" + std::string(token);
+}
+
+Result<std::string> get_proxy_url(const ProxyEndpoint& endpoint, std::string_view original_url) {
+  const auto port = endpoint.port();
+  if (!port) return fail("Proxy server not started");
+  return proxy_url(*port, endpoint.token(), original_url);
+}
+
+Result<std::uint16_t> get_proxy_port(const ProxyEndpoint& endpoint) {
+  const auto port = endpoint.port();
+  if (!port) return fail("Proxy not started");
+  return *port;
+}
+
+}  // namespace kestro::proxy

@@ -1,0 +1,13 @@
+// UTF-8 validation and lossy decoding (each maximal invalid subpart becomes
+// one U+FFFD, as web browsers and most standard libraries do).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kestro::proxy {
+
+bool is_valid_utf8(std::string_view bytes);
+std::string utf8_lossy(std::string_view bytes);
+
+}  // namespace kestro::proxy

@@ -1,0 +1,130 @@
+#include "core/proxy/fetch_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/core/proxy/raw_http.h"
+#include "tests/fake_panel/fake_panel.h"
+
+namespace kestro::proxy {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakePanel;
+
+class FetchCommandsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { panel = new FakePanel(); }
+  static void TearDownTestSuite() { delete panel; }
+  void SetUp() override { panel->reset(); }
+
+  static std::string direct(const std::string& path) {
+    return testing::raw_request(static_cast<std::uint16_t>(panel->port()), path).body;
+  }
+  static std::string text(const Bytes& bytes) { return std::string(bytes.data.begin(), bytes.data.end()); }
+
+  static inline FakePanel* panel = nullptr;
+};
+
+TEST_F(FetchCommandsTest, ReturnsBodiesUnchanged) {
+  const std::string playlist = direct("/m3u/small.m3u");  // CRLF lines, relative and odd addresses
+  ASSERT_FALSE(playlist.empty());
+  EXPECT_EQ(proxy_hls_manifest(panel->url("/m3u/small.m3u")).value(), playlist);
+  EXPECT_EQ(text(proxy_stream(panel->url("/m3u/small.m3u")).value()), playlist);
+
+  // A UTF-8 playlist: the bytes decode to the manifest's text.
+  const auto manifest = proxy_hls_manifest(panel->url("/m3u/gen/40.m3u"));
+  const auto bytes = proxy_stream(panel->url("/m3u/gen/40.m3u"));
+  ASSERT_TRUE(manifest && bytes);
+  EXPECT_NE(manifest.value().find("\xC3\xA9\xE4\xB8\xAD"), std::string::npos);
+  EXPECT_EQ(text(bytes.value()), manifest.value());
+
+  const auto binary = proxy_stream(panel->url("/gen/300000/seg.ts"));
+  ASSERT_TRUE(binary);
+  ASSERT_EQ(binary.value().data.size(), 300000u);
+  EXPECT_EQ(binary.value().data[255], 255);
+  EXPECT_EQ(binary.value().data[256], 0);
+}
+
+TEST_F(FetchCommandsTest, InvalidBytesBecomeReplacementCharacters) {
+  const auto manifest = proxy_hls_manifest(panel->url("/text/invalid-utf8"));
+  ASSERT_TRUE(manifest) << manifest.error();
+  EXPECT_NE(manifest.value().find("Caf\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD TV"), std::string::npos) << manifest.value();
+}
+
+TEST_F(FetchCommandsTest, SendsThePlayerHeadersInOrder) {
+  ASSERT_TRUE(proxy_stream(panel->url("/text/hello")));
+  ASSERT_TRUE(proxy_hls_manifest(panel->url("/text/hello")));
+  const auto requests = panel->requests();
+  ASSERT_EQ(requests.size(), 2u);
+  const std::string origin = "http://127.0.0.1";
+  EXPECT_EQ(*FakePanel::header(requests[0], "User-Agent"), "Lavf/60.3.100");
+  const auto names_of = [](const nlohmann::json& request) {
+    std::vector<std::string> names;
+    for (const auto& h : request["headers"]) {
+      const auto name = h[0].get<std::string>();
+      if (name != "Host" && name != "User-Agent") names.push_back(name);
+    }
+    return names;
+  };
+  EXPECT_EQ(names_of(requests[0]),
+            (std::vector<std::string>{"Accept", "Accept-Encoding", "Connection", "Icy-MetaData", "Referer", "Origin"}));
+  EXPECT_EQ(names_of(requests[1]),
+            (std::vector<std::string>{"Accept", "Accept-Encoding", "Connection", "Referer", "Origin"}));
+  EXPECT_EQ(*FakePanel::header(requests[0], "Referer"), origin);
+  EXPECT_EQ(*FakePanel::header(requests[1], "Origin"), origin);
+  EXPECT_EQ(*FakePanel::header(requests[0], "Accept-Encoding"), "identity");
+}
+
+TEST_F(FetchCommandsTest, FailureTexts) {
+  const std::string base = panel->url("");
+  struct Case {
+    std::string url;
+    bool stream;
+    std::string expected;  // whole text, or a prefix ending in ": "
+  };
+  const Case cases[] = {
+      {base + "/live/user/secret/1.m3u8", false, "HTTP error: 404 Not Found for URL: " + base + "/live/user/***/1.m3u8"},
+      {base + "/status/403/player_api.php?username=u&password=secret", true,
+       "HTTP error: 403 Forbidden for URL: " + base + "/status/403/player_api.php?username=u&password=***"},
+      {base + "/status/500/text/hello", true, "HTTP error: 500 Internal Server Error for URL: " + base + "/status/500/text/hello"},
+      {base + "/redirect/11/text/hello", false, "Request failed: "},
+      {"http://127.0.0.1:1/movie/u/secret/1.ts", true, "Request failed: "},
+  };
+  for (const auto& c : cases) {
+    const std::string error = c.stream ? proxy_stream(c.url).error() : proxy_hls_manifest(c.url).error();
+    if (c.expected.ends_with(": ")) {
+      EXPECT_EQ(error.rfind(c.expected, 0), 0u) << error;
+      EXPECT_NE(error.find(" for URL: "), std::string::npos) << error;
+      EXPECT_EQ(error.find("secret"), std::string::npos) << error;
+    } else {
+      EXPECT_EQ(error, c.expected);
+    }
+  }
+  // An address without a scheme goes out (if at all) without Referer and Origin.
+  panel->reset();
+  const std::string error = proxy_stream(base.substr(std::string("http://").size()) + "/text/hello").error();
+  EXPECT_EQ(error.rfind("Request failed: ", 0), 0u) << error;
+  for (const auto& request : panel->requests()) {
+    EXPECT_EQ(FakePanel::header(request, "Referer"), nullptr);
+  }
+}
+
+TEST_F(FetchCommandsTest, FollowsTenRedirects) {
+  const auto manifest = proxy_hls_manifest(panel->url("/redirect/10/text/hello"));
+  ASSERT_TRUE(manifest) << manifest.error();
+  EXPECT_EQ(manifest.value(), "hello from the fake panel\n");
+}
+
+TEST_F(FetchCommandsTest, TimeLimitCoversTheBody) {
+  // The body takes about 3 s; the limit (60 s in use) is shortened here.
+  const FetchOptions quick{std::chrono::milliseconds(700)};
+  const auto bytes = proxy_stream(panel->url("/slow/3000/bytes/300000"), quick);
+  ASSERT_FALSE(bytes);
+  EXPECT_EQ(bytes.error().rfind("Failed to read response: ", 0), 0u) << bytes.error();
+  const auto manifest = proxy_hls_manifest(panel->url("/slow/3000/bytes/300000"), quick);
+  ASSERT_FALSE(manifest);
+  EXPECT_EQ(manifest.error().rfind("Failed to read manifest: ", 0), 0u) << manifest.error();
+}
+
+}  // namespace
+}  // namespace kestro::proxy

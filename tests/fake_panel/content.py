@@ -1,0 +1,56 @@
+"""Documents the fake panel serves besides the Xtream API: playlists,
+error pages, odd texts and filler bytes."""
+
+import os
+
+HTML_ERROR_PAGE = (
+    b"<!DOCTYPE html>\n<html><head><title>403 Forbidden</title></head>"
+    b"<body><h1>Access denied</h1><p>nginx</p></body></html>\n"
+)
+
+SMALL_PLAYLIST = (
+    '#EXTM3U x-tvg-url="http://127.0.0.1/xmltv.php"\n'
+    '#EXTINF:-1 tvg-id="news.uk" tvg-logo="http://img.example/news.png" group-title="News",BBC News\n'
+    "http://127.0.0.1/live/news.ts\n"
+    '#EXTINF:-1 tvg-id="sport.uk" group-title="Sport",Sky Sports\r\n'
+    "  udp://239.0.0.1:1234  \r\n"
+    '#EXTINF:-1 group-title="News",News, Weather\n'
+    "rtmp://127.0.0.1/live/weather\n"
+).encode("utf-8")
+
+TEXTS = {
+    # Latin-1 bytes in an otherwise UTF-8 text.
+    "invalid-utf8": b"#EXTM3U\n#EXTINF:-1,Caf\xe9 \xff\xfe TV\nhttp://127.0.0.1/cafe.ts\n",
+    "hello": b"hello from the fake panel\n",
+    "empty": b"",
+}
+
+
+def generated_playlist(n):
+    lines = ["#EXTM3U"]
+    for i in range(n):
+        lines.append(
+            '#EXTINF:-1 tvg-id="ch%d.example" tvg-logo="http://img.example/%d.png" '
+            'group-title="Group %d",Channel %d \u00e9\u4e2d HD' % (i, i, i % 50, i)
+        )
+        lines.append("http://127.0.0.1/live/u/p/%d.ts" % i)
+    return ("\n".join(lines) + "\n").encode("utf-8")
+
+
+def playlist(name, data_dir):
+    """/m3u/small.m3u, /m3u/gen/<n>.m3u, /m3u/real.m3u (the shared sample)."""
+    if name.startswith("small"):
+        return SMALL_PLAYLIST
+    if name.startswith("gen/"):
+        count = name[len("gen/"):].split(".")[0]
+        return generated_playlist(int(count)) if count.isdigit() else None
+    if name.startswith("real"):
+        with open(os.path.join(data_dir, "m3u", "free-tv-playlist.m3u8"), "rb") as f:
+            return f.read()
+    return None
+
+
+def filler(n):
+    line = b"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-_\n"
+    reps = n // len(line) + 1
+    return (line * reps)[:n]
