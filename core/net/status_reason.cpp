@@ -69,4 +69,9 @@ std::string_view reason_phrase(long status) {
   }
 }
 
+std::string status_text(long status) {
+  const auto reason = reason_phrase(status);
+  return std::to_string(status) + (reason.empty() ? std::string() : " " + std::string(reason));
+}
+
 }  // namespace kestro::net

@@ -4,6 +4,9 @@
 #include "core/proxy/proxy_endpoint.h"
 #include "core/shell/greet.h"
 #include "core/shell/services/service_commands.h"
+#include "core/net/playlist_download.h"
+#include "core/net/update_download.h"
+#include "core/net/xtream_request.h"
 
 namespace kestro::shell {
 
@@ -15,6 +18,19 @@ const CommandSpec* CommandTable::find(std::string_view name) const {
   }
   return nullptr;
 }
+
+namespace {
+
+// server, username, password, then the command's own keys.
+std::vector<ArgSpec> xtream_args(std::vector<ArgSpec> more = {}) {
+  std::vector<ArgSpec> specs = {{"server", ArgType::Text}, {"username", ArgType::Text}, {"password", ArgType::Text}};
+  specs.insert(specs.end(), more.begin(), more.end());
+  return specs;
+}
+
+net::XtreamAccount account(const Args& a) { return {a.text("server"), a.text("username"), a.text("password")}; }
+
+}  // namespace
 
 // Events pushed to the interface (names in core/common/event_names.h):
 //   "m3u_download_progress"  text      playlist download progress
@@ -107,6 +123,37 @@ CommandTable app_command_table() {
          auto port = proxy::get_proxy_port(proxy::process_endpoint());
          if (!port) return fail(port.error());
          return Reply{nlohmann::json(port.value())};
+       }},
+      // Xtream panel requests: each call carries the account.
+      {"authenticate_xtream", xtream_args(), RunMode::Task,
+       [](const Args& a, CommandContext&) { return net::authenticate_xtream(account(a)); }},
+      {"get_live_categories", xtream_args(), RunMode::Task,
+       [](const Args& a, CommandContext&) { return net::get_live_categories(account(a)); }},
+      {"get_live_streams", xtream_args({{"categoryId", OptText}}), RunMode::Task,
+       [](const Args& a, CommandContext&) { return net::get_live_streams(account(a), a.opt_text("categoryId")); }},
+      {"get_vod_categories", xtream_args(), RunMode::Task,
+       [](const Args& a, CommandContext&) { return net::get_vod_categories(account(a)); }},
+      {"get_vod_streams", xtream_args({{"categoryId", OptText}}), RunMode::Task,
+       [](const Args& a, CommandContext&) { return net::get_vod_streams(account(a), a.opt_text("categoryId")); }},
+      {"get_series_categories", xtream_args(), RunMode::Task,
+       [](const Args& a, CommandContext&) { return net::get_series_categories(account(a)); }},
+      {"get_series", xtream_args({{"categoryId", OptText}}), RunMode::Task,
+       [](const Args& a, CommandContext&) { return net::get_series(account(a), a.opt_text("categoryId")); }},
+      {"get_series_info", xtream_args({{"seriesId", Text}}), RunMode::Task,
+       [](const Args& a, CommandContext&) { return net::get_series_info(account(a), a.text("seriesId")); }},
+      {"get_epg", xtream_args({{"streamId", Text}, {"limit", OptU32}}), RunMode::Task,
+       [](const Args& a, CommandContext&) {
+         return net::get_epg(account(a), a.text("streamId"), a.opt_u32("limit"));
+       }},
+      // Playlists and documents.
+      {"fetch_playlist", {{"url", Text}}, RunMode::Task,
+       [](const Args& a, CommandContext&) { return net::fetch_playlist(a.text("url")); }},
+      {"fetch_and_parse_playlist", {{"url", Text}}, RunMode::Task,
+       [](const Args& a, CommandContext& c) { return net::fetch_and_parse_playlist(a.text("url"), c.events); }},
+      // Updates.
+      {"download_update", {{"url", Text}, {"filePath", Text}}, RunMode::Task,
+       [](const Args& a, CommandContext& c) {
+         return net::download_update(a.text("url"), a.text("filePath"), c.events);
        }},
   });
 }

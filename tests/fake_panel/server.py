@@ -69,6 +69,7 @@ class Reply:
         self.send_length = True
         self.stall = False  # send the head, then nothing
         self.stream = None  # an iterator of bytes sent instead of body
+        self.truncate = False  # announce the whole body, send half, hang up
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -211,6 +212,10 @@ class Handler(BaseHTTPRequestHandler):
             inner = self._route("/" + "/".join(segments[1:]), query_text)
             inner.send_length = False
             return inner
+        if directive == "truncate":
+            inner = self._route("/" + "/".join(segments[1:]), query_text)
+            inner.truncate = True
+            return inner
         if directive == "stall":
             inner = self._route("/" + "/".join(segments[1:]), query_text)
             inner.stall = True
@@ -285,6 +290,9 @@ class Handler(BaseHTTPRequestHandler):
             return relay_content.send_stream(self, reply)
         try:
             body = reply.body
+            if reply.truncate:
+                body = body[: len(body) // 2]
+                self.close_connection = True
             for i in range(0, len(body), reply.chunk_size):
                 self.wfile.write(body[i : i + reply.chunk_size])
                 if reply.chunk_delay:

@@ -1,0 +1,218 @@
+#include "core/net/playlist_download.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "core/common/event_names.h"
+#include "core/net/http_client.h"
+#include "core/net/m3u_parser.h"
+#include "core/net/run_process.h"
+#include "core/net/share_link.h"
+#include "core/net/status_reason.h"
+#include "core/net/text_codec.h"
+
+namespace kestro::net {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kProgressEvery = std::chrono::milliseconds(500);
+
+bool ends_with(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+std::string megabytes(std::uint64_t bytes) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(bytes) / 1048576.0);
+  return text;
+}
+
+// Decoded text of a download: gunzipped when the address says ".gz" (kept
+// as it came when it is not gzip after all), invalid UTF-8 replaced.
+std::string document_text(std::string bytes, bool compressed) {
+  if (compressed) {
+    if (auto plain = gunzip(bytes)) bytes = std::move(*plain);
+  }
+  return utf8_lossy(std::move(bytes));
+}
+
+std::optional<std::string> first_method(const std::string& url, bool compressed) {
+  if (!is_http_url(url)) return std::nullopt;
+  ProcessOutput tool = run_process(curl_arguments(url));
+  if (!tool.started || tool.exit_status != 0 || tool.out.empty()) return std::nullopt;
+  std::string text = document_text(std::move(tool.out), compressed);
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
+
+
+// A temporary file of its own for each call, removed unless handed on.
+class TempPlaylist {
+ public:
+  ~TempPlaylist() {
+    if (file_ != nullptr) std::fclose(file_);
+    if (!path_.empty() && !handed_on_) ::unlink(path_.c_str());
+  }
+  Status create() {
+    std::error_code ec;
+    auto dir = std::filesystem::temp_directory_path(ec);
+    if (ec) dir = "/tmp";
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::system_clock::now().time_since_epoch()).count();
+    std::string name = (dir / ("kestro_playlist_" + std::to_string(ms) + "_XXXXXX.m3u")).string();
+    const int fd = mkostemps(name.data(), 4, O_CLOEXEC);
+    if (fd < 0) return fail(std::strerror(errno));
+    path_ = name;
+    file_ = fdopen(fd, "wb");
+    if (file_ == nullptr) {
+      ::close(fd);
+      return fail(std::strerror(errno));
+    }
+    std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+    return ok_status();
+  }
+  bool write(std::string_view chunk) { return std::fwrite(chunk.data(), 1, chunk.size(), file_) == chunk.size(); }
+  Status close() {
+    const bool ok = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!ok) return fail(std::strerror(errno));
+    return ok_status();
+  }
+  const std::string& path() const { return path_; }
+  void hand_on() { handed_on_ = true; }
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string path_;
+  bool handed_on_ = false;
+};
+
+}  // namespace
+
+std::vector<std::string> curl_arguments(const std::string& url) {
+  return {"curl",
+          "-L",
+          "-s",
+          "--compressed",
+          "--user-agent",
+          std::string(kBrowserUserAgent),
+          "--header",
+          "Accept: " + std::string(kBrowserAccept),
+          "--header",
+          "Accept-Language: " + std::string(kBrowserAcceptLanguage),
+          "--max-time",
+          "120",
+          // An HTTP error status is a failure, not a document; only http and
+          // https, also across redirects; brackets and braces in an address
+          // are characters, not patterns; --url keeps an address that starts
+          // with "-" from being read as an option.
+          "--fail",
+          "--proto",
+          "=http,https",
+          "--proto-redir",
+          "=http,https",
+          "--globoff",
+          "--url",
+          url};
+}
+
+std::string progress_downloading(std::uint64_t bytes) { return "Downloading... " + megabytes(bytes) + " MB"; }
+
+std::string progress_complete(std::uint64_t bytes) {
+  return "Download Complete. " + megabytes(bytes) + " MB. processing...";
+}
+
+Outcome fetch_playlist(const std::string& given_url) {
+  const std::string url = rewrite_share_link(given_url, configured_share_service());
+  const bool compressed = ends_with(url, ".gz");
+  if (auto text = first_method(url, compressed)) return Reply{nlohmann::json(std::move(*text))};
+
+  auto client = HttpClient::create(Profile::Browser);
+  if (!client) return fail("Failed to create HTTP client: " + client.error());
+  bool head_seen = false;
+  long status = 0;
+  std::string body;
+  StreamCallbacks callbacks{[&](const ResponseHead& head) {
+                              head_seen = true;
+                              status = head.status;
+                              return status >= 200 && status <= 299;  // stop at once on an HTTP error
+                            },
+                            [&](std::string_view chunk) {
+                              body.append(chunk);
+                              return true;
+                            }};
+  auto head = client.value()->stream(Request{url, {}, false, std::nullopt}, callbacks);
+  if (head_seen && (status < 200 || status > 299)) {
+    const auto reason = reason_phrase(status);
+    return fail("HTTP error: " + std::to_string(status) + " - " + (reason.empty() ? "Unknown" : std::string(reason)));
+  }
+  if (!head) {
+    if (head_seen) return fail("Failed to read response body: " + head.error());
+    return fail("All download methods failed. Last error: " + head.error());
+  }
+  return Reply{nlohmann::json(document_text(std::move(body), compressed))};
+}
+
+Outcome fetch_and_parse_playlist(const std::string& url, EventSink& events) {
+  auto client = HttpClient::create(Profile::Download);
+  if (!client) return fail("Client build error: " + client.error());
+
+  TempPlaylist temp;
+  std::optional<std::string> failure;  // set inside the callbacks
+  bool head_seen = false;
+  std::uint64_t received = 0;
+  auto last_report = Clock::now();
+  StreamCallbacks callbacks{
+      [&](const ResponseHead& head) {
+        head_seen = true;
+        if (head.status < 200 || head.status > 299) {
+          failure = "Download failed: HTTP " + status_text(head.status);
+          return false;
+        }
+        if (auto created = temp.create(); !created) {
+          failure = "Failed to create file: " + created.error();
+          return false;
+        }
+        last_report = Clock::now();
+        return true;
+      },
+      [&](std::string_view chunk) {
+        if (!temp.write(chunk)) {
+          failure = "Write error: " + std::string(std::strerror(errno));
+          return false;
+        }
+        received += chunk.size();
+        if (Clock::now() - last_report > kProgressEvery) {
+          events.emit(event_names::kM3uDownloadProgress, progress_downloading(received));
+          last_report = Clock::now();
+        }
+        return true;
+      }};
+  auto head = client.value()->stream(Request{url, {}, false, std::nullopt}, callbacks);
+  if (failure) return fail(*failure);
+  if (!head) return fail((head_seen ? "Stream error: " : "Request failed: ") + head.error());
+  if (auto closed = temp.close(); !closed) return fail("Write error: " + closed.error());
+  events.emit(event_names::kM3uDownloadProgress, progress_complete(received));
+
+  // The command body already runs on a blocking worker: parse here rather
+  // than wait on a second worker of the same pool.
+  temp.hand_on();  // the parser deletes the file
+  try {
+    auto parsed = parse_m3u_file(temp.path());
+    if (!parsed) return fail(parsed.error());
+    return Reply{RawJson{playlist_json(parsed.value())}};
+  } catch (const std::exception& e) {
+    ::unlink(temp.path().c_str());
+    return fail(std::string("Task join error: ") + e.what());
+  }
+}
+
+}  // namespace kestro::net

@@ -1,0 +1,108 @@
+#include "core/net/xtream_request.h"
+
+#include "core/common/log.h"
+#include "core/net/epg_regroup.h"
+#include "core/net/json_check.h"
+#include "core/net/text_codec.h"
+
+namespace kestro::net {
+namespace {
+
+std::string base_url(const XtreamAccount& account, std::string_view password_text) {
+  return account.server + "/player_api.php?username=" + percent_encode(account.username) +
+         "&password=" + std::string(password_text);
+}
+
+}  // namespace
+
+std::string xtream_url(const XtreamAccount& account, const std::string& action_part) {
+  return base_url(account, percent_encode(account.password)) + action_part;
+}
+
+std::string xtream_url_for_log(const XtreamAccount& account, const std::string& action_part) {
+  return base_url(account, "***") + action_part;
+}
+
+std::string category_part(const std::optional<std::string>& category_id) {
+  return category_id ? "&category_id=" + percent_encode(*category_id) : std::string();
+}
+
+Outcome run_xtream(const XtreamAccount& account, const XtreamCall& call) {
+  const std::string url = xtream_url(account, call.action_part);
+  if (call.log_address) log::info("Fetching streams with URL: " + xtream_url_for_log(account, call.action_part));
+
+  auto client = HttpClient::create(call.profile);
+  if (!client) return fail("Failed to create client: " + client.error());
+
+  // A failure before the head arrived is the request's; after it, the body's.
+  bool head_seen = false;
+  std::string body;
+  StreamCallbacks callbacks{[&](const ResponseHead& head) {
+                              head_seen = true;
+                              if (head.content_length && *head.content_length < (std::int64_t{1} << 32)) {
+                                body.reserve(static_cast<std::size_t>(*head.content_length) + json_padding());
+                              }
+                              return true;
+                            },
+                            [&](std::string_view chunk) {
+                              body.append(chunk);
+                              return true;
+                            }};
+  auto head = client.value()->stream(Request{url, {}, false, std::nullopt}, callbacks);
+  if (!head) {
+    if (head_seen) return fail("Failed to parse response: " + head.error());
+    return fail(call.failure_context + head.error());
+  }
+  if (auto valid = check_json(body); !valid) return fail("Failed to parse response: " + valid.error());
+  if (!call.regroup_epg) return Reply{RawJson{std::move(body)}};
+
+  auto answer = nlohmann::json::parse(body, nullptr, false);
+  if (answer.is_discarded()) return fail("Failed to parse response: invalid JSON");
+  regroup_short_epg(answer);
+  return Reply{std::move(answer)};
+}
+
+Outcome authenticate_xtream(const XtreamAccount& account) {
+  return run_xtream(account, {"", Profile::Xtream, "Authentication failed: "});
+}
+
+Outcome get_live_categories(const XtreamAccount& account) {
+  return run_xtream(account, {"&action=get_live_categories", Profile::Xtream, "Failed to fetch categories: "});
+}
+
+Outcome get_live_streams(const XtreamAccount& account, const std::optional<std::string>& category_id) {
+  return run_xtream(account, {"&action=get_live_streams" + category_part(category_id), Profile::XtreamLive,
+                              "Failed to fetch streams: ", true});
+}
+
+Outcome get_vod_categories(const XtreamAccount& account) {
+  return run_xtream(account, {"&action=get_vod_categories", Profile::XtreamBare, "Failed to fetch VOD categories: "});
+}
+
+Outcome get_vod_streams(const XtreamAccount& account, const std::optional<std::string>& category_id) {
+  return run_xtream(account, {"&action=get_vod_streams" + category_part(category_id), Profile::XtreamList,
+                              "Failed to fetch VOD streams: "});
+}
+
+Outcome get_series_categories(const XtreamAccount& account) {
+  return run_xtream(account,
+                    {"&action=get_series_categories", Profile::Xtream, "Failed to fetch series categories: "});
+}
+
+Outcome get_series(const XtreamAccount& account, const std::optional<std::string>& category_id) {
+  return run_xtream(account, {"&action=get_series" + category_part(category_id), Profile::XtreamList,
+                              "Failed to fetch series: "});
+}
+
+Outcome get_series_info(const XtreamAccount& account, const std::string& series_id) {
+  return run_xtream(account, {"&action=get_series_info&series_id=" + percent_encode(series_id), Profile::Xtream,
+                              "Failed to fetch series info: "});
+}
+
+Outcome get_epg(const XtreamAccount& account, const std::string& stream_id, std::optional<std::uint32_t> limit) {
+  return run_xtream(account, {"&action=get_short_epg&stream_id=" + percent_encode(stream_id) +
+                                  "&limit=" + std::to_string(limit.value_or(2)),
+                              Profile::Xtream, "Failed to fetch EPG: ", false, true});
+}
+
+}  // namespace kestro::net

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/net/playlist_download.h"
+#include "core/net/share_link.h"
+#include "core/net/text_codec.h"
+#include "tests/core/net/command_harness.h"
+#include "tests/fake_panel/fake_panel.h"
+
+namespace kestro::net {
+namespace {
+
+using nlohmann::json;
+using testing::CommandHarness;
+using testing::FakePanel;
+namespace fs = std::filesystem;
+
+class PlaylistTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { panel = new FakePanel(); }
+  static void TearDownTestSuite() { delete panel; }
+  void SetUp() override {
+    panel->reset();
+    // A temporary folder of our own, to see every file the commands leave.
+    temp = fs::temp_directory_path() / ("kestro_net_test_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(temp);
+    setenv("TMPDIR", temp.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("TMPDIR");
+    fs::remove_all(temp);
+  }
+  std::size_t files_left() const {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(temp), fs::directory_iterator()));
+  }
+
+  static FakePanel* panel;
+  CommandHarness harness;
+  fs::path temp;
+};
+FakePanel* PlaylistTest::panel = nullptr;
+
+TEST(ShareLink, RewritesBothFormsToTheDirectDownload) {
+  const ShareService service{"files.example.com", "https://files.example.com/uc?export=download&id="};
+  const std::string direct = service.download_prefix;
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"https://files.example.com/file/d/AbC-123/view?usp=sharing", direct + "AbC-123"},
+      {"https://files.example.com/file/d/AbC/edit#x", direct + "AbC"},
+      {"https://files.example.com/file/d/AbC", direct + "AbC"},
+      {"https://files.example.com/open?id=XyZ_9&authuser=0", direct + "XyZ_9"},
+      {"https://files.example.com/open?id=XyZ#top", direct + "XyZ"},
+      // An empty id leaves the address as it was; so does another host.
+      {"https://files.example.com/file/d//view", "https://files.example.com/file/d//view"},
+      {"https://files.example.com/open?id=&x=1", "https://files.example.com/open?id=&x=1"},
+      {"https://elsewhere.example/file/d/AbC/view", "https://elsewhere.example/file/d/AbC/view"},
+      // The id cannot add parameters to the direct address.
+      {"https://files.example.com/file/d/a&b=c%20d", direct + "a%26b%3Dc%20d"},
+  };
+  for (const auto& [given, expected] : cases) EXPECT_EQ(rewrite_share_link(given, service), expected) << given;
+}
+
+TEST(CurlArguments, AreTheBrowserIdentityAndTheAddressAsData) {
+  const auto args = curl_arguments("-o/tmp/x");
+  const std::vector<std::string> expected = {
+      "curl", "-L", "-s", "--compressed", "--user-agent",
+      "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 Safari/537.36",
+      "--header", "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8", "--header",
+      "Accept-Language: en-US,en;q=0.9", "--max-time", "120", "--fail", "--proto", "=http,https", "--proto-redir",
+      "=http,https", "--globoff", "--url", "-o/tmp/x"};
+  EXPECT_EQ(args, expected);
+}
+
+TEST(TextCodec, ReplacesInvalidUtf8AndGunzips) {
+  EXPECT_EQ(utf8_lossy("ok \xC3\xA9"), "ok \xC3\xA9");
+  EXPECT_EQ(utf8_lossy("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(utf8_lossy("\xE2\x82"), "\xEF\xBF\xBD");        // one cut-short sequence, one mark
+  EXPECT_EQ(utf8_lossy("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // a surrogate: three
+  EXPECT_FALSE(gunzip("plain text").has_value());
+  EXPECT_EQ(percent_encode("a b&c=d/~"), "a%20b%26c%3Dd%2F~");
+}
+
+TEST_F(PlaylistTest, FetchPlaylistUsesCurlWithTheBrowserIdentity) {
+  auto answer = harness.call("fetch_playlist", {{"url", panel->url("/m3u/small.m3u")}});
+  ASSERT_TRUE(answer.ok) << answer.error;
+  EXPECT_EQ(answer.value.get<std::string>().rfind("#EXTM3U", 0), 0u);
+  const auto seen = panel->requests();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(*FakePanel::header(seen[0], "User-Agent"),
+            "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 "
+            "Safari/537.36");
+  EXPECT_EQ(*FakePanel::header(seen[0], "Accept-Language"), "en-US,en;q=0.9");
+}
+
+TEST_F(PlaylistTest, FetchPlaylistDecodesGzAndTextWithEitherMethod) {
+  const char* saved_path = getenv("PATH");
+  const std::string original = saved_path ? saved_path : "";
+  struct Case {
+    std::string path;
+    std::string starts_with;
+  };
+  const std::vector<Case> cases = {
+      {"/m3u/small.m3u.gz", "#EXTM3U"},             // ".gz" but plain text: unchanged
+      {"/gzipfile/m3u/small.m3u.gz", "#EXTM3U"},    // ".gz" and a gzip file: decoded
+      {"/gzip/m3u/small.m3u", "#EXTM3U"},           // Content-Encoding: decoded by the transfer
+      {"/redirect/3/m3u/small.m3u", "#EXTM3U"},     // redirects followed
+      {"/text/invalid-utf8", "#EXTM3U\n#EXTINF:-1,Caf\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD TV\n"},
+  };
+  for (bool with_curl : {true, false}) {
+    // Without curl on the search path the second method does the work.
+    setenv("PATH", with_curl ? original.c_str() : "/nonexistent", 1);
+    for (const auto& c : cases) {
+      auto answer = harness.call("fetch_playlist", {{"url", panel->url(c.path)}});
+      ASSERT_TRUE(answer.ok) << c.path << ": " << answer.error;
+      EXPECT_EQ(answer.value.get<std::string>().rfind(c.starts_with, 0), 0u)
+          << c.path << (with_curl ? " (curl)" : " (client)") << ": " << answer.value.dump().substr(0, 80);
+    }
+  }
+  setenv("PATH", original.c_str(), 1);
+}
+
+TEST_F(PlaylistTest, NotFoundTextsOfBothCommands) {
+  auto fetched = harness.call("fetch_playlist", {{"url", panel->url("/missing.m3u")}});
+  EXPECT_EQ(fetched.error, "HTTP error: 404 - Not Found");
+  auto odd = harness.call("fetch_playlist", {{"url", panel->url("/status/599/text/hello")}});
+  EXPECT_EQ(odd.error, "HTTP error: 599 - Unknown");
+  auto parsed = harness.call("fetch_and_parse_playlist", {{"url", panel->url("/missing.m3u")}});
+  EXPECT_EQ(parsed.error, "Download failed: HTTP 404 Not Found");
+  EXPECT_EQ(files_left(), 0u);
+}
+
+TEST_F(PlaylistTest, OnlyHttpAddressesAndNeverAnOption) {
+  for (const std::string& url : {std::string("file:///etc/hostname"), std::string("-o") + (temp / "evil").string(),
+                                panel->url("/redirect-to/file%3A%2F%2F%2Fetc%2Fhostname")}) {
+    auto answer = harness.call("fetch_playlist", {{"url", url}});
+    ASSERT_FALSE(answer.ok) << url;
+    EXPECT_EQ(answer.error.rfind("All download methods failed. Last error: ", 0), 0u) << answer.error;
+  }
+  EXPECT_FALSE(fs::exists(temp / "evil"));
+  auto parsed = harness.call("fetch_and_parse_playlist", {{"url", "file:///etc/hostname"}});
+  EXPECT_EQ(parsed.error.rfind("Request failed: ", 0), 0u) << parsed.error;
+}
+
+TEST_F(PlaylistTest, FetchAndParseReturnsChannelsAndRemovesItsFile) {
+  auto answer = harness.call("fetch_and_parse_playlist", {{"url", panel->url("/gzip/m3u/small.m3u")}});
+  ASSERT_TRUE(answer.ok) << answer.error;
+  const json expected_first = {{"id", "1"},
+                               {"name", "BBC News"},
+                               {"logo", "http://img.example/news.png"},
+                               {"group", "News"},
+                               {"url", "http://127.0.0.1/live/news.ts"},
+                               {"tvgId", "news.uk"},
+                               {"tvgName", nullptr},
+                               {"tvgLogo", "http://img.example/news.png"}};
+  ASSERT_EQ(answer.value["channels"].size(), 3u);
+  EXPECT_EQ(answer.value["channels"][0], expected_first);
+  EXPECT_EQ(answer.value["channels"][1]["url"], "udp://239.0.0.1:1234");
+  EXPECT_EQ(answer.value["channels"][2]["name"], "Weather");
+  EXPECT_EQ(answer.value["groups"].size(), 2u);
+  EXPECT_EQ(files_left(), 0u) << "the temporary playlist is deleted after the parse";
+
+  const auto seen = panel->requests();
+  EXPECT_EQ(*FakePanel::header(seen[0], "User-Agent"),
+            "Mozilla/5.0 (Windows NT 10.0; Win64; x64; rv:109.0) Gecko/20100101 Firefox/119.0");
+}
+
+TEST_F(PlaylistTest, FailedDownloadLeavesNoPartialFile) {
+  // The connection ends half-way through the announced body.
+  auto answer = harness.call("fetch_and_parse_playlist", {{"url", panel->url("/truncate/m3u/gen/5000.m3u")}});
+  EXPECT_EQ(answer.error.rfind("Stream error: ", 0), 0u) << answer.error;
+  EXPECT_EQ(files_left(), 0u);
+}
+
+TEST_F(PlaylistTest, ConcurrentCallsEachGetTheirOwnFile) {
+  std::vector<std::future<CommandHarness::Answer>> calls;
+  for (int i = 0; i < 4; ++i) {
+    calls.push_back(std::async(std::launch::async, [&, i] {
+      return harness.call("fetch_and_parse_playlist", {{"url", panel->url("/m3u/gen/" + std::to_string(2000 + i) + ".m3u")}});
+    }));
+  }
+  for (int i = 0; i < 4; ++i) {
+    auto answer = calls[i].get();
+    ASSERT_TRUE(answer.ok) << answer.error;
+    EXPECT_EQ(answer.value["channels"].size(), static_cast<std::size_t>(2000 + i));
+  }
+  EXPECT_EQ(files_left(), 0u);
+}
+
+TEST_F(PlaylistTest, ProgressEventsAtMostEveryHalfSecond) {
+  // 3 MiB spread over about two seconds.
+  auto answer = harness.call("fetch_and_parse_playlist", {{"url", panel->url("/slow/2000/bytes/3145728")}});
+  ASSERT_TRUE(answer.ok) << answer.error;
+  const auto events = harness.events.payloads("m3u_download_progress");
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events.back(), "Download Complete. 3.00 MB. processing...");
+  const std::size_t downloading = events.size() - 1;
+  // Two seconds at one report per half second gives three or four; a busy
+  // machine may stretch the transfer a little.
+  EXPECT_GE(downloading, 3u);
+  EXPECT_LE(downloading, 5u);
+  for (std::size_t i = 0; i < downloading; ++i) {
+    const auto text = events[i].get<std::string>();
+    EXPECT_EQ(text.rfind("Downloading... ", 0), 0u) << text;
+    EXPECT_EQ(text.substr(text.size() - 3), " MB") << text;
+  }
+  EXPECT_EQ(progress_downloading(1572864), "Downloading... 1.50 MB");
+}
+
+}  // namespace
+}  // namespace kestro::net
