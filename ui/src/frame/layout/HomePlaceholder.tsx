@@ -6,7 +6,7 @@ import { groupThousands } from "../header/header-format";
 import { ROUTES } from "../navigation/routes";
 
 const TILES = [
-  { path: ROUTES.liveTv, label: "Live TV", hint: "Channels and what's on now", icon: Tv },
+  { path: ROUTES.liveTv, label: "Live TV", hint: "Channels on air now", icon: Tv },
   { path: ROUTES.movies, label: "Movies", hint: "Films on demand", icon: Film },
   { path: ROUTES.series, label: "Series", hint: "Seasons and episodes", icon: Clapperboard },
   { path: ROUTES.epg, label: "TV Guide", hint: "The programme grid", icon: CalendarClock },

@@ -42,6 +42,10 @@ export function PlaylistDialog({ playlist, onClose, flows = defaultFlows }: Play
   const [status, setStatus] = useState("");
   const [menu, setMenu] = useState<FieldMenuState | null>(null);
   const fileInput = useRef<HTMLInputElement>(null);
+  const errorBox = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (error) errorBox.current?.scrollIntoView?.({ block: "nearest" });
+  }, [error]);
   const mounted = useRef(true);
   useEffect(() => () => void (mounted.current = false), []);
 
@@ -163,7 +167,7 @@ export function PlaylistDialog({ playlist, onClose, flows = defaultFlows }: Play
       }
     >
       {error && (
-        <div className="alert alert--error playlist-form__error" role="alert">
+        <div className="alert alert--error playlist-form__error" role="alert" ref={errorBox}>
           {error}
         </div>
       )}
@@ -205,14 +209,16 @@ export function PlaylistDialog({ playlist, onClose, flows = defaultFlows }: Play
               <span className="field__label">Server URL</span>
               <input className="input" placeholder="http://example.com:8080" inputMode="url" {...fieldProps("server")} />
             </label>
-            <label className="field">
-              <span className="field__label">Username</span>
-              <input className="input" placeholder="Username" autoComplete="off" {...fieldProps("username")} />
-            </label>
-            <label className="field">
-              <span className="field__label">Password</span>
-              <input className="input" type="password" placeholder="Password" autoComplete="off" {...fieldProps("password")} />
-            </label>
+            <div className="form-pair">
+              <label className="field">
+                <span className="field__label">Username</span>
+                <input className="input" placeholder="Username" autoComplete="off" {...fieldProps("username")} />
+              </label>
+              <label className="field">
+                <span className="field__label">Password</span>
+                <input className="input" type="password" placeholder="Password" autoComplete="off" {...fieldProps("password")} />
+              </label>
+            </div>
           </div>
         ) : (
           <div className="form-grid">
