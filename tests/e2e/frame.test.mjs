@@ -5,18 +5,20 @@
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { By, Key, until } from "selenium-webdriver";
 import { repoRoot, startApp } from "./harness/index.mjs";
 
-const shared = join(repoRoot, "..", "shared", "data", "xtream");
-const count = (file) => JSON.parse(readFileSync(join(shared, file), "utf8")).length;
+// The shared samples sit beside the clone (a worktree may sit one level deeper).
+const sharedData = [join(repoRoot, "../shared/data"), join(repoRoot, "../../shared/data")].find((d) => existsSync(d));
+const count = (file) => JSON.parse(readFileSync(join(sharedData, "xtream", file), "utf8")).length;
 
 async function startPanel() {
-  const proc = spawn("python3", [join(repoRoot, "tests/fake_panel/server.py"), "--exit-on-stdin-close"], {
+  const args = [join(repoRoot, "tests/fake_panel/server.py"), "--exit-on-stdin-close", "--data-dir", sharedData];
+  const proc = spawn("python3", args, {
     stdio: ["pipe", "pipe", "inherit"],
   });
   const line = await new Promise((resolve, reject) => {
@@ -36,6 +38,14 @@ describe("app frame and sources", () => {
   const byText = (tag, text) => app.driver.wait(until.elementLocated(By.xpath(`//${tag}[normalize-space(.)='${text}']`)), 15000);
   const cards = () => app.driver.findElements(By.css("[data-testid=playlist-card]"));
   const waitCards = (n) => app.driver.wait(async () => (await cards()).length === n, 30000, `${n} playlist cards`);
+  // textContent: WebDriver's visible text leaves out clipped (ellipsis) names.
+  const textOf = (element) => app.run("return arguments[0].textContent", element);
+  const waitText = (css, pattern) =>
+    app.driver.wait(
+      async () => pattern.test(await app.run("return document.querySelector(arguments[0])?.textContent ?? ''", css)),
+      10000,
+      `${css} to read ${pattern}`,
+    );
   const stat = async (card, label) => (await card.findElement(By.css(`[data-stat='${label}'] dd`))).getText();
 
   before(async () => {
@@ -81,14 +91,14 @@ describe("app frame and sources", () => {
     await (await el("input[placeholder='http://example.com/playlist.m3u']")).sendKeys(`${panel.url}/m3u/small.m3u`);
     await (await el("input[placeholder='My IPTV']")).sendKeys("Small List", Key.ENTER);
     await waitCards(2);
-    assert.match(await (await el("[data-testid=source-switcher]")).getText(), /Small List/);
+    await waitText("[data-testid=source-switcher]", /Small List/);
 
     await click("[data-testid=source-switcher]");
     await app.screenshot("frame-source-menu");
     const menu = await el(".source-menu");
-    assert.match(await menu.getText(), /Your Playlists \(2\)/);
+    assert.match(await textOf(menu), /Your Playlists \(2\).*Fake Panel.*Small List/);
     await (await menu.findElement(By.xpath(".//button[contains(., 'Fake Panel')]"))).click();
-    await app.driver.wait(async () => /Fake Panel/.test(await (await el("[data-testid=source-switcher]")).getText()), 5000);
+    await waitText("[data-testid=source-switcher]", /Fake Panel/);
   });
 
   it("finds a channel with the global search and opens it in Live TV", async () => {
@@ -99,7 +109,7 @@ describe("app frame and sources", () => {
     await app.driver.sleep(100);
     await app.driver.switchTo().activeElement().sendKeys("sports");
     const result = await el(".search-result");
-    await app.driver.wait(async () => /Sports HD/.test(await result.getText()), 15000);
+    await app.driver.wait(async () => /Sports HD/.test(await textOf(result)), 15000);
     await app.screenshot("frame-search");
     await app.driver.switchTo().activeElement().sendKeys(Key.ENTER);
     await app.driver.wait(async () => (await app.run("return location.hash")) === "#/live-tv", 5000);
@@ -112,7 +122,7 @@ describe("app frame and sources", () => {
     await click("button[aria-label='Delete Small List']");
     await (await byText("button", "Delete")).click();
     await waitCards(1);
-    assert.match(await (await el("[data-testid=source-switcher]")).getText(), /Fake Panel/);
+    await waitText("[data-testid=source-switcher]", /Fake Panel/);
   });
 
   it("keeps sources, the active source and the window size across a restart", async () => {
@@ -125,7 +135,7 @@ describe("app frame and sources", () => {
     const [card] = await cards();
     assert.match(await card.getText(), /Fake Panel/);
     assert.equal(await stat(card, "Channels"), String(count("channels.json")));
-    assert.match(await (await el("[data-testid=source-switcher]")).getText(), /Fake Panel/);
+    await waitText("[data-testid=source-switcher]", /Fake Panel/);
     await app.driver.wait(async () => {
       const [w, h] = await app.run("return [innerWidth, innerHeight]");
       return w === 1100 && h === 720;
