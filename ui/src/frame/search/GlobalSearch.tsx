@@ -37,6 +37,7 @@ async function loadActiveContent(): Promise<void> {
       playlist,
       {
         setCredentials: (c) => xtreamApi.setCredentials(c),
+        getLiveCategories: () => xtreamApi.getLiveCategories(),
         getLiveStreams: () => xtreamApi.getLiveStreams(),
         getVodStreams: () => xtreamApi.getVodStreams(),
         getSeries: () => xtreamApi.getSeries(),

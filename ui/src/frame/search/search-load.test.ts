@@ -3,7 +3,7 @@ import { emptyFilters } from "../../state/defaults";
 import { loadSearchContent, type SearchLoadDeps } from "./search-load";
 
 const rules = (locked = true) => ({
-  filters: { ...emptyFilters(), hiddenCategories: ["2"], hiddenVodCategories: ["9"], hiddenChannels: ["3"] },
+  filters: { ...emptyFilters(), hiddenCategories: ["2", "Kids"], hiddenVodCategories: ["9"], hiddenChannels: ["3"] },
   lockedCategories: ["5", "Adults"],
   isParentalLocked: locked,
 });
@@ -11,11 +11,16 @@ const rules = (locked = true) => ({
 function deps(overrides: Partial<SearchLoadDeps> = {}): SearchLoadDeps {
   return {
     setCredentials: vi.fn(),
+    getLiveCategories: async () => [
+      { category_id: "1", category_name: "News" },
+      { category_id: "6", category_name: "Kids" },
+    ],
     getLiveStreams: async () => [
       { stream_id: 1, name: "One", category_id: "1" },
       { stream_id: 2, name: "Two", category_id: "2" },
       { stream_id: 3, name: "Three", category_id: "1" },
       { stream_id: 4, name: "Four", category_id: "5" },
+      { stream_id: 5, name: "Five", category_id: "6" },
     ],
     getVodStreams: async () => [
       { stream_id: 10, name: "Film", category_id: "8", rating_5based: 4.5 },
@@ -42,12 +47,12 @@ describe("search content", () => {
     const playlist = { id: "p", name: "P", type: "xtream" as const, server: "http://s", username: "u", password: "pw", includeSeries: true };
     const content = await loadSearchContent(playlist, d, rules());
     expect(d.setCredentials).toHaveBeenCalledWith({ server: "http://s", username: "u", password: "pw" });
-    expect(content.channels.map((c) => c.name)).toEqual(["One"]);
+    expect(content.channels.map((c) => [c.name, c.category_name])).toEqual([["One", "News"]]);
     expect(content.movies).toEqual([expect.objectContaining({ id: 10, name: "Film", rating: 4.5, poster: undefined })]);
     expect(content.series).toEqual([]);
 
     const unlocked = await loadSearchContent(playlist, d, rules(false));
-    expect(unlocked.channels.map((c) => c.name)).toEqual(["One", "Four"]);
+    expect(unlocked.channels.map((c) => c.name)).toEqual(["One", "Four"]); // "Five" stays hidden by its category name
   });
 
   it("skips kinds the source does not include", async () => {

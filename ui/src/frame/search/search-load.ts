@@ -16,6 +16,7 @@ type Raw = Record<string, unknown>;
 
 export interface SearchLoadDeps {
   setCredentials(c: { server: string; username: string; password: string }): void;
+  getLiveCategories(): Promise<Raw[]>;
   getLiveStreams(): Promise<Raw[]>;
   getVodStreams(): Promise<Raw[]>;
   getSeries(): Promise<Raw[]>;
@@ -29,12 +30,21 @@ export async function loadSearchContent(playlist: Playlist, deps: SearchLoadDeps
   let content: SearchContent;
   if (playlist.type === "xtream") {
     deps.setCredentials({ server: playlist.server ?? "", username: playlist.username ?? "", password: playlist.password ?? "" });
-    const [live, vod, series] = await Promise.all([
-      orEmpty(playlist.includeLive === false ? none : deps.getLiveStreams),
+    const includeLive = playlist.includeLive !== false;
+    const [categories, live, vod, series] = await Promise.all([
+      orEmpty(includeLive ? deps.getLiveCategories : none),
+      orEmpty(includeLive ? deps.getLiveStreams : none),
       orEmpty(playlist.includeVOD === false ? none : deps.getVodStreams),
       orEmpty(playlist.includeSeries === false ? none : deps.getSeries),
     ]);
-    content = { channels: live.map(xtreamChannelRecord), movies: vod.map(movieRecord), series: series.map(seriesRecord) };
+    // Category names are shown beside channels and hide a category by name.
+    const names = new Map(categories.map((c) => [String(c.category_id), c.category_name]));
+    const channels = live.map((stream) => {
+      const record = xtreamChannelRecord(stream);
+      const name = names.get(String(stream.category_id));
+      return name === undefined ? record : { ...record, category_name: name };
+    });
+    content = { channels, movies: vod.map(movieRecord), series: series.map(seriesRecord) };
   } else {
     const result = await deps.loadM3U(playlist);
     content = { channels: result.channels.map(m3uChannelRecord), movies: [], series: [] };
