@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { decryptText, encryptText } from "../data/crypto/openssl-aes";
 import { activeFilters } from "./active-filters";
+import { settingOf } from "./defaults";
 import { createAppStore } from "./app-store";
 import { loadPersisted, startPersisting, STORAGE_KEY, type PersistenceDeps } from "./persistence";
 import type { StoreDeps } from "./store-types";
@@ -112,7 +113,7 @@ describe("app store: playlists", () => {
 
     store.getState().removePlaylist("x1");
     expect(secrets.remove).toHaveBeenCalledWith("x1");
-    writer.stop();
+    await writer.stop();
   });
 });
 
@@ -222,7 +223,7 @@ describe("app store: persistence", () => {
       "settings", "contentFilters", "hiddenCategories", "hiddenVodCategories", "hiddenSeriesCategories",
       "hiddenChannels", "parentalPin", "lockedCategories",
     ]);
-    writer.stop();
+    await writer.stop();
   });
 
   it("migrates a version 8 state with legacy filters and writes it back", async () => {
@@ -246,6 +247,9 @@ describe("app store: persistence", () => {
     expect(filters.a.hiddenCategories).not.toBe(filters.b.hiddenCategories);
     // A stored settings object replaces the defaults as a whole.
     expect(store.getState().settings).toEqual({ theme: "darker" });
+    expect(settingOf(store.getState().settings, "userAgent")).toBe("Wink/1.31.1");
+    expect(settingOf(store.getState().settings, "epgDaysToLoad")).toBe(3);
+    expect(settingOf(store.getState().settings, "theme")).toBe("darker");
     expect(log).toHaveBeenCalledWith("[Migration v9] Applied legacy filters to playlist:", "B");
     expect((await storedJson()).version).toBe(9);
   });
@@ -288,6 +292,10 @@ describe("app store: persistence", () => {
     const again = setup();
     await loadPersisted(again.store, persistence);
     expect(again.store.getState().playlists).toEqual([]);
+    await writeStored({ playlists: [null, { name: "no id" }, { id: "ok", name: "Fine", type: "m3u" }] }, 9);
+    const third = setup();
+    await loadPersisted(third.store, persistence);
+    expect(third.store.getState().playlists.map((p) => p.id)).toEqual(["ok"]);
     expect(again.store.getState().settings.theme).toBe("dark");
     expect(again.store.getState().activePlaylistId).toBe("p");
   });
@@ -308,6 +316,6 @@ describe("app store: persistence", () => {
     expect(error).toHaveBeenCalledWith("[Storage] QUOTA EXCEEDED!");
     expect(error).toHaveBeenCalledWith("[Storage] other: 1.01 KB");
     expect(store.getState().isSearchOpen).toBe(true);
-    writer.stop();
+    await writer.stop();
   });
 });

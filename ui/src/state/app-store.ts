@@ -66,10 +66,11 @@ export function hydrateAppStore(): Promise<void> {
   return hydration;
 }
 
-/** Stops writing the store (used before all stored data is wiped). */
-export function stopPersistingAppStore(): void {
-  persistence?.stop();
+/** Stops writing the store (before all stored data is wiped); waits for a write under way. */
+export async function stopPersistingAppStore(): Promise<void> {
+  const current = persistence;
   persistence = null;
+  await current?.stop();
 }
 
 export function flushAppStore(): Promise<void> {

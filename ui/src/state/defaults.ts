@@ -50,3 +50,15 @@ export function welcomeNotification(now: Date): NotificationRecord {
     read: false,
   };
 }
+
+/**
+ * A setting as readers should see it: a stored settings object from an older
+ * version may lack keys, which then fall back to their defaults (a missing
+ * `epgDaysToLoad` counts as 3).
+ */
+export function settingOf<K extends keyof Settings>(settings: Partial<Settings> | undefined, key: K): Settings[K] {
+  const value = settings?.[key];
+  if (value !== undefined && value !== null) return value as Settings[K];
+  if (key === "epgDaysToLoad") return 3 as Settings[K];
+  return DEFAULT_SETTINGS[key];
+}

@@ -73,7 +73,7 @@ const isRecord = (v: unknown): v is Record<string, unknown> => !!v && typeof v =
 
 /** Which stored values may replace a default: only the persisted fields, each of its own kind. */
 const ACCEPTS: Record<(typeof PERSISTED_KEYS)[number], (v: unknown) => boolean> = {
-  playlists: (v) => isList(v) && v.every((p) => isRecord(p) && typeof p.id === "string"),
+  playlists: isList,
   activePlaylistId: (v) => v === null || typeof v === "string",
   favorites: isList,
   recentlyWatched: isList,
@@ -139,6 +139,8 @@ export async function loadPersisted(store: StoreApi<AppState>, deps: Persistence
     corrected = true;
   }
   if (merged.playlists) {
+    // A damaged record is dropped rather than all of them.
+    merged.playlists = merged.playlists.filter((p) => isRecord(p) && typeof p.id === "string");
     if (merged.playlists.some((p) => typeof p.password === "string" && p.password !== "")) corrected = true;
     merged.playlists = await Promise.all(merged.playlists.map((p) => restorePassword(p, deps)));
   }
@@ -195,9 +197,11 @@ export function startPersisting(store: StoreApi<AppState>, deps: PersistenceDeps
     flush: async () => {
       while (writing) await writing;
     },
-    stop() {
+    /** Stops writing; resolves once a write already under way has finished. */
+    async stop() {
       stopped = true;
       unsubscribe();
+      while (writing) await writing;
     },
   };
 }

@@ -15,7 +15,7 @@ export function registerResetStep(name: string, run: ResetStep): void {
 }
 
 export async function resetAppStorage(reload: () => void = () => window.location.reload()): Promise<void> {
-  stopPersistingAppStore();
+  await stopPersistingAppStore();
   for (const step of steps) {
     try {
       await step.run();

@@ -11,12 +11,12 @@ describe("list codec", () => {
     }));
     const json = await stringifyList(big);
     expect(json).toBe(JSON.stringify(big));
-    expect(json.length).toBeGreaterThan(2_000_000);
+    expect(json.length).toBeGreaterThan(3_000_000);
     expect(await parseList(json)).toEqual(JSON.parse(json));
   });
 
   it("refuses text that is not a list", async () => {
     await expect(parseList('{"a":1}')).rejects.toThrow("cached value is not a list");
-    await expect(parseList(`{"a":"${"x".repeat(2_100_000)}"}`)).rejects.toThrow("cached value is not a list");
+    await expect(parseList(`{"a":"${"x".repeat(1_100_000)}"}`)).rejects.toThrow("cached value is not a list");
   });
 });

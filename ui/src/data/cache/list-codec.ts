@@ -5,7 +5,7 @@ import { decryptText, encryptText } from "../crypto/openssl-aes";
 import { yieldToInterface } from "../yield-to-interface";
 
 const ITEMS_PER_SLICE = 5_000;
-const CHARS_PER_SLICE = 2_000_000;
+const CHARS_PER_SLICE = 1_000_000;
 
 export async function stringifyList(list: readonly unknown[]): Promise<string> {
   if (list.length <= ITEMS_PER_SLICE) return JSON.stringify(list);
@@ -18,15 +18,14 @@ export async function stringifyList(list: readonly unknown[]): Promise<string> {
 }
 
 /**
- * Offsets of the commas that separate the top-level items of a JSON array,
- * roughly every `every` characters.
+ * The first comma between top-level items of the JSON array at or after
+ * `minimum`, scanning from `from` (which lies between two items); `close`
+ * when there is none.
  */
-function topLevelCuts(json: string, from: number, every: number): number[] {
-  const cuts: number[] = [];
-  let depth = 0;
+function nextCut(json: string, from: number, minimum: number, close: number): number {
+  let depth = 1;
   let inString = false;
-  let next = from + every;
-  for (let i = from; i < json.length; i++) {
+  for (let i = from; i < close; i++) {
     const c = json.charCodeAt(i);
     if (inString) {
       if (c === 92 /* \ */) i++;
@@ -34,12 +33,9 @@ function topLevelCuts(json: string, from: number, every: number): number[] {
     } else if (c === 34) inString = true;
     else if (c === 91 /* [ */ || c === 123 /* { */) depth++;
     else if (c === 93 /* ] */ || c === 125 /* } */) depth--;
-    else if (c === 44 /* , */ && depth === 1 && i >= next) {
-      cuts.push(i);
-      next = i + every;
-    }
+    else if (c === 44 /* , */ && depth === 1 && i >= minimum) return i;
   }
-  return cuts;
+  return close;
 }
 
 export async function parseList<T>(json: string): Promise<T[]> {
@@ -53,11 +49,10 @@ export async function parseList<T>(json: string): Promise<T[]> {
   if (open < 0 || close < open || json.slice(0, open).trim() || json.slice(close + 1).trim()) {
     throw new Error("cached value is not a list");
   }
-  const cuts = topLevelCuts(json, open, CHARS_PER_SLICE);
-  await yieldToInterface();
   const out: T[] = [];
   let start = open + 1;
-  for (const end of [...cuts, close]) {
+  while (start <= close) {
+    const end = nextCut(json, start, start + CHARS_PER_SLICE, close);
     const items = JSON.parse(`[${json.slice(start, end)}]`) as T[];
     for (const item of items) out.push(item);
     start = end + 1;

@@ -6,12 +6,21 @@ interface Base64Native {
 interface Base64Ctor {
   fromBase64?: (text: string) => Uint8Array;
 }
+interface NodeBuffer {
+  from(data: ArrayBufferLike | string, offsetOrEncoding?: number | string, length?: number): Uint8Array & {
+    toString(encoding: string): string;
+  };
+}
+
+// The web view has native Base64 on Uint8Array; Node (benchmarks, tests) has Buffer.
+const nodeBuffer = (globalThis as { Buffer?: NodeBuffer }).Buffer;
 
 const CHUNK = 0x8000;
 
 export function bytesToBase64(bytes: Uint8Array): string {
   const native = (bytes as Uint8Array & Base64Native).toBase64;
   if (typeof native === "function") return native.call(bytes);
+  if (nodeBuffer) return nodeBuffer.from(bytes.buffer, bytes.byteOffset, bytes.byteLength).toString("base64");
   const parts: string[] = [];
   for (let i = 0; i < bytes.length; i += CHUNK) {
     parts.push(String.fromCharCode.apply(null, bytes.subarray(i, i + CHUNK) as unknown as number[]));
@@ -21,9 +30,11 @@ export function bytesToBase64(bytes: Uint8Array): string {
 
 /** Decodes Base64 (line breaks allowed); throws on text that is not Base64. */
 export function base64ToBytes(text: string): Uint8Array {
-  const clean = text.replace(/[\r\n\s]/g, "");
+  const clean = /\s/.test(text) ? text.replace(/\s/g, "") : text;
   const native = (Uint8Array as unknown as Base64Ctor).fromBase64;
   if (typeof native === "function") return native(clean);
+  // Buffer skips what is not Base64; the format check of the caller refuses the result.
+  if (nodeBuffer) return nodeBuffer.from(clean, "base64");
   const binary = atob(clean);
   const bytes = new Uint8Array(binary.length);
   for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);

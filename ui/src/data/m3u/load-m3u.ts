@@ -4,6 +4,7 @@ import { invoke } from "../../bridge";
 import { files } from "../../shell";
 import { errorText } from "../time-limit";
 import { xtreamApi } from "../xtream/xtream-api";
+import { maskPassword } from "../xtream/xtream-urls";
 import type { M3UEntry, M3UParseResult, ProgressReport } from "./m3u-types";
 import { parseM3U } from "./parse-m3u";
 
@@ -27,7 +28,7 @@ export async function fetchM3UPlaylist(address: string, onProgress?: ProgressRep
     onProgress?.("Download complete. Processing...");
     return text;
   } catch (error) {
-    console.warn("[M3U] Download through the core failed:", errorText(error));
+    console.warn("[M3U] Download through the core failed:", maskPassword(errorText(error)));
   }
   onProgress?.("Trying browser download...");
   return downloadInWebView(address, onProgress);
@@ -117,7 +118,7 @@ export async function loadM3UPlaylist(address: string, onProgress?: ProgressRepo
     try {
       return await loadThroughXtream(address, onProgress);
     } catch (error) {
-      console.warn("[M3U] Xtream shortcut failed:", errorText(error));
+      console.warn("[M3U] Xtream shortcut failed:", maskPassword(errorText(error)));
       onProgress?.("Smart optimization failed. Reverting to standard download...");
     }
   }

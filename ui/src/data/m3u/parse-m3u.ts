@@ -5,7 +5,6 @@ import { yieldToInterface } from "../yield-to-interface";
 import type { M3UEntry, M3UParseResult, ProgressReport } from "./m3u-types";
 
 const LINES_PER_BATCH = 2_000;
-const ATTRIBUTE = /([A-Za-z0-9_-]+)\s*=\s*"([^"]*)"/g;
 
 function decodeOption(value: string): string {
   try {
@@ -15,48 +14,79 @@ function decodeOption(value: string): string {
   }
 }
 
-function isExtinf(line: string): boolean {
-  if (line.length < 8 || line.charCodeAt(0) !== 35 /* # */) return false;
-  const head = line.slice(0, 9).toUpperCase();
-  return head.startsWith("#EXTINF:") || head === "#EXTINF :";
+const isBlank = (c: number) => c === 32 || c === 9 || c === 13 || c === 11 || c === 12 || c === 0xa0 || c === 0xfeff;
+const isNameChar = (c: number) =>
+  (c >= 97 && c <= 122) || (c >= 65 && c <= 90) || (c >= 48 && c <= 57) || c === 45 || c === 95;
+
+/** Whether text[from, to) is `lower` in any letter case (`lower` holds letters and "-" only). */
+function sameName(text: string, from: number, to: number, lower: string): boolean {
+  if (to - from !== lower.length) return false;
+  for (let i = 0; i < lower.length; i++) {
+    if ((text.charCodeAt(from + i) | 32) !== lower.charCodeAt(i)) return false;
+  }
+  return true;
 }
 
-/** Reads attributes and name of an #EXTINF line into a new entry. */
-export function parseExtinf(line: string, position: number): M3UEntry {
-  let tvgId: string | undefined;
-  let tvgName: string | undefined;
-  let tvgLogo: string | undefined;
-  let group: string | undefined;
-  ATTRIBUTE.lastIndex = 0;
-  for (let m = ATTRIBUTE.exec(line); m !== null; m = ATTRIBUTE.exec(line)) {
-    switch (m[1].toLowerCase()) {
-      case "tvg-id":
-        tvgId ??= m[2];
-        break;
-      case "tvg-name":
-        tvgName ??= m[2];
-        break;
-      case "tvg-logo":
-        tvgLogo ??= m[2];
-        break;
-      case "group-title":
-        group ??= m[2];
-        break;
+/** "#EXTINF:" or "#EXTINF :" in any letter case at `at`. */
+function isExtinfAt(text: string, at: number, end: number): boolean {
+  if (end - at < 8 || !sameName(text, at + 1, at + 7, "extinf")) return false;
+  const next = text.charCodeAt(at + 7);
+  return next === 58 /* : */ || (next === 32 && text.charCodeAt(at + 8) === 58);
+}
+
+type AttributeName = "tvg-id" | "tvg-name" | "tvg-logo" | "group-title";
+const ATTRIBUTE_NAMES: AttributeName[] = ["tvg-id", "tvg-name", "tvg-logo", "group-title"];
+
+function attributeName(text: string, from: number, to: number): AttributeName | null {
+  for (const name of ATTRIBUTE_NAMES) if (sameName(text, from, to, name)) return name;
+  return null;
+}
+
+/**
+ * Reads the attributes (name, optional blanks, "=", optional blanks, a
+ * double-quoted value; names in any case) and the name after the last comma
+ * of the #EXTINF line text[start, end) into a new entry.
+ */
+function readExtinf(text: string, start: number, end: number, position: number): M3UEntry {
+  const found: Partial<Record<AttributeName, string>> = {};
+  let at = text.indexOf("=", start);
+  while (at >= 0 && at < end) {
+    let nameEnd = at;
+    while (nameEnd > start && isBlank(text.charCodeAt(nameEnd - 1))) nameEnd--;
+    let nameStart = nameEnd;
+    while (nameStart > start && isNameChar(text.charCodeAt(nameStart - 1))) nameStart--;
+    let quote = at + 1;
+    while (quote < end && isBlank(text.charCodeAt(quote))) quote++;
+    if (nameStart < nameEnd && quote < end && text.charCodeAt(quote) === 34 /* " */) {
+      const close = text.indexOf('"', quote + 1);
+      if (close < 0 || close >= end) break;
+      const name = attributeName(text, nameStart, nameEnd);
+      if (name && found[name] === undefined) found[name] = text.slice(quote + 1, close);
+      at = text.indexOf("=", close + 1);
+    } else {
+      at = text.indexOf("=", at + 1);
     }
   }
-  const comma = line.lastIndexOf(",");
-  const name = comma >= 0 ? line.slice(comma + 1).trim() : "";
+  const comma = text.lastIndexOf(",", end - 1);
+  const name = comma >= start ? text.slice(comma + 1, end).trim() : "";
+  const logo = found["tvg-logo"];
+  const group = found["group-title"];
   return {
     id: String(position),
-    name: name || tvgName || `Channel ${position}`,
-    tvgId,
-    tvgName,
-    tvgLogo,
-    logo: tvgLogo,
-    stream_icon: tvgLogo,
+    name: name || found["tvg-name"] || `Channel ${position}`,
+    tvgId: found["tvg-id"],
+    tvgName: found["tvg-name"],
+    tvgLogo: logo,
+    logo,
+    stream_icon: logo,
     group: group ? group : undefined,
     url: "",
   };
+}
+
+/** Reads an #EXTINF line into a new entry. */
+export function parseExtinf(line: string, position: number): M3UEntry {
+  return readExtinf(line, 0, line.length, position);
 }
 
 /** Applies a URL line ("address|User-Agent=…&Referer=…") to the entry. */
@@ -107,20 +137,23 @@ export async function parseM3U(text: string, onProgress?: ProgressReport): Promi
   while (position <= length) {
     let end = text.indexOf("\n", position);
     if (end < 0) end = length;
-    const line = text.slice(position, end).trim();
+    let first = position;
+    let last = end;
     position = end + 1;
+    while (first < last && isBlank(text.charCodeAt(first))) first++;
+    while (last > first && isBlank(text.charCodeAt(last - 1))) last--;
     lineCount++;
     if (lineCount % LINES_PER_BATCH === 0) {
       onProgress?.(`Parsed ${lineCount.toLocaleString("en-US")} lines...`);
       await yieldToInterface();
     }
-    if (line === "") continue;
-    if (line.charCodeAt(0) === 35 /* # */) {
-      if (isExtinf(line)) current = parseExtinf(line, ++extinfCount);
+    if (first === last) continue;
+    if (text.charCodeAt(first) === 35 /* # */) {
+      if (isExtinfAt(text, first, last)) current = readExtinf(text, first, last, ++extinfCount);
       continue;
     }
     if (!current) continue;
-    applyUrlLine(current, line);
+    applyUrlLine(current, text.slice(first, last));
     if (current.url) {
       channels.push(current);
       if (current.group && !seenGroups.has(current.group)) {

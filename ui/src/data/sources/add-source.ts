@@ -151,17 +151,22 @@ export async function addXtreamSource(
   }
 }
 
-/** Steps 4 to 6 shared by the address and file flows. */
+interface M3uTarget {
+  form: SourceForm;
+  url: string;
+  id: string;
+  name: string;
+  steps: StepTracker;
+  store: StoreApi<AppState>;
+  now: () => Date;
+  /** The account behind an Xtream address that answered, which the source becomes. */
+  xtream: XtreamCredentials | null;
+}
+
+/** What the address and file flows share once the playlist is read. */
 async function storeM3u(
   parsed: M3UParseResult,
-  form: SourceForm,
-  url: string,
-  id: string,
-  name: string,
-  steps: StepTracker,
-  store: StoreApi<AppState>,
-  now: () => Date,
-  xtream: XtreamCredentials | null,
+  { form, url, id, name, steps, store, now, xtream }: M3uTarget,
 ): Promise<FlowResult<Playlist>> {
   if (parsed.channels.length === 0) {
     steps.fail("parse");
@@ -268,7 +273,7 @@ export async function addM3uUrlSource(
     // Only an account that answered the shortcut becomes an Xtream source;
     // otherwise the playlist was read as plain M3U and stays one.
     const xtream = detected && parsed.xtreamDetails ? detected : null;
-    return await storeM3u(parsed, form, url, id, name, steps, store, now, xtream);
+    return await storeM3u(parsed, { form, url, id, name, steps, store, now, xtream });
   } catch (error) {
     steps.failActive();
     return fail(`Failed to load M3U playlist: ${errorText(error)}`);
@@ -295,7 +300,7 @@ export async function addM3uFileSource(
     steps.progress("Parsing file...");
     const parsed = await parseM3U(form.fileText, (text) => steps.progress(text));
     await writePlaylistCopy(id, form.fileText);
-    return await storeM3u(parsed, form, "", id, name, steps, store, now, null);
+    return await storeM3u(parsed, { form, url: "", id, name, steps, store, now, xtream: null });
   } catch (error) {
     steps.failActive();
     return fail(`Failed to load M3U playlist: ${errorText(error)}`);

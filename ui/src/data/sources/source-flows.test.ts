@@ -319,7 +319,7 @@ describe("a restart", () => {
     const writer = startPersisting(first, persistence);
     const result = await addSource(form({ server: "http://h", username: "u", password: "secret" }), {}, context(first));
     await writer.flush();
-    writer.stop();
+    await writer.stop();
     const id = result.ok ? result.value.id : "";
 
     await install(); // same files, same databases, a new page

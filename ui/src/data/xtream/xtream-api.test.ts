@@ -131,6 +131,35 @@ describe("Xtream client", () => {
     expect(error).toHaveBeenCalledWith("EPG fetch error:", expect.any(String));
   });
 
+  it("downloads the full guide through the core, else directly; an empty answer counts as a failure", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    let answer = "<tv></tv>";
+    bridge = installFakeBridge({ fetch_playlist: () => answer });
+    const api = client();
+    await expect(api.getFullEpg()).resolves.toBe("<tv></tv>");
+    expect(bridge.calls[0].args.url).toBe("http://panel.test:8080/xmltv.php?username=user%20one&password=p%26ss%23%2Fword");
+    answer = "";
+    const realFetch = globalThis.fetch;
+    let status = 200;
+    vi.stubGlobal("fetch", vi.fn((input: RequestInfo | URL, init?: RequestInit) =>
+      String(input).startsWith("ipc:") ? realFetch(input, init) : Promise.resolve(new Response("<tv>direct</tv>", { status }))));
+    await expect(api.getFullEpg()).resolves.toBe("<tv>direct</tv>");
+    status = 502;
+    await expect(api.getFullEpg()).rejects.toThrow("HTTP 502");
+    vi.unstubAllGlobals();
+  });
+
+  it("requests the panel directly when running without the core", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    vi.stubGlobal("fetch", vi.fn(async (input: RequestInfo | URL) =>
+      String(input).includes("get_vod_categories") ? new Response("", { status: 503 }) : new Response('[{"series_id":1}]')));
+    const api = client();
+    await expect(api.getSeries()).resolves.toEqual([{ series_id: 1 }]);
+    await expect(api.getVodCategories()).rejects.toThrow("HTTP error! status: 503");
+    vi.unstubAllGlobals();
+  });
+
   it("masks passwords in any text", () => {
     expect(maskPassword("http://h/player_api.php?username=u&password=abc&action=x", "abc")).toBe(
       "http://h/player_api.php?username=u&password=***&action=x",

@@ -1,0 +1,19 @@
+// The core's SQL facility for the benchmark: sql.js on its own thread, as the
+// real core runs SQLite outside the web view's main thread.
+import { createRequire } from "node:module";
+import { resolve } from "node:path";
+import { parentPort, workerData } from "node:worker_threads";
+import type { SqlJsStatic } from "sql.js";
+import { sqlHandlersWith } from "../../ui/src/test/sql-handlers";
+
+const initSqlJs = createRequire(resolve(workerData.root as string, "ui/package.json"))("sql.js") as () => Promise<SqlJsStatic>;
+const handlers = sqlHandlersWith(await initSqlJs(), new Map());
+
+parentPort!.on("message", ({ id, name, body }: { id: number; name: string; body: string }) => {
+  try {
+    const result = handlers[name](JSON.parse(body));
+    parentPort!.postMessage({ id, ok: true, text: JSON.stringify(result ?? null) });
+  } catch (error) {
+    parentPort!.postMessage({ id, ok: false, text: String(error) });
+  }
+});
