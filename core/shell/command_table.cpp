@@ -2,6 +2,7 @@
 
 #include "core/proxy/fetch_commands.h"
 #include "core/proxy/proxy_endpoint.h"
+#include "core/player/app_player.h"
 #include "core/shell/greet.h"
 #include "core/shell/services/service_commands.h"
 #include "core/net/playlist_download.h"
@@ -9,6 +10,17 @@
 #include "core/net/xtream_request.h"
 
 namespace kestro::shell {
+
+namespace {
+
+player::NativePlayerOptions native_player_options(const Args& a) {
+  return {a.text("url"), a.text("title"), a.opt_i32("x"), a.opt_i32("y"), a.opt_i32("width"), a.opt_i32("height"),
+          a.opt_text("preferredPlayer"), a.opt_flag("hardwareAcceleration"), a.opt_u32("bufferSize"),
+          a.opt_text("userAgent"), a.opt_text("referer"), a.opt_text("aspectRatio"), a.opt_text("mpvExtraArgs"),
+          a.opt_i32("volumeOnStart"), a.opt_flag("useStreamCaching"), a.opt_number("startPosition")};
+}
+
+}  // namespace
 
 CommandTable::CommandTable(std::vector<CommandSpec> commands) : commands_(std::move(commands)) {}
 
@@ -46,6 +58,27 @@ CommandTable app_command_table() {
   return CommandTable({
       {"greet", {{"name", Text}}, RunMode::Call,
        [](const Args& a, CommandContext&) -> Outcome { return Reply{greet(a.text("name"))}; }},
+      {"play_in_native_player",
+       {{"url", Text}, {"title", Text}, {"x", OptI32}, {"y", OptI32}, {"width", OptI32}, {"height", OptI32},
+        {"preferredPlayer", OptText}, {"hardwareAcceleration", OptFlag}, {"bufferSize", OptU32},
+        {"userAgent", OptText}, {"referer", OptText}, {"aspectRatio", OptText}, {"mpvExtraArgs", OptText},
+        {"volumeOnStart", OptI32}, {"useStreamCaching", OptFlag}, {"startPosition", OptNumber}},
+       RunMode::Call,
+       [](const Args& a, CommandContext& c) {
+         return player::app_player(c.events).play_in_native_player(native_player_options(a));
+       }},
+      {"play_local_file", {{"filePath", Text}, {"title", Text}}, RunMode::Call,
+       [](const Args& a, CommandContext& c) {
+         return player::app_player(c.events).play_local_file(a.text("filePath"), a.text("title"));
+       }},
+      {"get_native_player_info", {}, RunMode::Call,
+       [](const Args&, CommandContext& c) { return player::app_player(c.events).native_player_info(); }},
+      {"stop_native_player", {}, RunMode::Call,
+       [](const Args&, CommandContext& c) { return player::app_player(c.events).stop_native_player(); }},
+      {"send_mpv_command", {{"command", Text}}, RunMode::Task,
+       [](const Args& a, CommandContext& c) { return player::app_player(c.events).send_mpv_command(a.text("command")); }},
+      {"get_mpv_all_positions", {}, RunMode::Call,
+       [](const Args&, CommandContext& c) { return player::app_player(c.events).mpv_positions(); }},
 
       // Shell services (bodies in core/shell/services/service_commands.cpp).
       {"plugin:sql|load", {{"db", Text}}, RunMode::Task, services::sql_load},
@@ -68,7 +101,7 @@ CommandTable app_command_table() {
       {"credential_set", {{"playlistId", Text}, {"password", Text}}, RunMode::Task, services::credential_set},
       {"credential_get", {{"playlistId", Text}}, RunMode::Task, services::credential_get},
       {"credential_delete", {{"playlistId", Text}}, RunMode::Task, services::credential_delete},
-      {"open_address", {{"address", Text}}, RunMode::Call, services::open_address},
+      {"open_address", {{"address", Text}}, RunMode::Task, services::open_address},
       {"run_program", {{"program", Text}, {"args", OptJson}}, RunMode::Task, services::run_program},
       {"ask_question", {{"message", Text}, {"title", OptText}, {"kind", OptText}}, RunMode::Task,
        services::ask_question},

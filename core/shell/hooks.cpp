@@ -1,6 +1,7 @@
 #include "core/shell/hooks.h"
 
 #include "core/proxy/relay_startup.h"
+#include "core/player/app_player.h"
 
 namespace kestro::shell::hooks {
 
@@ -9,7 +10,7 @@ void on_setup(TaskRuntime& runtime) {
 }
 
 void on_window_destroyed() {
-  // The external player's stop procedure runs here once it exists.
+  player::stop_app_player();
 }
 
 }  // namespace kestro::shell::hooks

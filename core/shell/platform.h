@@ -118,7 +118,9 @@ class Platform {
   virtual void ask_question(const QuestionDialog& dialog, std::function<void(bool yes)> done) { done(false); }
   virtual void show_notification(const std::string& title, const std::string& body) {}
   virtual bool notifications_permitted() const { return false; }
-  virtual Status open_address(const std::string& address) { return fail("not supported"); }
+  virtual void open_address(const std::string& address, std::function<void(Status)> done) {
+    done(fail("not supported"));
+  }
 
   // Main thread: closes the window and ends the event loop; run() then
   // returns and the process ends with exit_status().

@@ -16,6 +16,7 @@
 #include "core/shell/linux/gobject_ptr.h"
 #include "core/shell/linux/main_thread.h"
 #include "core/shell/linux/tray_linux.h"
+#include "core/shell/linux/window_manager.h"
 #include "core/shell/linux/uri_schemes.h"
 #include "core/shell/platform.h"
 
@@ -64,7 +65,9 @@ class GtkPlatform final : public Platform {
   void unminimize() override;
   bool is_minimized() const override { return (window_state_ & GDK_WINDOW_STATE_ICONIFIED) != 0; }
   void set_fullscreen(bool fullscreen) override;
-  bool is_fullscreen() const override { return (window_state_ & GDK_WINDOW_STATE_FULLSCREEN) != 0; }
+  bool is_fullscreen() const override {
+    return emulated_fullscreen_.has_value() || (window_state_ & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  }
   void set_always_on_top(bool on_top) override;
   bool is_always_on_top() const override { return always_on_top_; }
   void set_close_guard(bool on) override { close_guard_ = on; }
@@ -76,7 +79,7 @@ class GtkPlatform final : public Platform {
   void show_notification(const std::string& title, const std::string& body) override;
   // Linux desktops ask no permission of applications for notifications.
   bool notifications_permitted() const override { return true; }
-  Status open_address(const std::string& address) override;
+  void open_address(const std::string& address, std::function<void(Status)> done) override;
 
   void request_exit(int status) override;
   int exit_status() const override { return exit_status_; }
@@ -100,6 +103,12 @@ class GtkPlatform final : public Platform {
   bool always_on_top_ = false;
   bool close_guard_ = false;
   int exit_status_ = 0;
+  // Without a window manager that handles fullscreen, the window is placed
+  // over its monitor by hand; this is the geometry to restore.
+  struct SavedGeometry {
+    int x, y, width, height;
+  };
+  std::optional<SavedGeometry> emulated_fullscreen_;
   std::optional<WindowSize> last_size_;
   std::optional<WindowPosition> last_position_;
 };
@@ -219,6 +228,7 @@ Status GtkPlatform::build(const ShellOptions& options, ShellHandlers handlers) {
                    }),
                    this);
   connect_drops();
+  connect_window_events();
   // A crashed web process leaves a blank window: load the interface again.
   g_signal_connect(view_, "web-process-terminated",
                    G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
@@ -227,7 +237,6 @@ Status GtkPlatform::build(const ShellOptions& options, ShellHandlers handlers) {
                      }
                    }),
                    nullptr);
-  connect_window_events();
 
   const std::string url(options.dev_server ? config::kDevServerUrl : config::kEntryUrl);
   webkit_web_view_load_uri(view_, url.c_str());
@@ -288,6 +297,12 @@ void GtkPlatform::connect_window_events() {
                    G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, gpointer self) -> gboolean {
                      static_cast<GtkPlatform*>(self)->window_state_ = event->new_window_state;
                      return FALSE;
+                   }),
+                   this);
+  // A page that loads afresh has registered no close handler yet: until it
+  // does, the close button closes the window again.
+  g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                     if (event == WEBKIT_LOAD_STARTED) static_cast<GtkPlatform*>(self)->close_guard_ = false;
                    }),
                    this);
   // With the close guard on, the page decides: it hears the request and
@@ -355,10 +370,30 @@ void GtkPlatform::unminimize() {
 
 void GtkPlatform::set_fullscreen(bool fullscreen) {
   if (window_ == nullptr) return;
-  if (fullscreen) {
-    gtk_window_fullscreen(GTK_WINDOW(window_));
-  } else {
-    gtk_window_unfullscreen(GTK_WINDOW(window_));
+  GtkWindow* window = GTK_WINDOW(window_);
+  if (window_manager_does_fullscreen(window_)) {
+    if (fullscreen) {
+      gtk_window_fullscreen(window);
+    } else {
+      gtk_window_unfullscreen(window);
+    }
+    return;
+  }
+  if (fullscreen && !emulated_fullscreen_) {
+    SavedGeometry saved{};
+    gtk_window_get_position(window, &saved.x, &saved.y);
+    gtk_window_get_size(window, &saved.width, &saved.height);
+    GdkRectangle area{};
+    gdk_monitor_get_geometry(
+        gdk_display_get_monitor_at_window(gtk_widget_get_display(window_), gtk_widget_get_window(window_)), &area);
+    emulated_fullscreen_ = saved;
+    gtk_window_move(window, area.x, area.y);
+    gtk_window_resize(window, area.width, area.height);
+  } else if (!fullscreen && emulated_fullscreen_) {
+    const SavedGeometry saved = *emulated_fullscreen_;
+    emulated_fullscreen_.reset();
+    gtk_window_move(window, saved.x, saved.y);
+    gtk_window_resize(window, saved.width, saved.height);
   }
 }
 
@@ -375,7 +410,6 @@ void GtkPlatform::close_window() {
 void GtkPlatform::write_clipboard_text(const std::string& text) {
   GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
   gtk_clipboard_set_text(clipboard, text.data(), static_cast<gint>(text.size()));
-  gtk_clipboard_store(clipboard);
 }
 
 void GtkPlatform::read_clipboard_text(std::function<void(std::optional<std::string>)> done) {
@@ -420,14 +454,24 @@ void GtkPlatform::show_notification(const std::string& title, const std::string&
   send_desktop_notification(std::string(config::kProductName), title, body);
 }
 
-Status GtkPlatform::open_address(const std::string& address) {
-  GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(address.c_str(), nullptr, &error)) {
-    std::string reason = error != nullptr ? error->message : "unknown error";
-    if (error != nullptr) g_error_free(error);
-    return fail("Failed to open address: " + reason);
-  }
-  return ok_status();
+void GtkPlatform::open_address(const std::string& address, std::function<void(Status)> done) {
+  // Asynchronous: finding and starting the handler may take a D-Bus round
+  // trip, which the main thread does not wait for.
+  auto* heap = new std::function<void(Status)>(std::move(done));
+  g_app_info_launch_default_for_uri_async(
+      address.c_str(), nullptr, nullptr,
+      +[](GObject*, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::function<void(Status)>> callback(static_cast<std::function<void(Status)>*>(data));
+        GError* error = nullptr;
+        if (g_app_info_launch_default_for_uri_finish(result, &error)) {
+          (*callback)(ok_status());
+          return;
+        }
+        std::string reason = error != nullptr ? error->message : "unknown error";
+        if (error != nullptr) g_error_free(error);
+        (*callback)(fail("Failed to open address: " + reason));
+      },
+      heap);
 }
 
 void GtkPlatform::request_exit(int status) {

@@ -50,6 +50,8 @@ T await_main(Platform& platform, std::function<void(std::function<void(T)>)> sta
   return future.get();
 }
 
+// `auto& var = *expr` when expr (a Result of a pointer) holds one; otherwise
+// the command fails with its text.
 #define KESTRO_NEED(var, expr)      \
   auto var##_r = (expr);            \
   if (!var##_r) return fail(var##_r.error()); \
@@ -188,7 +190,10 @@ Outcome open_address(const Args& a, CommandContext& c) {
     return fail("Address is not allowed: only mailto:, tel:, http:// and https:// addresses can be opened");
   }
   KESTRO_NEED(p, window_platform(c));
-  return from(p.open_address(address));
+  Platform* platform = &p;
+  return from(await_main<Status>(p, [platform, address](std::function<void(Status)> done) {
+    platform->open_address(address, std::move(done));
+  }));
 }
 
 Outcome run_program(const Args& a, CommandContext&) {

@@ -47,7 +47,7 @@ Outcome credential_get(const Args& a, CommandContext& c);
 Outcome credential_delete(const Args& a, CommandContext& c);
 
 // Addresses, programs, dialogs, notifications.
-Outcome open_address(const Args& a, CommandContext& c);
+Outcome open_address(const Args& a, CommandContext& c);  // task: the handler starts asynchronously
 Outcome run_program(const Args& a, CommandContext& c);
 Outcome ask_question(const Args& a, CommandContext& c);  // task: waits for the user
 Outcome notification_permission(const Args& a, CommandContext& c);

@@ -69,12 +69,15 @@ Result<ExecuteResult> Database::run(std::string_view query, const nlohmann::json
     cursor = tail;
     if (stmt.get() == nullptr) continue;  // whitespace or a comment
     if (auto bound = bind_arguments(stmt.get(), values); !bound) return failed(bound.error());
+    // sqlite3_changes64 keeps the count of the last INSERT, UPDATE or
+    // DELETE; a statement that changed no row (DDL) must not repeat it.
+    const sqlite3_int64 total_before = sqlite3_total_changes64(db);
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
       if (rows != nullptr) rows->push_back(row_object(stmt.get()));
     }
     if (rc != SQLITE_DONE) return failed(sqlite3_errmsg(db));
-    if (sqlite3_stmt_readonly(stmt.get()) == 0) result.rows_affected += sqlite3_changes64(db);
+    if (sqlite3_total_changes64(db) != total_before) result.rows_affected += sqlite3_changes64(db);
   }
   result.last_insert_id = sqlite3_last_insert_rowid(db);
   return result;

@@ -34,6 +34,9 @@ TEST_F(SqlFacilityTest, StatementsRunWithPositionalValuesAndMapTypes) {
   EXPECT_EQ(exec("INSERT INTO t (extra, name, score) VALUES ($2 || $2, $1, ?)", {"Cy", "x", 7}), json::array({1, 3}));
   exec("UPDATE t SET data = X'00FF10' WHERE id = $1", {1});
   EXPECT_EQ(exec("UPDATE t SET score = score + 1"), json::array({3, 3}));
+  // Statements that change no row report none.
+  EXPECT_EQ(exec("CREATE INDEX IF NOT EXISTS idx_t_name ON t(name)"), json::array({0, 3}));
+  EXPECT_EQ(exec("DELETE FROM t WHERE id = 99"), json::array({0, 3}));
 
   struct Case {
     const char* name;

@@ -1,6 +1,7 @@
 // Typed access to the desktop shell's services. Views and data modules call
 // these functions, never raw command names.
-import { invoke } from "../bridge";
+import { invoke, listen } from "../bridge";
+import type { Unlisten } from "../bridge";
 
 export interface AppFolders {
   appData: string; // application data folder (playlists live under it)
@@ -33,3 +34,182 @@ export const credentials = {
   get: (playlistId: string) => invoke<string | null>("credential_get", { playlistId }),
   remove: (playlistId: string) => invoke<null>("credential_delete", { playlistId }),
 };
+
+/**
+ * SQLite databases named "sqlite:<file>" in the application's configuration
+ * folder. Parameters are `$1`, `$2`, … or `?`. Column values arrive as
+ * numbers, texts, null, or (blobs) arrays of byte values.
+ */
+export type SqlValue = string | number | boolean | null | SqlValue[] | { [key: string]: SqlValue };
+export interface ExecuteResult {
+  rowsAffected: number;
+  lastInsertId: number;
+}
+
+export const sql = {
+  load: (db: string) => invoke<string>("plugin:sql|load", { db }),
+  execute: async (db: string, query: string, values: SqlValue[] = []): Promise<ExecuteResult> => {
+    const [rowsAffected, lastInsertId] = await invoke<[number, number]>("plugin:sql|execute", { db, query, values });
+    return { rowsAffected, lastInsertId };
+  },
+  select: <Row = Record<string, unknown>>(db: string, query: string, values: SqlValue[] = []) =>
+    invoke<Row[]>("plugin:sql|select", { db, query, values }),
+  /** Closes one database, or every one without a name. */
+  close: (db?: string) => invoke<boolean>("plugin:sql|close", db === undefined ? {} : { db }),
+};
+
+/** The per-user start-with-system entry. */
+export const autostart = {
+  enable: () => invoke<null>("plugin:autostart|enable"),
+  disable: () => invoke<null>("plugin:autostart|disable"),
+  isEnabled: () => invoke<boolean>("plugin:autostart|is_enabled"),
+};
+
+/** Opens a "mailto:", "tel:", "http://" or "https://" address with the system's handler. */
+export const openAddress = (address: string) => invoke<null>("open_address", { address });
+
+export interface ProgramOutput {
+  code: number;
+  stdout: string;
+  stderr: string;
+}
+
+/** Runs one of the allowed programs ("open", "cmd", "curl") and waits for it. */
+export const runProgram = (program: "open" | "cmd" | "curl", args: string[] = []) =>
+  invoke<ProgramOutput>("run_program", { program, args });
+
+export type DialogKind = "info" | "warning" | "error";
+
+export const dialogs = {
+  /** A yes/no question; true for yes. */
+  ask: (message: string, options: { title?: string; kind?: DialogKind } = {}) =>
+    invoke<boolean>("ask_question", { message, title: options.title, kind: options.kind }),
+};
+
+export const notifications = {
+  isPermissionGranted: () => invoke<boolean>("notification_permission"),
+  requestPermission: () => invoke<"granted" | "denied">("request_notification_permission"),
+  show: (title: string, body?: string) => invoke<null>("show_notification", { title, body }),
+};
+
+export const clipboard = {
+  readText: () => invoke<string | null>("clipboard_read_text"),
+  writeText: (text: string) => invoke<null>("clipboard_write_text", { text }),
+};
+
+/** Sizes and positions: physical (device) pixels, or logical ones (physical / scale factor). */
+export interface Size {
+  width: number;
+  height: number;
+}
+export interface Position {
+  x: number;
+  y: number;
+}
+export type SizeIn = Size & { type: "logical" | "physical" };
+export type PositionIn = Position & { type: "logical" | "physical" };
+
+export const logicalSize = (width: number, height: number): SizeIn => ({ type: "logical", width, height });
+export const physicalSize = (width: number, height: number): SizeIn => ({ type: "physical", width, height });
+export const logicalPosition = (x: number, y: number): PositionIn => ({ type: "logical", x, y });
+export const physicalPosition = (x: number, y: number): PositionIn => ({ type: "physical", x, y });
+
+export function toLogicalSize(size: Size, scaleFactor: number): Size {
+  return { width: size.width / scaleFactor, height: size.height / scaleFactor };
+}
+
+export function toLogicalPosition(position: Position, scaleFactor: number): Position {
+  return { x: position.x / scaleFactor, y: position.y / scaleFactor };
+}
+
+export interface CloseRequest {
+  /** Keeps the window open. */
+  preventDefault(): void;
+}
+type CloseHandler = (event: CloseRequest) => void | Promise<void>;
+
+const closeHandlers = new Set<CloseHandler>();
+let stopCloseListening: Unlisten | undefined;
+
+async function onCloseRequest(): Promise<void> {
+  let prevented = false;
+  const event: CloseRequest = { preventDefault: () => void (prevented = true) };
+  for (const handler of [...closeHandlers]) {
+    try {
+      await handler(event);
+    } catch (error) {
+      console.error("[Window] close handler failed:", error);
+    }
+  }
+  if (!prevented) await invoke<null>("window_close");
+}
+
+/** The application's main window. Geometry answers are in physical pixels. */
+export const appWindow = {
+  scaleFactor: () => invoke<number>("window_scale_factor"),
+  innerSize: () => invoke<Size>("window_inner_size"),
+  outerSize: () => invoke<Size>("window_outer_size"),
+  outerPosition: () => invoke<Position>("window_outer_position"),
+  setSize: (size: SizeIn) =>
+    invoke<null>("window_set_size", { width: size.width, height: size.height, physical: size.type === "physical" }),
+  setPosition: (position: PositionIn) =>
+    invoke<null>("window_set_position", { x: position.x, y: position.y, physical: position.type === "physical" }),
+  minimize: () => invoke<null>("window_minimize"),
+  unminimize: () => invoke<null>("window_unminimize"),
+  isMinimized: () => invoke<boolean>("window_is_minimized"),
+  show: () => invoke<null>("window_show"),
+  hide: () => invoke<null>("window_hide"),
+  setFocus: () => invoke<null>("window_focus"),
+  isVisible: () => invoke<boolean>("window_is_visible"),
+  setFullscreen: (fullscreen: boolean) => invoke<null>("window_set_fullscreen", { fullscreen }),
+  isFullscreen: () => invoke<boolean>("window_is_fullscreen"),
+  setAlwaysOnTop: (alwaysOnTop: boolean) => invoke<null>("window_set_always_on_top", { alwaysOnTop }),
+  isAlwaysOnTop: () => invoke<boolean>("window_is_always_on_top"),
+  /** Closes the window, which ends the application. */
+  close: () => invoke<null>("window_close"),
+  /** The new inner size, in physical pixels. */
+  onResized: (handler: (size: Size) => void): Unlisten => listen<Size>("window-resized", handler),
+  /** The new outer position, in physical pixels. */
+  onMoved: (handler: (position: Position) => void): Unlisten => listen<Position>("window-moved", handler),
+  /**
+   * Called when the user asks to close the window. The window closes after
+   * every handler has run, unless one of them calls preventDefault().
+   */
+  onCloseRequested: async (handler: CloseHandler): Promise<Unlisten> => {
+    closeHandlers.add(handler);
+    if (!stopCloseListening) {
+      stopCloseListening = listen("window-close-requested", () => void onCloseRequest());
+      await invoke<null>("window_set_close_guard", { enabled: true });
+    }
+    return () => {
+      closeHandlers.delete(handler);
+      if (closeHandlers.size === 0 && stopCloseListening) {
+        stopCloseListening();
+        stopCloseListening = undefined;
+        void invoke<null>("window_set_close_guard", { enabled: false }).catch(() => {});
+      }
+    };
+  },
+};
+
+/** A programme reminder handed to the core; times in milliseconds since the epoch. */
+export interface ScheduledReminder {
+  id: number;
+  program_title: string;
+  channel_name: string;
+  start_time: number;
+  reminder_time: number;
+}
+export type TriggeredReminder = Omit<ScheduledReminder, "reminder_time">;
+
+export const reminders = {
+  /** At `reminder_time` the core sends "reminder-triggered" and shows a notification. */
+  schedule: (reminder: ScheduledReminder) => invoke<null>("schedule_reminder", { reminder }),
+  cancel: (reminderId: number) => invoke<null>("cancel_reminder", { reminderId }),
+  onTriggered: (handler: (reminder: TriggeredReminder) => void): Unlisten =>
+    listen<TriggeredReminder>("reminder-triggered", handler),
+};
+
+/** Files dropped onto the window. */
+export const onFilesDropped = (handler: (drop: { paths: string[]; position: Position }) => void): Unlisten =>
+  listen("drag-drop", handler);

@@ -1,0 +1,225 @@
+#include "core/player/player_control.h"
+
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+#include "core/common/event_names.h"
+#include "core/player/child_process.h"
+#include "core/player/launch_args.h"
+#include "core/player/mpv_ipc.h"
+#include "core/player/position_script.h"
+#include "core/player/positions.h"
+
+namespace kestro::player {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Time mpv gets to quit by itself before the forced kill.
+constexpr auto kQuitGrace = 100ms;
+constexpr auto kExitPollInterval = 500ms;
+// mpv's control socket is up by then; the seek repeats the start argument.
+constexpr auto kResumeSeekDelay = 1500ms;
+
+std::int64_t now_epoch_milliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+bool file_exists(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::exists(path, error);
+}
+
+// The killed process is waited for so it does not linger as a zombie.
+void reap_in_background(pid_t pid) {
+  std::thread([pid] { wait_process(pid); }).detach();
+}
+
+}  // namespace
+
+PlayerEnvironment PlayerEnvironment::current() {
+  return PlayerEnvironment{current_player_platform(), current_executable_folder(), file_exists};
+}
+
+std::string mpv_socket_path(const std::filesystem::path& folder, std::int64_t epoch_milliseconds) {
+  return (folder / ("kestro_mpv_socket_" + std::to_string(epoch_milliseconds))).string();
+}
+
+PlayerControl::PlayerControl(PlayerEnvironment environment, EventSink& events)
+    : environment_(std::move(environment)), events_(events) {}
+
+PlayerControl::~PlayerControl() {
+  stop();
+  threads_.stop_and_join();
+}
+
+PlayerLookup PlayerControl::lookup() const {
+  return PlayerLookup{environment_.platform, environment_.executable_folder, environment_.exists};
+}
+
+Outcome PlayerControl::play_in_native_player(const NativePlayerOptions& options) {
+  const auto choice = lookup().choose(options.preferred_player);
+  if (!choice) return fail("No compatible video player found. Please install MPV or VLC.");
+  switch (*choice) {
+    case PlayerKind::Iina: return fail("IINA support not fully implemented yet");
+    case PlayerKind::Mpv: return launch_mpv(options);
+    case PlayerKind::Vlc: return launch_vlc(options);
+  }
+  return fail("No compatible video player found. Please install MPV or VLC.");
+}
+
+Outcome PlayerControl::launch_mpv(const NativePlayerOptions& options) {
+  stop();
+  const auto mpv = lookup().find(PlayerKind::Mpv);
+  if (!mpv) return fail("MPV not found");
+
+  const UserEnvironment user = environment_.user_environment();
+  const std::string socket_path = mpv_socket_path(environment_.socket_folder, now_epoch_milliseconds());
+  std::optional<std::filesystem::path> config;
+  if (!has_extra_args(options.mpv_extra_args)) config = mpv_config_file(user, environment_.exists);
+  const auto args = mpv_arguments(options, socket_path, config);
+
+  if (auto scripts = mpv_scripts_folder(user); scripts && environment_.executable_folder) {
+    install_position_script(*environment_.executable_folder / environment_.platform.script_source_folder, *scripts);
+  }
+  SpawnRequest request{*mpv, args, keeps_player_output(options.mpv_extra_args), {}};
+  if (auto positions = position_file(environment_.platform, user)) {
+    std::error_code ignored;
+    std::filesystem::create_directories(positions->parent_path(), ignored);
+    request.extra_environment.emplace_back(kPositionFileVariable, positions->string());
+  }
+
+  {
+    std::lock_guard lock(socket_mutex_);
+    socket_ = socket_path;
+  }
+  auto started = spawn_process(request);
+  if (!started) return fail("Failed to start MPV: " + started.error());
+  record_process(started.value());
+  if (resumes(options)) {
+    threads_.start([this, socket_path, position = *options.start_position](std::stop_token token) {
+      seek_later(socket_path, position, token);
+    });
+  }
+  return Reply{nlohmann::json("MPV started")};
+}
+
+Outcome PlayerControl::launch_vlc(const NativePlayerOptions& options) {
+  stop();
+  const auto vlc = lookup().find(PlayerKind::Vlc);
+  if (!vlc) return fail("VLC not found");
+  auto started = spawn_process(SpawnRequest{*vlc, vlc_arguments(options), false, {}});
+  if (!started) return fail("Failed to start VLC: " + started.error());
+  record_process(started.value());
+  return Reply{nlohmann::json("VLC started")};
+}
+
+void PlayerControl::record_process(pid_t pid) {
+  std::uint64_t launch;
+  {
+    std::lock_guard lock(process_mutex_);
+    launch = ++launches_;
+    process_ = RecordedPlayer{pid, launch};
+  }
+  threads_.start([this, launch](std::stop_token token) { watch_exit(launch, token); });
+}
+
+void PlayerControl::watch_exit(std::uint64_t launch, std::stop_token token) {
+  while (threads_.sleep_for(token, kExitPollInterval)) {
+    std::lock_guard lock(process_mutex_);
+    if (!process_ || process_->launch != launch || process_->stopping) return;
+    switch (check_exited(process_->pid)) {
+      case ExitCheck::Running: break;
+      case ExitCheck::Failed: return;
+      case ExitCheck::Ended:
+        events_.emit(event_names::kNativePlayerExit, nullptr);
+        process_.reset();
+        return;
+    }
+  }
+}
+
+void PlayerControl::seek_later(std::string socket_path, double position, std::stop_token token) {
+  if (!threads_.sleep_for(token, kResumeSeekDelay)) return;
+  (void)send_mpv_message(socket_path, mpv_seek_message(position));
+}
+
+Outcome PlayerControl::play_local_file(const std::string& file_path, const std::string& title) {
+  const auto mpv = lookup().find(PlayerKind::Mpv);
+  if (!mpv) return fail("MPV not found. Please install MPV from https://mpv.io");
+  auto started = spawn_process(SpawnRequest{*mpv, local_file_arguments(file_path, title), false, {}});
+  if (!started) return fail("Failed to launch MPV: " + started.error() + ". Make sure MPV is installed.");
+  // Not recorded or watched; only reaped when it ends.
+  reap_in_background(started.value());
+  return Reply{nlohmann::json("Playing " + title + " in MPV")};
+}
+
+Outcome PlayerControl::native_player_info() const { return Reply{lookup().info()}; }
+
+Outcome PlayerControl::send_mpv_command(std::string_view command) {
+  std::optional<std::string> path;
+  {
+    std::lock_guard lock(socket_mutex_);
+    path = socket_;
+  }
+  if (!path) return fail("No active MPV instance");
+  if (auto sent = send_mpv_message(*path, command); !sent) return fail(sent.error());
+  return Reply{nlohmann::json(nullptr)};
+}
+
+void PlayerControl::stop() {
+  {
+    // mpv may quit within the grace period below; the exit watcher must not
+    // take that for the player ending by itself.
+    std::lock_guard lock(process_mutex_);
+    if (process_) process_->stopping = true;
+  }
+  std::optional<std::string> path;
+  {
+    std::lock_guard lock(socket_mutex_);
+    path = socket_;
+  }
+  if (path) {
+    std::thread([path = *path] { (void)send_mpv_message(path, mpv_quit_message()); }).detach();
+    std::this_thread::sleep_for(kQuitGrace);
+  }
+
+  std::lock_guard process_lock(process_mutex_);
+  if (process_) {
+    const pid_t pid = process_->pid;
+    process_.reset();  // emptied first: the exit watcher then stays silent
+    kill_process(pid);
+    reap_in_background(pid);
+  }
+  std::lock_guard socket_lock(socket_mutex_);
+  if (socket_) {
+    std::error_code ignored;
+    std::filesystem::remove(*socket_, ignored);
+    socket_.reset();
+  }
+}
+
+Outcome PlayerControl::stop_native_player() {
+  stop();
+  return Reply{nlohmann::json(nullptr)};
+}
+
+Outcome PlayerControl::mpv_positions() const {
+  return read_mpv_positions(position_file(environment_.platform, environment_.user_environment()));
+}
+
+std::optional<pid_t> PlayerControl::recorded_process() const {
+  std::lock_guard lock(process_mutex_);
+  if (!process_) return std::nullopt;
+  return process_->pid;
+}
+
+std::optional<std::string> PlayerControl::recorded_socket() const {
+  std::lock_guard lock(socket_mutex_);
+  return socket_;
+}
+
+}  // namespace kestro::player

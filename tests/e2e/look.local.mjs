@@ -1,0 +1,30 @@
+import { spawn } from "node:child_process";
+import { createInterface } from "node:readline";
+import { join } from "node:path";
+import { By, Key, until } from "selenium-webdriver";
+import { repoRoot, startApp } from "./harness/index.mjs";
+const proc = spawn("python3", [join(repoRoot, "tests/fake_panel/server.py"), "--exit-on-stdin-close", "--data-dir", "/work/shared/data"], { stdio: ["pipe", "pipe", "inherit"] });
+const line = await new Promise((r) => createInterface({ input: proc.stdout }).once("line", r));
+const url = `http://127.0.0.1:${JSON.parse(line).port}`;
+const app = await startApp({});
+const d = app.driver;
+const el = (css) => d.wait(until.elementLocated(By.css(css)), 15000);
+try {
+  await el("[data-testid=home]");
+  await d.executeScript(`window.__logs=[];for (const k of ["log","warn","error"]) { const o=console[k]; console[k]=(...a)=>{window.__logs.push(k+": "+a.map(x=>{try{return typeof x==="string"?x:JSON.stringify(x)??String(x)}catch{return String(x)}}).join(" "));o(...a);} }`);
+  await (await el("button[aria-label=Settings]")).click();
+  await (await el(".settings-section__head .btn--primary")).click();
+  await (await el("input[placeholder='http://example.com:8080']")).sendKeys(url);
+  await (await el("input[placeholder=Username]")).sendKeys("testuser");
+  await (await el("input[placeholder=Password]")).sendKeys("testpass", Key.ENTER);
+  await d.sleep(3000);
+  await (await el(".settings-section__head .btn--primary")).click();
+  await (await d.wait(until.elementLocated(By.xpath("//button[normalize-space(.)='M3U Playlist']")), 5000)).click();
+  await (await el("input[placeholder='http://example.com/playlist.m3u']")).sendKeys(`${url}/m3u/small.m3u`);
+  await (await el("input[placeholder='My IPTV']")).sendKeys("Small List", Key.ENTER);
+  await d.sleep(300);
+  await app.screenshot("dbg-1");
+  await d.sleep(4000);
+  await app.screenshot("dbg-2");
+  console.log((await d.executeScript("return window.__logs")).join("\n"));
+} catch (e) { console.error(e); await app.screenshot("dbg-fail"); } finally { await app.stop(); proc.kill(); }
