@@ -22,6 +22,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kAnnouncedEncodings = "gzip, br, deflate";
 constexpr long kNoConnectLimitMs = 24L * 60 * 60 * 1000;
+constexpr long kReceiveBuffer = 256L * 1024;
 
 bool iequals(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -103,6 +104,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
     if (space != std::string_view::npos) hop.status = std::strtol(std::string(line.substr(space + 1, 3)).c_str(), nullptr, 10);
     return total;
   }
+  if (hop.final_head) return total;  // trailers after a chunked body
   if (trim(line).empty()) {
     if (hop.status < 200) return total;  // interim answer; the real one follows
     const bool moved = hop.status >= 300 && hop.status < 400 && hop.status != 304 && has_header(hop.headers, "Location");
@@ -278,6 +280,7 @@ class CurlClient final : public HttpClient {
     set(CURLOPT_TCP_NODELAY, settings_.no_delay ? 1L : 0L);
     set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     set(CURLOPT_MAXAGE_CONN, 90L);
+    set(CURLOPT_BUFFERSIZE, kReceiveBuffer);  // fewer, larger chunks for big answers
     if (settings_.idle_connections_per_host) set(CURLOPT_MAXCONNECTS, static_cast<long>(*settings_.idle_connections_per_host));
     // libcurl's own default connect limit is 300 s; a profile without one waits as long as the system does.
     set(CURLOPT_CONNECTTIMEOUT_MS, settings_.connect_timeout ? static_cast<long>(settings_.connect_timeout->count()) : kNoConnectLimitMs);

@@ -1,8 +1,10 @@
 #include "core/net/m3u_parser.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -55,6 +57,13 @@ bool ends_with(std::string_view text, std::string_view suffix) {
 }
 
 }  // namespace
+
+void M3uParser::expect(std::uint64_t file_bytes) {
+  // The field texts are parts of the lines, so never more than the file.
+  constexpr std::uint64_t kMostReserved = std::uint64_t{1} << 30;
+  out_.text.reserve(static_cast<std::size_t>(std::min(file_bytes, kMostReserved)));
+  out_.channels.reserve(static_cast<std::size_t>(std::min(file_bytes, kMostReserved) / 128));
+}
 
 void M3uParser::feed(std::string_view bytes) {
   if (!carry_.empty()) {
@@ -185,9 +194,17 @@ M3uPlaylist M3uParser::finish() {
 }
 
 Result<M3uPlaylist> parse_m3u_file(const std::string& path) {
+  auto result = read_m3u_file(path);
+  if (result) ::unlink(path.c_str());
+  return result;
+}
+
+Result<M3uPlaylist> read_m3u_file(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return fail("Failed to open temp file: " + std::string(std::strerror(errno)));
   M3uParser parser;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && info.st_size > 0) parser.expect(static_cast<std::uint64_t>(info.st_size));
   std::vector<char> buffer(1 << 20);
   while (true) {
     const ssize_t got = ::read(fd, buffer.data(), buffer.size());
@@ -196,7 +213,6 @@ Result<M3uPlaylist> parse_m3u_file(const std::string& path) {
     parser.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
   }
   ::close(fd);
-  ::unlink(path.c_str());
   return parser.finish();
 }
 

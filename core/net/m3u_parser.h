@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/common/result.h"
+#include "core/net/large_allocator.h"
 
 namespace kestro::net {
 
@@ -25,9 +26,11 @@ struct M3uChannel {
   TextSpan name, url, logo, group, tvg_id;
 };
 
+using LargeText = std::basic_string<char, std::char_traits<char>, LargeAllocator<char>>;
+
 struct M3uPlaylist {
-  std::string text;  // the bytes every span points into
-  std::vector<M3uChannel> channels;
+  LargeText text;  // the bytes every span points into
+  std::vector<M3uChannel, LargeAllocator<M3uChannel>> channels;
   std::vector<std::string> groups;  // each distinct group title once, in order of first use
 
   std::string_view view(const TextSpan& span) const { return {text.data() + span.offset, span.size}; }
@@ -36,6 +39,9 @@ struct M3uPlaylist {
 // Feed bytes in any pieces; lines are cut at line feeds.
 class M3uParser {
  public:
+  // Room for what a file of this size can hold, so the buffers are not
+  // copied as they grow (the pages are only touched as they are filled).
+  void expect(std::uint64_t file_bytes);
   void feed(std::string_view bytes);
   M3uPlaylist finish();
 
@@ -65,6 +71,9 @@ class M3uParser {
 // ignored). Fails only when the file cannot be opened:
 // "Failed to open temp file: " + reason.
 Result<M3uPlaylist> parse_m3u_file(const std::string& path);
+
+// The same without deleting the file.
+Result<M3uPlaylist> read_m3u_file(const std::string& path);
 
 // {"channels":[{id,name,logo,group,url,tvgId,tvgName,tvgLogo}...],"groups":[...]}
 std::string playlist_json(const M3uPlaylist& playlist);

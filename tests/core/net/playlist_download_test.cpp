@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -191,16 +192,18 @@ TEST_F(PlaylistTest, ConcurrentCallsEachGetTheirOwnFile) {
 
 TEST_F(PlaylistTest, ProgressEventsAtMostEveryHalfSecond) {
   // 3 MiB spread over about two seconds.
+  const auto start = std::chrono::steady_clock::now();
   auto answer = harness.call("fetch_and_parse_playlist", {{"url", panel->url("/slow/2000/bytes/3145728")}});
+  const auto elapsed = std::chrono::steady_clock::now() - start;
   ASSERT_TRUE(answer.ok) << answer.error;
   const auto events = harness.events.payloads("m3u_download_progress");
   ASSERT_GE(events.size(), 2u);
   EXPECT_EQ(events.back(), "Download Complete. 3.00 MB. processing...");
   const std::size_t downloading = events.size() - 1;
-  // Two seconds at one report per half second gives three or four; a busy
-  // machine may stretch the transfer a little.
+  // Three or four on an idle machine; a loaded one may stretch the transfer,
+  // but never more than one report per half second of it.
   EXPECT_GE(downloading, 3u);
-  EXPECT_LE(downloading, 5u);
+  EXPECT_LE(downloading, static_cast<std::size_t>(elapsed / std::chrono::milliseconds(500)));
   for (std::size_t i = 0; i < downloading; ++i) {
     const auto text = events[i].get<std::string>();
     EXPECT_EQ(text.rfind("Downloading... ", 0), 0u) << text;

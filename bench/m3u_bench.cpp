@@ -1,0 +1,112 @@
+// Core M3U parser throughput against a plain newline scan of the same file.
+//   m3u_bench <playlist>...   (an <playlist>.expected.tsv beside it is checked)
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/net/m3u_parser.h"
+
+using Clock = std::chrono::steady_clock;
+using kestro::net::M3uPlaylist;
+
+namespace {
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The floor: read the file through the same buffer size and count lines.
+std::size_t newline_scan(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  std::vector<char> buffer(1 << 20);
+  std::size_t lines = 0;
+  for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) {
+    const char* p = buffer.data();
+    const char* end = p + got;
+    while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr) {
+      ++lines;
+      ++p;
+    }
+  }
+  ::close(fd);
+  return lines;
+}
+
+std::string trim(std::string s) {
+  const auto b = s.find_first_not_of(" \t\r");
+  const auto e = s.find_last_not_of(" \t\r");
+  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+// Entries that differ from the expected list (the core's name is the text
+// after the last comma).
+long check(const M3uPlaylist& playlist, const std::string& expected_path) {
+  std::ifstream in(expected_path);
+  if (!in) return -1;
+  long wrong = 0;
+  std::size_t i = 0;
+  for (std::string line; std::getline(in, line); ++i) {
+    const auto t1 = line.find('\t');
+    const auto t2 = line.find('\t', t1 + 1);
+    std::string name = line.substr(0, t1);
+    if (auto comma = name.rfind(','); comma != std::string::npos) name = trim(name.substr(comma + 1));
+    const std::string group = line.substr(t1 + 1, t2 - t1 - 1);
+    const std::string url = line.substr(t2 + 1);
+    if (i >= playlist.channels.size()) {
+      ++wrong;
+      continue;
+    }
+    const auto& c = playlist.channels[i];
+    if (playlist.view(c.name) != name || playlist.view(c.group) != group || playlist.view(c.url) != url) ++wrong;
+  }
+  if (playlist.channels.size() > i) wrong += static_cast<long>(playlist.channels.size() - i);
+  return wrong;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::printf("%-34s %9s %9s | %12s %14s %16s | %9s %7s %10s\n", "file", "MB", "entries", "newline MB/s",
+              "core MB/s", "core+JSON MB/s", "wrong", "MB held", "peak RSS");
+  for (int a = 1; a < argc; ++a) {
+    const std::string path = argv[a];
+    const double mb = static_cast<double>(std::filesystem::file_size(path)) / 1048576.0;
+    double scan = 1e9, parse = 1e9, parse_json = 1e9;
+    M3uPlaylist kept;
+    for (int round = 0; round < 3; ++round) {
+      auto t = Clock::now();
+      volatile std::size_t lines = newline_scan(path);
+      (void)lines;
+      scan = std::min(scan, seconds_since(t));
+
+      t = Clock::now();
+      auto result = kestro::net::read_m3u_file(path);
+      parse = std::min(parse, seconds_since(t));
+
+      t = Clock::now();
+      auto again = kestro::net::read_m3u_file(path);
+      volatile std::size_t json_size = kestro::net::playlist_json(again.value()).size();
+      (void)json_size;
+      parse_json = std::min(parse_json, seconds_since(t));
+      kept = std::move(result.value());
+    }
+    const long wrong = check(kept, path + ".expected.tsv");
+    const double held =
+        static_cast<double>(kept.text.capacity() + kept.channels.capacity() * sizeof(kestro::net::M3uChannel)) / 1048576.0;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%-34s %9.1f %9zu | %12.0f %14.0f %16.0f | %9s %7.1f %8ld MB\n",
+                std::filesystem::path(path).filename().c_str(), mb, kept.channels.size(), mb / scan, mb / parse,
+                mb / parse_json, wrong < 0 ? "n/a" : std::to_string(wrong).c_str(), held, usage.ru_maxrss / 1024);
+  }
+  return 0;
+}

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Benchmarks of the core's source access (not part of the test run):
+#  1. M3U parser throughput on generated playlists of 100k and 500k entries and
+#     on the real sample playlist, next to a plain newline scan of each file and
+#     the npm parsers m3u-parser-generator, iptv-playlist-parser and
+#     @iptv/playlist on the same files (each entry checked);
+#  2. get_live_streams on a 50 MB answer from the fake panel against curl.
+#   bench/run.sh            (needs the core built in build/ and Node)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out="$root/bench/results"
+mkdir -p "$out"
+shared="${KESTRO_SHARED_DATA:-$root/../shared/data}"
+
+(cd "$root/bench" && [[ -d node_modules ]] || npm ci --no-audit --no-fund --loglevel=error)
+cmake --build "$root/build" -j2 --target kestro_net kestro_shell_core kestro_fake_panel >/dev/null
+
+libs=("$root/build/core/shell/libkestro_shell_core.a" "$root/build/core/net/libkestro_net.a"
+      "$root/build/core/common/libkestro_common.a" "$root/build/tests/fake_panel/libkestro_fake_panel.a"
+      -lcurl $(pkg-config --libs simdjson) -lz -pthread)
+g++ -std=c++20 -O2 -I"$root" "$root/bench/m3u_bench.cpp" "${libs[@]}" -o "$out/m3u_bench"
+g++ -std=c++20 -O2 -I"$root" "$root/bench/xtream_bench.cpp" "${libs[@]}" -o "$out/xtream_bench"
+
+[[ -f "$out/gen_500000.m3u" ]] || node "$root/bench/gen_playlists.mjs" "$out" 100000 500000
+files=("$out/gen_100000.m3u" "$out/gen_500000.m3u")
+real="$shared/m3u/free-tv-playlist.m3u8"
+if [[ -f "$real" ]]; then files+=("$real"); else echo "(no $real: set KESTRO_SHARED_DATA)"; fi
+
+echo "== core M3U parser (best of 3)"
+"$out/m3u_bench" "${files[@]}"
+
+echo "== npm peers (one run each, 120 s limit)"
+printf "%-22s %-22s %9s %9s %9s %9s\n" peer file "MB/s" entries expected wrong
+for file in "${files[@]}"; do
+  for peer in m3u-parser-generator iptv-playlist-parser @iptv/playlist; do
+    line=$(cd "$root/bench" && timeout 120 node --max-old-space-size=8192 m3u_peers.mjs "$peer" "$file" 2>/dev/null) || line=""
+    if [[ -z "$line" ]]; then
+      printf "%-22s %-22s %9s\n" "$peer" "$(basename "$file")" "gave up (>120 s or failed)"
+    else
+      node -e 'const r=JSON.parse(process.argv[1]);console.log(r.peer.padEnd(22),require("path").basename(r.file).padEnd(22),r.mbps.toFixed(1).padStart(9),String(r.entries).padStart(9),String(r.expected??"n/a").padStart(9),String(r.wrong??"n/a").padStart(9))' "$line"
+    fi
+  done
+done
+
+echo "== get_live_streams"
+"$out/xtream_bench" 50
