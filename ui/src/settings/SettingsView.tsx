@@ -17,7 +17,7 @@ import { intentOf } from "../frame/navigation/navigation-intent";
 import { ROUTES } from "../frame/navigation/routes";
 import { appVersion } from "./app-version";
 import { PlaylistsTab } from "./playlists/PlaylistsTab";
-import { SETTINGS_TABS, initialSettingsTab, type SettingsTabId } from "./settings-tabs";
+import { SETTINGS_TABS, forgetStoredTab, initialSettingsTab, type SettingsTabId } from "./settings-tabs";
 import "./settings.css";
 
 const ICONS: Record<SettingsTabId, ReactNode> = {
@@ -53,6 +53,7 @@ export function SettingsView() {
     initialSettingsTab(!!intentOf(location.state)?.openUpdatesTab, window.localStorage),
   );
   const [version, setVersion] = useState("Loading...");
+  useEffect(() => forgetStoredTab(window.localStorage), []);
 
   useEffect(() => {
     let current = true;

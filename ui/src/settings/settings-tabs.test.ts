@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { initialSettingsTab } from "./settings-tabs";
+import { forgetStoredTab, initialSettingsTab } from "./settings-tabs";
 
 describe("the settings view's first tab", () => {
   beforeEach(() => localStorage.clear());
@@ -7,6 +7,7 @@ describe("the settings view's first tab", () => {
   it("opens a tab left in storage once, then Playlists", () => {
     localStorage.setItem("settings_tab", "epg");
     expect(initialSettingsTab(false, localStorage)).toBe("epg");
+    forgetStoredTab(localStorage);
     expect(localStorage.getItem("settings_tab")).toBeNull();
     expect(initialSettingsTab(false, localStorage)).toBe("playlists");
   });

@@ -17,13 +17,14 @@ export const SETTINGS_TAB_KEY = "settings_tab";
 
 const isTabId = (value: string | null): value is SettingsTabId => SETTINGS_TABS.some((t) => t.id === value);
 
-/** "updates" when asked for; else a tab another page left in storage (used once); else "playlists". */
+/** "updates" when asked for; else a tab another page left in storage; else "playlists". */
 export function initialSettingsTab(openUpdatesTab: boolean, storage: Storage): SettingsTabId {
   if (openUpdatesTab) return "updates";
   const stored = storage.getItem(SETTINGS_TAB_KEY);
-  if (isTabId(stored)) {
-    storage.removeItem(SETTINGS_TAB_KEY);
-    return stored;
-  }
-  return "playlists";
+  return isTabId(stored) ? stored : "playlists";
+}
+
+/** A tab left in storage is used once. */
+export function forgetStoredTab(storage: Storage): void {
+  if (isTabId(storage.getItem(SETTINGS_TAB_KEY))) storage.removeItem(SETTINGS_TAB_KEY);
 }

@@ -1,4 +1,4 @@
-import { fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { registerFrameIntegrations, frameIntegrations } from "../../frame/integrations";
 import { appStore } from "../../state/app-store";
@@ -69,5 +69,31 @@ describe("the Playlists tab", () => {
     expect(screen.getByText("No Playlists Added")).toBeInTheDocument();
     expect(screen.getByText("Add your first IPTV playlist to get started")).toBeInTheDocument();
     expect(screen.getAllByRole("button", { name: "Add Playlist" })).toHaveLength(2);
+  });
+});
+
+describe("updating a source by hand", () => {
+  let bridge: FakeBridge;
+  beforeEach(() => {
+    bridge = installFakeBridge({});
+    appStore.setState({ playlists: [{ id: "f", name: "From File", type: "m3u" }], activePlaylistId: "f" });
+  });
+  afterEach(() => {
+    bridge.restore();
+    vi.useRealTimers();
+  });
+
+  it("shows the flow's message and closes its dialog 1.5 s after the end", async () => {
+    render(<PlaylistsTab />);
+    vi.useFakeTimers();
+    fireEvent.click(screen.getByRole("button", { name: "Update Playlist" }));
+    await act(async () => {});
+    const dialog = screen.getByRole("dialog", { name: "From File" });
+    expect(dialog).toHaveTextContent("Refreshing playlist data...");
+    expect(within(dialog).getByRole("alert")).toHaveTextContent("No URL found for M3U playlist.");
+    await act(() => vi.advanceTimersByTimeAsync(1400));
+    expect(screen.getByRole("dialog", { name: "From File" })).toBeInTheDocument();
+    await act(() => vi.advanceTimersByTimeAsync(100));
+    expect(screen.queryByRole("dialog", { name: "From File" })).toBeNull();
   });
 });
