@@ -38,7 +38,7 @@ describe("application shell", () => {
     assert.equal(await app.run("return document.title"), "KestroIPT");
     assert.equal(await app.run("return location.origin"), "app://localhost");
     assert.deepEqual(await app.run("return [innerWidth, innerHeight]"), [1400, 900]);
-    await app.waitForElement("[data-testid=greeting]");
+    await app.waitForElement("[data-testid=header-bar]");
     await app.screenshot("shell-main-window");
   });
 

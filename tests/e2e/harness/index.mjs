@@ -113,8 +113,19 @@ export async function startApp(options = {}) {
   };
   delete env.DBUS_SESSION_BUS_ADDRESS;
   const log = [];
-  // Its own session bus, so nothing outlives the run.
-  const driverProc = spawn("dbus-run-session", ["--", "WebKitWebDriver", `--port=${port}`], {
+  // Its own session bus, so nothing outlives the run, with an unlocked
+  // keyring (as a desktop session has) unless options.keyring is false: a
+  // locked one would open a password prompt over the window.
+  const driverCommand =
+    options.keyring === false
+      ? ["WebKitWebDriver", `--port=${port}`]
+      : [
+          "sh",
+          "-c",
+          'eval "$(printf %s kestro-e2e | gnome-keyring-daemon --unlock --components=secrets)" && exec WebKitWebDriver --port="$0"',
+          String(port),
+        ];
+  const driverProc = spawn("dbus-run-session", ["--", ...driverCommand], {
     env,
     detached: true,
     stdio: ["ignore", "pipe", "pipe"],

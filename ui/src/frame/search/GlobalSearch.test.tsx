@@ -1,0 +1,76 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { MemoryRouter, Route, Routes, useLocation } from "react-router-dom";
+import { beforeEach, describe, expect, it } from "vitest";
+import { appStore } from "../../state/app-store";
+import { GlobalSearch } from "./GlobalSearch";
+
+function Where() {
+  const location = useLocation();
+  return <p data-testid="where">{location.pathname + " " + JSON.stringify(location.state)}</p>;
+}
+
+function renderSearch() {
+  return render(
+    <MemoryRouter initialEntries={["/"]}>
+      <GlobalSearch />
+      <Routes>
+        <Route path="*" element={<Where />} />
+      </Routes>
+    </MemoryRouter>,
+  );
+}
+
+describe("global search", () => {
+  beforeEach(() => {
+    appStore.setState({
+      isSearchOpen: false,
+      channels: [
+        { id: 1, name: "The News Hour", stream_id: 1, group: "Talk" },
+        { id: 2, name: "News", stream_id: 2, group: "UK" },
+        { id: 3, name: "News 24", stream_id: 3 },
+      ],
+      movies: [{ id: 10, name: "News of the World", stream_id: 10, rating: 4, year: "2020" }],
+      series: [],
+    });
+  });
+
+  it("opens with Ctrl+K, ranks results and opens the highlighted one with the arrow keys and return", async () => {
+    renderSearch();
+    act(() => void fireEvent.keyDown(window, { key: "k", ctrlKey: true }));
+    const field = await screen.findByRole("combobox");
+    expect(screen.getByText("Type to start searching...")).toBeInTheDocument();
+
+    fireEvent.change(field, { target: { value: "n" } });
+    expect(screen.queryAllByRole("option")).toHaveLength(0);
+
+    fireEvent.change(field, { target: { value: "news" } });
+    expect(screen.getAllByRole("option").map((o) => o.textContent)).toEqual([
+      "NewsUK",
+      "News 24Unknown Group",
+      "The News HourTalk",
+      "News of the World★ 4• 2020",
+    ]);
+    fireEvent.keyDown(field, { key: "ArrowDown" });
+    fireEvent.keyDown(field, { key: "ArrowDown" });
+    fireEvent.keyDown(field, { key: "ArrowUp" });
+    fireEvent.keyDown(field, { key: "Enter" });
+    expect(appStore.getState().isSearchOpen).toBe(false);
+    expect(screen.getByTestId("where").textContent).toBe(
+      '/live-tv {"playChannelId":3,"channelData":{"id":3,"name":"News 24","stream_id":3}}',
+    );
+  });
+
+  it("says when nothing matches, opens movies with their id and closes on Escape", () => {
+    renderSearch();
+    act(() => appStore.getState().setSearchOpen(true));
+    const field = screen.getByRole("combobox");
+    fireEvent.change(field, { target: { value: "zzz" } });
+    expect(screen.getByText(/No results found for/)).toHaveTextContent('No results found for "zzz"');
+    fireEvent.change(field, { target: { value: "world" } });
+    fireEvent.click(screen.getByRole("option"));
+    expect(screen.getByTestId("where").textContent).toBe('/movies {"openMovieId":10}');
+    act(() => appStore.getState().setSearchOpen(true));
+    fireEvent.keyDown(screen.getByRole("combobox"), { key: "Escape" });
+    expect(appStore.getState().isSearchOpen).toBe(false);
+  });
+});
