@@ -1,0 +1,313 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { decryptText, encryptText } from "../data/crypto/openssl-aes";
+import { activeFilters } from "./active-filters";
+import { createAppStore } from "./app-store";
+import { loadPersisted, startPersisting, STORAGE_KEY, type PersistenceDeps } from "./persistence";
+import type { StoreDeps } from "./store-types";
+import type { HistoryEntry } from "./types";
+
+const PASSPHRASE = "a".repeat(64);
+
+function setup(now = new Date("2026-03-15T12:00:00Z")) {
+  const vault = new Map<string, string>();
+  let counter = 0;
+  const secrets = {
+    get: vi.fn(async (id: string) => vault.get(id) ?? null),
+    set: vi.fn(async (id: string, pw: string) => void vault.set(id, pw)),
+    remove: vi.fn(async (id: string) => void vault.delete(id)),
+  };
+  const clock = { now };
+  const deps: StoreDeps = { secrets, now: () => clock.now, newId: () => `id-${++counter}` };
+  const store = createAppStore(deps);
+  const persistence: PersistenceDeps = { storage: localStorage, passphrase: PASSPHRASE, secrets };
+  return { store, secrets, vault, clock, persistence };
+}
+
+async function storedJson() {
+  return JSON.parse(await decryptText(localStorage.getItem(STORAGE_KEY)!, PASSPHRASE));
+}
+
+async function writeStored(state: unknown, version: number) {
+  localStorage.setItem(STORAGE_KEY, await encryptText(JSON.stringify({ state, version }), PASSPHRASE));
+}
+
+beforeEach(() => localStorage.clear());
+afterEach(() => vi.restoreAllMocks());
+
+describe("app store: playlists", () => {
+  it("starts with the welcome notification, default settings and no playlists", async () => {
+    const { store, persistence } = setup();
+    const log = vi.spyOn(console, "log").mockImplementation(() => {});
+    await loadPersisted(store, persistence);
+    const s = store.getState();
+    expect(log).toHaveBeenCalledWith("[Storage] No data found for key:", STORAGE_KEY);
+    expect(s.playlists).toEqual([]);
+    expect(s.activePlaylistId).toBeNull();
+    expect(s.notifications).toEqual([
+      expect.objectContaining({ id: "welcome", title: "Welcome to KestroIPT", type: "success", read: false }),
+    ]);
+    expect(s.settings.userAgent).toBe("Wink/1.31.1");
+    expect(s.multiViewSlots.map((slot) => slot.isMuted)).toEqual([false, true, true, true]);
+    expect(s.isParentalLocked).toBe(true);
+  });
+
+  it("adds without changing the active playlist unless the record is active", () => {
+    const { store } = setup();
+    const s = () => store.getState();
+    s().addPlaylist({ name: "A", type: "m3u", active: true });
+    s().addPlaylist({ name: "B", type: "m3u", active: false });
+    expect(s().activePlaylistId).toBe("id-1");
+    s().addPlaylist({ id: "given", name: "C", type: "m3u", active: true });
+    expect(s().activePlaylistId).toBe("given");
+    expect(s().playlists.map((p) => [p.id, p.active])).toEqual([
+      ["id-1", false],
+      ["id-2", false],
+      ["given", true],
+    ]);
+    expect(s().playlists[0].lastRefreshed).toBe("2026-03-15T12:00:00.000Z");
+  });
+
+  it("removing the active playlist activates the first remaining; the last leaves none; both clear auto-load categories", () => {
+    const { store } = setup();
+    const s = () => store.getState();
+    s().addPlaylist({ id: "a", name: "A", type: "m3u" });
+    s().addPlaylist({ id: "b", name: "B", type: "m3u", active: true });
+    s().updateSettings({ epgAutoLoadCategories: ["News"] });
+    s().removePlaylist("a");
+    expect(s().settings.epgAutoLoadCategories).toEqual([]);
+    expect(s().activePlaylistId).toBe("b");
+    s().addPlaylist({ id: "c", name: "C", type: "m3u" });
+    s().removePlaylist("b");
+    expect(s().activePlaylistId).toBe("c");
+    expect(s().getActivePlaylist()?.id).toBe("c");
+    s().removePlaylist("c");
+    expect(s().activePlaylistId).toBeNull();
+    expect(s().getActivePlaylist()).toBeNull();
+  });
+
+  it("switching the active playlist empties the content lists only when it changes", () => {
+    const { store } = setup();
+    const s = () => store.getState();
+    s().addPlaylist({ id: "a", name: "A", type: "m3u", active: true });
+    s().setChannels([{ name: "x", stream_id: 1 }]);
+    s().setActivePlaylist("a");
+    expect(s().channels).toHaveLength(1);
+    s().setActivePlaylist("b");
+    expect(s().channels).toEqual([]);
+  });
+
+  it("keeps passwords in the credential store only", async () => {
+    const { store, persistence, secrets, vault } = setup();
+    const writer = startPersisting(store, persistence);
+    store.getState().addPlaylist({ id: "x1", name: "X", type: "xtream", server: "http://s", username: "u", password: "s3cret" });
+    await writer.flush();
+    expect(vault.get("x1")).toBe("s3cret");
+    expect(JSON.stringify(await storedJson())).not.toContain("s3cret");
+    expect(store.getState().playlists[0].password).toBe("s3cret");
+
+    const reloaded = setup();
+    reloaded.vault.set("x1", "s3cret");
+    await loadPersisted(reloaded.store, { ...persistence, secrets: reloaded.secrets });
+    expect(reloaded.store.getState().playlists[0].password).toBe("s3cret");
+
+    store.getState().removePlaylist("x1");
+    expect(secrets.remove).toHaveBeenCalledWith("x1");
+    writer.stop();
+  });
+});
+
+describe("app store: favourites and history", () => {
+  it("isFavorite compares item ids by identity and respects the playlist", () => {
+    const { store } = setup();
+    const s = () => store.getState();
+    s().addPlaylist({ id: "p1", name: "P", type: "m3u", active: true });
+    s().addFavorite({ type: "channel", itemId: "123", name: "One" });
+    expect(s().isFavorite("channel", "123")).toBe(true);
+    expect(s().isFavorite("channel", 123)).toBe(false);
+    s().addPlaylist({ id: "p2", name: "Q", type: "m3u", active: true });
+    expect(s().isFavorite("channel", "123")).toBe(false);
+  });
+
+  it("re-watching updates in place; a 51st item drops the last entry", () => {
+    const { store, clock } = setup();
+    const s = () => store.getState();
+    for (let i = 1; i <= 50; i++) s().addToRecentlyWatched({ type: "movie", itemId: i, name: `M${i}` });
+    const before = s().recentlyWatched[10];
+    clock.now = new Date("2026-03-16T00:00:00Z");
+    s().addToRecentlyWatched({ type: "movie", itemId: before.itemId, name: "Renamed", progress: 40 });
+    expect(s().recentlyWatched[10]).toMatchObject({ id: before.id, name: "Renamed", progress: 40, watchedAt: "2026-03-16T00:00:00.000Z" });
+    expect(s().recentlyWatched).toHaveLength(50);
+    s().addToRecentlyWatched({ type: "movie", itemId: 51, name: "M51" });
+    expect(s().recentlyWatched).toHaveLength(50);
+    expect(s().recentlyWatched[0].itemId).toBe(51);
+    expect(s().recentlyWatched.some((e) => e.itemId === 1)).toBe(false);
+  });
+
+  it("cleanup keeps entries from the same clock time 30 days ago on, and drops unreadable times", () => {
+    const now = new Date(2026, 5, 20, 15, 0, 0); // local time
+    const { store } = setup(now);
+    const at = (d: Date) => d.toISOString();
+    const entries: HistoryEntry[] = [
+      { id: "later", type: "movie", itemId: 1, watchedAt: at(new Date(2026, 4, 21, 16, 0, 0)) },
+      { id: "exact", type: "movie", itemId: 2, watchedAt: at(new Date(2026, 4, 21, 15, 0, 0)) },
+      { id: "earlier", type: "movie", itemId: 3, watchedAt: at(new Date(2026, 4, 21, 14, 0, 0)) },
+      { id: "broken", type: "movie", itemId: 4, watchedAt: "not a date" },
+    ];
+    store.setState({ recentlyWatched: entries });
+    store.getState().cleanupRecentlyWatched();
+    expect(store.getState().recentlyWatched.map((e) => e.id)).toEqual(["later", "exact"]);
+  });
+
+  it("caps notifications at 50, newest first", () => {
+    const { store } = setup();
+    for (let i = 0; i < 55; i++) store.getState().addNotification(`t${i}`, "m", "info");
+    const list = store.getState().notifications;
+    expect(list).toHaveLength(50);
+    expect(list[0].title).toBe("t54");
+  });
+});
+
+describe("app store: filters and parental lock", () => {
+  it("keeps filters per playlist and binds them to the active one", () => {
+    const { store } = setup();
+    const s = () => store.getState();
+    activeFilters(s()).hideChannel("9"); // no active playlist: nothing happens
+    expect(s().contentFilters).toEqual({});
+    s().addPlaylist({ id: "p", name: "P", type: "m3u", active: true });
+    const f = activeFilters(s());
+    f.toggleCategoryVisibility("News");
+    f.hideAllVodCategories(["1", "2"]);
+    f.hideAllVodCategories(["2", "3"]);
+    f.hideChannel("9");
+    f.hideChannel("9");
+    expect(s().getPlaylistFilters("p")).toEqual({
+      hiddenCategories: ["News"],
+      hiddenVodCategories: ["1", "2", "3"],
+      hiddenSeriesCategories: [],
+      hiddenChannels: ["9", "9"],
+    });
+    activeFilters(s()).unhideChannel("9");
+    activeFilters(s()).toggleCategoryVisibility("News");
+    expect(activeFilters(s()).hiddenChannels).toEqual([]);
+    expect(activeFilters(s()).hiddenCategories).toEqual([]);
+    expect(s().getPlaylistFilters(null).hiddenCategories).toEqual([]);
+  });
+
+  it("stores the PIN only as a salted hash and unlocks with the right one", () => {
+    const { store } = setup();
+    const s = () => store.getState();
+    expect(s().unlockParentalControl("1234")).toBe(false);
+    s().setParentalPin("1234");
+    expect(s().parentalPin).toMatch(/^[0-9a-f]{32}:[0-9a-f]{64}$/);
+    expect(s().unlockParentalControl("0000")).toBe(false);
+    expect(s().isParentalLocked).toBe(true);
+    expect(s().unlockParentalControl("1234")).toBe(true);
+    expect(s().isParentalLocked).toBe(false);
+    s().setParentalPin(null);
+    expect(s().parentalPin).toBeNull();
+    expect(s().isParentalLocked).toBe(true);
+  });
+});
+
+describe("app store: persistence", () => {
+  it("writes the persisted fields in order with version 9", async () => {
+    const { store, persistence } = setup();
+    const writer = startPersisting(store, persistence);
+    store.getState().setSearchOpen(true); // memory-only changes write too
+    await writer.flush();
+    const stored = await storedJson();
+    expect(stored.version).toBe(9);
+    expect(Object.keys(stored.state)).toEqual([
+      "playlists", "activePlaylistId", "favorites", "recentlyWatched", "notifications", "multiViewSlots",
+      "settings", "contentFilters", "hiddenCategories", "hiddenVodCategories", "hiddenSeriesCategories",
+      "hiddenChannels", "parentalPin", "lockedCategories",
+    ]);
+    writer.stop();
+  });
+
+  it("migrates a version 8 state with legacy filters and writes it back", async () => {
+    const log = vi.spyOn(console, "log").mockImplementation(() => {});
+    const kept = { hiddenCategories: ["Own"], hiddenVodCategories: [], hiddenSeriesCategories: [], hiddenChannels: [] };
+    await writeStored(
+      {
+        playlists: [{ id: "a", name: "A", type: "m3u" }, { id: "b", name: "B", type: "m3u" }, { id: "c", name: "C", type: "m3u" }],
+        contentFilters: { c: kept },
+        hiddenCategories: ["Adult"],
+        hiddenChannels: ["7"],
+        settings: { theme: "darker" },
+      },
+      8,
+    );
+    const { store, persistence } = setup();
+    await loadPersisted(store, persistence);
+    const filters = store.getState().contentFilters;
+    const legacy = { hiddenCategories: ["Adult"], hiddenVodCategories: [], hiddenSeriesCategories: [], hiddenChannels: ["7"] };
+    expect(filters).toEqual({ a: legacy, b: legacy, c: kept });
+    expect(filters.a.hiddenCategories).not.toBe(filters.b.hiddenCategories);
+    // A stored settings object replaces the defaults as a whole.
+    expect(store.getState().settings).toEqual({ theme: "darker" });
+    expect(log).toHaveBeenCalledWith("[Migration v9] Applied legacy filters to playlist:", "B");
+    expect((await storedJson()).version).toBe(9);
+  });
+
+  it("applies the older steps in order", async () => {
+    const { migrateState } = await import("./migrations");
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    const v0 = migrateState({ settings: { accentColor: "#ec4899" } }, 0);
+    expect(v0.settings).toEqual({ accentColor: "#a855f7", aspectRatio: "contain", useEpgV2: true });
+    expect(v0.favorites).toEqual([]);
+    expect(v0.multiViewSlots).toHaveLength(4);
+    expect(v0.channels).toEqual([]);
+    const v4 = migrateState({ settings: { accentColor: "#ec4899", useEpgV2: false } }, 4);
+    expect(v4.settings).toEqual({ accentColor: "#ec4899", useEpgV2: false });
+    expect(v4.channels).toBeUndefined();
+  });
+
+  it("replaces a clear PIN and a stored password by their safe forms", async () => {
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    await writeStored({ parentalPin: "4321", playlists: [{ id: "x", name: "X", type: "xtream", password: "pw!" }] }, 9);
+    const { store, persistence, vault } = setup();
+    await loadPersisted(store, persistence);
+    expect(store.getState().unlockParentalControl("4321")).toBe(true);
+    expect(vault.get("x")).toBe("pw!");
+    expect(store.getState().playlists[0].password).toBe("pw!");
+    const text = JSON.stringify(await storedJson());
+    expect(text).not.toContain('"4321"');
+    expect(text).not.toContain("pw!");
+  });
+
+  it("starts from the defaults when the stored text does not decipher or is damaged", async () => {
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    localStorage.setItem(STORAGE_KEY, await encryptText(JSON.stringify({ state: { playlists: [] }, version: 9 }), "b".repeat(64)));
+    const { store, persistence } = setup();
+    await loadPersisted(store, persistence);
+    expect(error).toHaveBeenCalledWith("[Storage] Failed to decrypt storage for key:", STORAGE_KEY, expect.anything());
+    expect(store.getState().notifications[0].id).toBe("welcome");
+
+    await writeStored({ playlists: "not a list", settings: 5, activePlaylistId: "p" }, 9);
+    const again = setup();
+    await loadPersisted(again.store, persistence);
+    expect(again.store.getState().playlists).toEqual([]);
+    expect(again.store.getState().settings.theme).toBe("dark");
+    expect(again.store.getState().activePlaylistId).toBe("p");
+  });
+
+  it("logs the quota error with the size of every entry", async () => {
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    localStorage.setItem("other", "x".repeat(512));
+    const storage = {
+      get length() { return localStorage.length; },
+      key: (i: number) => localStorage.key(i),
+      getItem: (k: string) => localStorage.getItem(k),
+      setItem: () => { throw new DOMException("full", "QuotaExceededError"); },
+    } as unknown as Storage;
+    const { store, persistence } = setup();
+    const writer = startPersisting(store, { ...persistence, storage });
+    store.getState().setSearchOpen(true);
+    await writer.flush();
+    expect(error).toHaveBeenCalledWith("[Storage] QUOTA EXCEEDED!");
+    expect(error).toHaveBeenCalledWith("[Storage] other: 1.01 KB");
+    expect(store.getState().isSearchOpen).toBe(true);
+    writer.stop();
+  });
+});

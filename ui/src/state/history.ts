@@ -1,0 +1,31 @@
+// Rules of the watch history.
+import { LIST_CAP } from "./defaults";
+import type { HistoryEntry, HistoryItem } from "./types";
+
+/** Re-watching updates the entry in place; a new item goes first, the list is capped. */
+export function recordWatched(
+  history: HistoryEntry[],
+  item: HistoryItem,
+  now: Date,
+  makeId: () => string,
+): HistoryEntry[] {
+  const watchedAt = now.toISOString();
+  const index = history.findIndex((entry) => entry.type === item.type && entry.itemId === item.itemId);
+  if (index >= 0) {
+    const updated = history.slice();
+    updated[index] = { ...history[index], ...item, id: history[index].id, watchedAt };
+    return updated;
+  }
+  return [{ ...item, id: makeId(), watchedAt }, ...history].slice(0, LIST_CAP);
+}
+
+/** Keeps entries watched on or after the same clock time 30 calendar days ago. */
+export function withinLastThirtyDays(history: HistoryEntry[], now: Date): HistoryEntry[] {
+  const cutoff = new Date(now.getTime());
+  cutoff.setDate(cutoff.getDate() - 30);
+  const limit = cutoff.getTime();
+  return history.filter((entry) => {
+    const watched = Date.parse(entry.watchedAt);
+    return !Number.isNaN(watched) && watched >= limit;
+  });
+}

@@ -1,0 +1,46 @@
+import { recordWatched, withinLastThirtyDays } from "./history";
+import type { LibrarySlice, Slice } from "./store-types";
+
+export const createLibrarySlice: Slice<LibrarySlice> = (deps) => (set, get) => ({
+  favorites: [],
+  recentlyWatched: [],
+
+  addFavorite(item) {
+    const playlistId = get().activePlaylistId ?? undefined;
+    set((state) => ({
+      favorites: [
+        ...state.favorites,
+        {
+          ...item,
+          id: deps.newId(),
+          addedAt: deps.now().toISOString(),
+          ...(playlistId ? { playlistId } : {}),
+        },
+      ],
+    }));
+  },
+  removeFavorite: (id) => set((state) => ({ favorites: state.favorites.filter((f) => f.id !== id) })),
+  reorderFavorites: (favorites) => set({ favorites }),
+  isFavorite(type, itemId) {
+    const { favorites, activePlaylistId } = get();
+    return favorites.some(
+      (f) => f.type === type && f.itemId === itemId && (!f.playlistId || f.playlistId === activePlaylistId),
+    );
+  },
+
+  addToRecentlyWatched: (item) =>
+    set((state) => ({ recentlyWatched: recordWatched(state.recentlyWatched, item, deps.now(), deps.newId) })),
+  updateWatchProgress: (id, progress) =>
+    set((state) => ({ recentlyWatched: state.recentlyWatched.map((e) => (e.id === id ? { ...e, progress } : e)) })),
+  clearRecentlyWatched: () => set({ recentlyWatched: [] }),
+  forceClearRecentlyWatched: () => set({ recentlyWatched: [] }),
+  cleanupRecentlyWatched: () =>
+    set((state) => ({ recentlyWatched: withinLastThirtyDays(state.recentlyWatched, deps.now()) })),
+  cleanupUnknownEntries: () =>
+    set((state) => ({ recentlyWatched: state.recentlyWatched.filter((e) => e.name !== "Unknown") })),
+  removeFromHistory: (id) => set((state) => ({ recentlyWatched: state.recentlyWatched.filter((e) => e.id !== id) })),
+  removeMultipleFromHistory(ids) {
+    const drop = new Set(ids);
+    set((state) => ({ recentlyWatched: state.recentlyWatched.filter((e) => !drop.has(e.id)) }));
+  },
+});

@@ -1,0 +1,23 @@
+// "Clear App Storage": every cache, every local-storage entry, then a reload.
+import { stopPersistingAppStore } from "./app-store";
+
+type ResetStep = () => Promise<unknown> | unknown;
+const steps: { name: string; run: ResetStep }[] = [];
+
+/** Areas that keep data elsewhere (the guide store and its files, caches) add their clearing here. */
+export function registerResetStep(name: string, run: ResetStep): void {
+  steps.push({ name, run });
+}
+
+export async function resetAppStorage(reload: () => void = () => window.location.reload()): Promise<void> {
+  stopPersistingAppStore();
+  for (const step of steps) {
+    try {
+      await step.run();
+    } catch (error) {
+      console.error(`[Storage] Failed to clear ${step.name}:`, error);
+    }
+  }
+  window.localStorage.clear();
+  reload();
+}
