@@ -33,3 +33,10 @@ export const credentials = {
   get: (playlistId: string) => invoke<string | null>("credential_get", { playlistId }),
   remove: (playlistId: string) => invoke<null>("credential_delete", { playlistId }),
 };
+
+/** The application window's display modes. */
+export const windowMode = {
+  isFullscreen: () => invoke<boolean>("window_is_fullscreen"),
+  setFullscreen: (fullscreen: boolean) => invoke<null>("window_set_fullscreen", { fullscreen }),
+  setAlwaysOnTop: (alwaysOnTop: boolean) => invoke<null>("window_set_always_on_top", { alwaysOnTop }),
+};
