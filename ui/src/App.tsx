@@ -1,22 +1,52 @@
-import { useEffect, useState } from "react";
-import { invoke, isInShell } from "./bridge";
+import { HashRouter, Route, Routes } from "react-router-dom";
+import { CalendarClock, Clapperboard, Film, Heart, History, LayoutGrid, Tv } from "lucide-react";
+import { ErrorScreen } from "./frame/layout/ErrorScreen";
+import { HomePlaceholder } from "./frame/layout/HomePlaceholder";
+import { MainLayout } from "./frame/layout/MainLayout";
+import { PlaceholderPage } from "./frame/layout/PlaceholderPage";
+import { useAppStartup } from "./frame/startup/use-app-startup";
+import { ToastStack } from "./frame/toasts/ToastStack";
+import { SettingsView } from "./settings/SettingsView";
+
+const guide = (
+  <PlaceholderPage withHeader title="TV Guide" description="The programme guide of your channels will appear here." icon={<CalendarClock size={32} />} />
+);
+
+export function AppRoutes() {
+  return (
+    <Routes>
+      <Route path="/" element={<MainLayout />}>
+        <Route index element={<HomePlaceholder />} />
+        <Route path="live-tv" element={<PlaceholderPage title="Live TV" description="Live channels of the active playlist will appear here." icon={<Tv size={32} />} />} />
+        <Route path="movies" element={<PlaceholderPage withHeader title="Movies" description="Movies of the active playlist will appear here." icon={<Film size={32} />} />} />
+        <Route path="series" element={<PlaceholderPage withHeader title="Series" description="Series of the active playlist will appear here." icon={<Clapperboard size={32} />} />} />
+        <Route path="epg" element={guide} />
+        <Route path="epg-v2" element={guide} />
+        <Route path="history" element={<PlaceholderPage title="History" description="What you watched recently will appear here." icon={<History size={32} />} />} />
+        <Route path="favorites" element={<PlaceholderPage title="Favorites" description="Channels, movies and series you saved will appear here." icon={<Heart size={32} />} />} />
+        <Route path="multiview" element={<PlaceholderPage title="Multi-View" description="Watch four live channels side by side." icon={<LayoutGrid size={32} />} />} />
+        <Route path="settings" element={<SettingsView />} />
+      </Route>
+    </Routes>
+  );
+}
+
+function Frame() {
+  useAppStartup();
+  return (
+    <>
+      <AppRoutes />
+      <ToastStack />
+    </>
+  );
+}
 
 export function App() {
-  const [greeting, setGreeting] = useState<string>("");
-
-  useEffect(() => {
-    if (!isInShell()) return;
-    invoke<string>("greet", { name: "there" }).then(setGreeting, () => setGreeting(""));
-  }, []);
-
   return (
-    <main className="app-root" data-testid="app-root">
-      <div className="welcome">
-        <img src="./logo.svg" alt="" width={72} height={72} />
-        <h1>KestroIPT</h1>
-        <p className="tagline">A beautiful IPTV app supporting XtremeCode and M3U playlists</p>
-        {greeting && <p className="greeting" data-testid="greeting">{greeting}</p>}
-      </div>
-    </main>
+    <ErrorScreen>
+      <HashRouter>
+        <Frame />
+      </HashRouter>
+    </ErrorScreen>
   );
 }

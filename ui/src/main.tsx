@@ -1,8 +1,9 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { invoke, listen } from "./bridge";
+import { hydrateAppStore } from "./state/app-store";
 import { App } from "./App";
-import "./styles.css";
+import "./styles/index.css";
 
 declare global {
   interface Window {
@@ -18,8 +19,13 @@ window.__KESTRO_BRIDGE__ = { invoke, listen };
 window.addEventListener("dragover", (event) => event.preventDefault());
 window.addEventListener("drop", (event) => event.preventDefault());
 
-createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <App />
-  </StrictMode>,
-);
+// The first render waits for the stored state, so no view starts from defaults.
+hydrateAppStore()
+  .catch((error) => console.error("[App] Failed to load the stored state:", error))
+  .finally(() => {
+    createRoot(document.getElementById("root")!).render(
+      <StrictMode>
+        <App />
+      </StrictMode>,
+    );
+  });

@@ -1,0 +1,39 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { CommandFailure, installFakeBridge, type FakeBridge } from "../test/fake-bridge";
+import { getMpvLastPosition, isValidResumePosition } from "./mpv-positions";
+
+let bridge: FakeBridge | undefined;
+afterEach(() => {
+  bridge?.restore();
+  vi.restoreAllMocks();
+});
+
+describe("mpv positions", () => {
+  it.each([
+    [25, undefined, false],
+    [600, 0, true],
+    [600, undefined, true],
+    [3400, 3600, true],
+    [3450, 3600, false],
+  ])("position %d of %s is worth resuming: %s", (position, duration, expected) => {
+    expect(isValidResumePosition({ position, duration })).toBe(expected);
+  });
+
+  it("returns the latest record by time, or null when none can be read", async () => {
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const records = [
+      { timestamp: "2026-01-02T10:00:00Z", position: 100 },
+      { timestamp: "2026-01-03T09:00:00Z", position: 300 },
+      { timestamp: "garbage", position: 1 },
+      { timestamp: "2026-01-01T23:00:00Z", position: 200 },
+    ];
+    let answer: unknown = records;
+    bridge = installFakeBridge({ get_mpv_all_positions: () => answer });
+    expect(await getMpvLastPosition()).toEqual(records[1]);
+    answer = [];
+    expect(await getMpvLastPosition()).toBeNull();
+    answer = new CommandFailure("Could not read timestamp file: No such file or directory");
+    expect(await getMpvLastPosition()).toBeNull();
+  });
+});

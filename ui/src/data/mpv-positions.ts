@@ -1,0 +1,36 @@
+// Playback positions that the external player's position script records.
+import { invoke } from "../bridge";
+
+export interface MpvPosition {
+  timestamp: string;
+  position: number;
+  duration?: number;
+  positionFormatted?: string;
+  [field: string]: unknown;
+}
+
+/** The most recently recorded position, or null when there is none or it cannot be read. */
+export async function getMpvLastPosition(): Promise<MpvPosition | null> {
+  let records: unknown;
+  try {
+    records = await invoke<unknown>("get_mpv_all_positions");
+  } catch (error) {
+    console.warn("[MPV Exit] Could not read the saved positions:", String(error));
+    return null;
+  }
+  if (!Array.isArray(records) || records.length === 0) return null;
+  const time = (r: MpvPosition) => {
+    const t = Date.parse(r?.timestamp);
+    return Number.isNaN(t) ? -Infinity : t;
+  };
+  const latest = [...(records as MpvPosition[])].sort((a, b) => time(b) - time(a))[0];
+  console.log("[MPV Exit] Last saved position:", latest?.positionFormatted);
+  return latest ?? null;
+}
+
+/** Worth resuming: at least 30 s in and, when the length is known, before its last 5 %. */
+export function isValidResumePosition(record: Pick<MpvPosition, "position" | "duration">): boolean {
+  if (!(record.position >= 30)) return false;
+  if (!record.duration) return true;
+  return record.position < record.duration * 0.95;
+}

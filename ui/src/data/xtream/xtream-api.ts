@@ -1,0 +1,177 @@
+// The Xtream client: one shared object holding the credentials of the source
+// being worked on. Each operation asks the core's Xtream command first and
+// falls back to a raw player-API request.
+import { invoke } from "../../bridge";
+import { asError, errorText, withTimeLimit } from "../time-limit";
+import { fetchJson } from "./fetch-json";
+import {
+  asList,
+  liveStreamUrl,
+  maskPassword,
+  playerApiUrl,
+  seriesStreamUrl,
+  vodStreamUrl,
+  xmltvUrl,
+  type XtreamCredentials,
+} from "./xtream-urls";
+
+export type { XtreamCredentials } from "./xtream-urls";
+
+export const LIST_TIME_LIMIT_MS = 30_000;
+
+export interface XtreamAccount {
+  user_info?: {
+    auth?: number | string;
+    max_connections?: string | number;
+    active_cons?: string | number;
+    exp_date?: string | number | null;
+    [field: string]: unknown;
+  };
+  [field: string]: unknown;
+}
+
+type Item = Record<string, unknown>;
+
+export class XtreamClient {
+  private credentials: XtreamCredentials | null = null;
+
+  setCredentials(credentials: XtreamCredentials | null): void {
+    this.credentials = credentials ? { ...credentials } : null;
+  }
+
+  getCredentials(): XtreamCredentials | null {
+    return this.credentials ? { ...this.credentials } : null;
+  }
+
+  private require(): XtreamCredentials {
+    if (!this.credentials) throw new Error("Not authenticated");
+    return this.credentials;
+  }
+
+  private mask(text: string): string {
+    return maskPassword(text, this.credentials?.password);
+  }
+
+  /** The core command, else (after logging) the raw request. */
+  private async withFallback<T>(
+    command: string,
+    extra: Record<string, unknown>,
+    action: string,
+    limit?: { ms: number; message: string },
+  ): Promise<T> {
+    const c = this.require();
+    const bounded = <R>(work: Promise<R>) => (limit ? withTimeLimit(work, limit.ms, limit.message) : work);
+    try {
+      return await bounded(invoke<T>(command, { server: c.server, username: c.username, password: c.password, ...extra }));
+    } catch (error) {
+      const text = errorText(error);
+      if (limit && text.includes("timed out")) throw asError(error);
+      console.warn(`[XtreamAPI] ${command} failed, trying a direct request:`, this.mask(text));
+      return bounded(fetchJson<T>(playerApiUrl(c, action), c.password));
+    }
+  }
+
+  async authenticate(credentials: XtreamCredentials): Promise<XtreamAccount> {
+    this.setCredentials(credentials);
+    return this.withFallback<XtreamAccount>("authenticate_xtream", {}, "");
+  }
+
+  async getLiveCategories(): Promise<Item[]> {
+    const message = "Failed to fetch categories: request timed out after 30 seconds";
+    return asList(
+      await this.withFallback("get_live_categories", {}, "&action=get_live_categories", { ms: LIST_TIME_LIMIT_MS, message }),
+    );
+  }
+
+  async getLiveStreams(categoryId?: string | number | null): Promise<Item[]> {
+    const has = categoryId !== undefined && categoryId !== null && categoryId !== "";
+    const message = `Failed to fetch channels${has ? ` for category ${categoryId}` : ""}: request timed out after 30 seconds`;
+    const action = `&action=get_live_streams${has ? `&category_id=${encodeURIComponent(String(categoryId))}` : ""}`;
+    return asList(
+      await this.withFallback("get_live_streams", { categoryId: has ? String(categoryId) : null }, action, {
+        ms: LIST_TIME_LIMIT_MS,
+        message,
+      }),
+    );
+  }
+
+  async getVodCategories(): Promise<Item[]> {
+    return asList(await this.withFallback("get_vod_categories", {}, "&action=get_vod_categories"));
+  }
+
+  async getVodStreams(categoryId?: string | number | null): Promise<Item[]> {
+    return this.listIn("get_vod_streams", categoryId);
+  }
+
+  async getSeriesCategories(): Promise<Item[]> {
+    return asList(await this.withFallback("get_series_categories", {}, "&action=get_series_categories"));
+  }
+
+  async getSeries(categoryId?: string | number | null): Promise<Item[]> {
+    return this.listIn("get_series", categoryId);
+  }
+
+  private async listIn(command: string, categoryId?: string | number | null): Promise<Item[]> {
+    const has = categoryId !== undefined && categoryId !== null && categoryId !== "";
+    const action = `&action=${command}${has ? `&category_id=${encodeURIComponent(String(categoryId))}` : ""}`;
+    return asList(await this.withFallback(command, { categoryId: has ? String(categoryId) : null }, action));
+  }
+
+  async getSeriesInfo(seriesId: string | number): Promise<Item> {
+    const id = String(seriesId);
+    return this.withFallback("get_series_info", { seriesId: id }, `&action=get_series_info&series_id=${encodeURIComponent(id)}`);
+  }
+
+  async getVodInfo(vodId: string | number): Promise<Item> {
+    const c = this.require();
+    return fetchJson(playerApiUrl(c, `&action=get_vod_info&vod_id=${encodeURIComponent(String(vodId))}`), c.password);
+  }
+
+  /** The short guide's listings, or an empty list when anything fails. */
+  async getEpg(streamId: string | number, limit = 2): Promise<Item[]> {
+    const id = String(streamId);
+    this.require();
+    try {
+      const answer = await this.withFallback<{ epg_listings?: unknown } | null>(
+        "get_epg",
+        { streamId: id, limit },
+        `&action=get_short_epg&stream_id=${encodeURIComponent(id)}&limit=${limit}`,
+      );
+      return Array.isArray(answer?.epg_listings) ? (answer.epg_listings as Item[]) : [];
+    } catch (error) {
+      console.error("EPG fetch error:", this.mask(errorText(error)));
+      return [];
+    }
+  }
+
+  /** The provider's full XMLTV guide as text. */
+  async getFullEpg(): Promise<string> {
+    const c = this.require();
+    const url = xmltvUrl(c);
+    try {
+      const text = await invoke<string>("fetch_playlist", { url });
+      if (!text) throw new Error("Empty XMLTV answer");
+      return text;
+    } catch (error) {
+      console.warn("[XtreamAPI] XMLTV download through the core failed, trying a direct request:", this.mask(errorText(error)));
+      const response = await fetch(url);
+      if (!response.ok) throw new Error(`HTTP ${response.status}`);
+      return response.text();
+    }
+  }
+
+  buildLiveStreamUrl(streamId: string | number, extension = "ts"): string {
+    return liveStreamUrl(this.require(), streamId, extension);
+  }
+
+  buildVodStreamUrl(streamId: string | number, extension = "mp4"): string {
+    return vodStreamUrl(this.require(), streamId, extension);
+  }
+
+  buildSeriesStreamUrl(episodeId: string | number, extension = "mp4"): string {
+    return seriesStreamUrl(this.require(), episodeId, extension);
+  }
+}
+
+export const xtreamApi = new XtreamClient();
+

@@ -1,0 +1,24 @@
+import { Outlet } from "react-router-dom";
+import { GlobalSearch } from "../search/GlobalSearch";
+import { UpdateBanner } from "./UpdateBanner";
+import { useContentBootstrap } from "./use-content-bootstrap";
+import "./layout.css";
+
+/** Every route renders inside this: background, content bootstrap, search overlay. */
+export function MainLayout() {
+  useContentBootstrap();
+  return (
+    <div className="main-layout" data-testid="app-root">
+      <div className="main-layout__backdrop" aria-hidden="true">
+        <span className="glow glow--one" />
+        <span className="glow glow--two" />
+        <span className="grid-lines" />
+      </div>
+      <div className="main-layout__content">
+        <Outlet />
+      </div>
+      <UpdateBanner />
+      <GlobalSearch />
+    </div>
+  );
+}

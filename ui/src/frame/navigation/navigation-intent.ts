@@ -1,0 +1,43 @@
+// One view asks another to open or play something by navigating to it with
+// an intent. The receiving view acts on it once, then the history entry is
+// replaced by the same path with an empty state.
+import { useEffect, useRef } from "react";
+import { useLocation, useNavigate } from "react-router-dom";
+
+export interface NavigationIntent {
+  playChannelId?: string | number;
+  channelData?: Record<string, unknown>;
+  openMovieId?: string | number;
+  playMovieId?: string | number;
+  resumeProgress?: number;
+  searchQuery?: string;
+  openSeriesId?: string | number;
+  autoPlaySeason?: string | number;
+  autoPlayEpisode?: string | number;
+  openUpdatesTab?: boolean;
+}
+
+export function intentOf(state: unknown): NavigationIntent | null {
+  if (!state || typeof state !== "object") return null;
+  return Object.keys(state).length > 0 ? (state as NavigationIntent) : null;
+}
+
+/**
+ * Calls `act` once with the intent the current history entry carries; while
+ * `ready` is false (the view still loads what the intent needs) it waits.
+ */
+export function useNavigationIntent(act: (intent: NavigationIntent) => void, ready = true): void {
+  const location = useLocation();
+  const navigate = useNavigate();
+  const actRef = useRef(act);
+  actRef.current = act;
+  const handled = useRef<string | null>(null);
+
+  useEffect(() => {
+    const intent = intentOf(location.state);
+    if (!ready || !intent || handled.current === location.key) return;
+    handled.current = location.key;
+    actRef.current(intent);
+    navigate(location.pathname + location.search, { replace: true, state: {} });
+  }, [location, navigate, ready]);
+}

@@ -1,0 +1,68 @@
+import { describe, expect, it, vi } from "vitest";
+import { emptyFilters } from "../../state/defaults";
+import { loadSearchContent, type SearchLoadDeps } from "./search-load";
+
+const rules = (locked = true) => ({
+  filters: { ...emptyFilters(), hiddenCategories: ["2"], hiddenVodCategories: ["9"], hiddenChannels: ["3"] },
+  lockedCategories: ["5", "Adults"],
+  isParentalLocked: locked,
+});
+
+function deps(overrides: Partial<SearchLoadDeps> = {}): SearchLoadDeps {
+  return {
+    setCredentials: vi.fn(),
+    getLiveStreams: async () => [
+      { stream_id: 1, name: "One", category_id: "1" },
+      { stream_id: 2, name: "Two", category_id: "2" },
+      { stream_id: 3, name: "Three", category_id: "1" },
+      { stream_id: 4, name: "Four", category_id: "5" },
+    ],
+    getVodStreams: async () => [
+      { stream_id: 10, name: "Film", category_id: "8", rating_5based: 4.5 },
+      { stream_id: 11, name: "Hidden film", category_id: "9" },
+    ],
+    getSeries: async () => {
+      throw new Error("down");
+    },
+    loadM3U: async () => ({
+      channels: [
+        { id: "1", name: "A", url: "http://a", group: "News" },
+        { id: "2", name: "B", url: "http://b", group: "Adults" },
+        { id: "3", name: "C", url: "http://c" },
+      ],
+      groups: ["News", "Adults"],
+    }),
+    ...overrides,
+  };
+}
+
+describe("search content", () => {
+  it("loads what an Xtream source includes, a failing list as empty, without hidden or locked items", async () => {
+    const d = deps();
+    const playlist = { id: "p", name: "P", type: "xtream" as const, server: "http://s", username: "u", password: "pw", includeSeries: true };
+    const content = await loadSearchContent(playlist, d, rules());
+    expect(d.setCredentials).toHaveBeenCalledWith({ server: "http://s", username: "u", password: "pw" });
+    expect(content.channels.map((c) => c.name)).toEqual(["One"]);
+    expect(content.movies).toEqual([expect.objectContaining({ id: 10, name: "Film", rating: 4.5, poster: undefined })]);
+    expect(content.series).toEqual([]);
+
+    const unlocked = await loadSearchContent(playlist, d, rules(false));
+    expect(unlocked.channels.map((c) => c.name)).toEqual(["One", "Four"]);
+  });
+
+  it("skips kinds the source does not include", async () => {
+    const getVodStreams = vi.fn(async () => []);
+    const playlist = { id: "p", name: "P", type: "xtream" as const, includeVOD: false };
+    await loadSearchContent(playlist, deps({ getVodStreams }), rules());
+    expect(getVodStreams).not.toHaveBeenCalled();
+  });
+
+  it("gives an M3U source's channels with General as the missing group and positions from 1", async () => {
+    const content = await loadSearchContent({ id: "m", name: "M", type: "m3u", url: "http://x" }, deps(), rules());
+    expect(content.channels.map((c) => [c.name, c.group, c.num])).toEqual([
+      ["A", "News", 1],
+      ["C", "General", 3],
+    ]);
+    expect(content.movies).toEqual([]);
+  });
+});

@@ -1,0 +1,95 @@
+// What the frame does once per launch, after the app store has loaded.
+import { useEffect } from "react";
+import { appStore, useAppStore } from "../../state/app-store";
+import { frameIntegrations } from "../integrations";
+import { applyTheme } from "../theme";
+import { showToast } from "../toasts/toast";
+import { shellWindow } from "../window/shell-window";
+import { keepPictureInPictureAlive, restoreWindow, watchWindow } from "../window/window-state";
+import { deleteOldGuideDatabases } from "./old-caches";
+import { reminderToast } from "./reminder-toast";
+import { useReauthenticationTimer, useSourceAutoRefresh } from "./use-source-timers";
+
+let launched = false;
+
+function runOncePerLaunch(): void {
+  if (launched) return;
+  launched = true;
+  const store = appStore.getState();
+  if (store.settings.useEpgV2 !== true) store.updateSettings({ useEpgV2: true });
+  void deleteOldGuideDatabases();
+  frameIntegrations()
+    .checkForUpdates()
+    .catch((error) => console.error("[App] Update check failed:", error));
+  store.cleanupRecentlyWatched();
+}
+
+/** Makes the first source active when none is; runs again whenever the number of sources changes. */
+function useFirstSourceActive(): void {
+  const count = useAppStore((s) => s.playlists.length);
+  useEffect(() => {
+    const state = appStore.getState();
+    if (state.playlists.length === 0) return;
+    if (state.activePlaylistId && state.playlists.some((p) => p.id === state.activePlaylistId)) return;
+    if (state.playlists.some((p) => p.active)) return;
+    state.setActivePlaylist(state.playlists[0].id);
+  }, [count]);
+}
+
+function useReminderToasts(): void {
+  useEffect(() => {
+    const service = frameIntegrations().reminderService;
+    void service.start((reminder) => showToast(reminderToast(reminder, Date.now())));
+    return () => service.stop();
+  }, []);
+}
+
+function useWindowGeometry(): void {
+  useEffect(() => {
+    const win = shellWindow();
+    if (!win) return;
+    const stops: (() => void)[] = [];
+    let alive = true;
+    void (async () => {
+      await restoreWindow(win, window.localStorage);
+      const stopWatch = await watchWindow(win, window.localStorage);
+      const stopPip = await keepPictureInPictureAlive(win);
+      if (alive) stops.push(stopWatch, stopPip);
+      else [stopWatch, stopPip].forEach((stop) => stop());
+    })();
+    return () => {
+      alive = false;
+      stops.forEach((stop) => stop());
+    };
+  }, []);
+}
+
+function useGuideAutoRefresh(): void {
+  useEffect(() => frameIntegrations().guide.startAutoRefresh(), []);
+}
+
+function useTheme(): void {
+  const theme = useAppStore((s) => s.settings.theme);
+  const accent = useAppStore((s) => s.settings.accentColor);
+  useEffect(() => applyTheme(document.documentElement, theme, accent), [theme, accent]);
+}
+
+function useNoContextMenu(): void {
+  useEffect(() => {
+    const block = (event: MouseEvent) => event.preventDefault();
+    document.addEventListener("contextmenu", block);
+    return () => document.removeEventListener("contextmenu", block);
+  }, []);
+}
+
+export function useAppStartup(): void {
+  useEffect(runOncePerLaunch, []);
+  useFirstSourceActive();
+  useReminderToasts();
+  useWindowGeometry();
+  useSourceAutoRefresh();
+  useReauthenticationTimer();
+  useGuideAutoRefresh();
+  useTheme();
+  useNoContextMenu();
+}
