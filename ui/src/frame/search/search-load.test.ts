@@ -26,9 +26,9 @@ function deps(overrides: Partial<SearchLoadDeps> = {}): SearchLoadDeps {
     },
     loadM3U: async () => ({
       channels: [
-        { id: "1", name: "A", url: "http://a", group: "News" },
-        { id: "2", name: "B", url: "http://b", group: "Adults" },
-        { id: "3", name: "C", url: "http://c" },
+        { id: "11", name: "A", url: "http://a", group: "News" },
+        { id: "12", name: "B", url: "http://b", group: "Adults" },
+        { id: "13", name: "C", url: "http://c" },
       ],
       groups: ["News", "Adults"],
     }),

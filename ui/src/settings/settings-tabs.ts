@@ -1,0 +1,29 @@
+// The tabs of the settings view and which one opens first.
+
+export const SETTINGS_TABS = [
+  { id: "playlists", label: "Playlists" },
+  { id: "content", label: "Content Filters" },
+  { id: "parental", label: "Parental Control" },
+  { id: "epg", label: "TV Guide" },
+  { id: "general", label: "General" },
+  { id: "player", label: "Player" },
+  { id: "appearance", label: "Appearance" },
+  { id: "updates", label: "Updates" },
+] as const;
+
+export type SettingsTabId = (typeof SETTINGS_TABS)[number]["id"];
+
+export const SETTINGS_TAB_KEY = "settings_tab";
+
+const isTabId = (value: string | null): value is SettingsTabId => SETTINGS_TABS.some((t) => t.id === value);
+
+/** "updates" when asked for; else a tab another page left in storage (used once); else "playlists". */
+export function initialSettingsTab(openUpdatesTab: boolean, storage: Storage): SettingsTabId {
+  if (openUpdatesTab) return "updates";
+  const stored = storage.getItem(SETTINGS_TAB_KEY);
+  if (isTabId(stored)) {
+    storage.removeItem(SETTINGS_TAB_KEY);
+    return stored;
+  }
+  return "playlists";
+}
