@@ -40,3 +40,8 @@ export const windowMode = {
   setFullscreen: (fullscreen: boolean) => invoke<null>("window_set_fullscreen", { fullscreen }),
   setAlwaysOnTop: (alwaysOnTop: boolean) => invoke<null>("window_set_always_on_top", { alwaysOnTop }),
 };
+
+/** Hands an address to the system's own handler (browser, media player). */
+export const desktop = {
+  openAddress: (address: string) => invoke<null>("open_address", { address }),
+};
