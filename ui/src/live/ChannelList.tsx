@@ -52,6 +52,8 @@ export function ChannelList(props: ChannelListProps) {
     getScrollElement: () => scrollRef.current,
     estimateSize: (index) => channelRowHeight(props.channels[index]?.name ?? "", layout),
     initialOffset: props.initialOffset,
+    // Rows can be drawn before the list's size is first measured.
+    initialRect: { width: props.width, height: typeof window === "undefined" ? 800 : window.innerHeight },
     overscan: 8,
   });
 
