@@ -100,6 +100,7 @@ describe("VideoPlayer", () => {
     fireEvent.click(screen.getByRole("button", { name: "Resume" }));
     expect(video.currentTime).toBe(120);
     video.currentTime = 600;
+    fireEvent(video, new Event("timeupdate"));
     unmount();
     expect(appStore.getState().recentlyWatched[0].progress).toBe(600);
   });

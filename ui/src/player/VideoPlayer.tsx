@@ -218,6 +218,15 @@ export function VideoPlayer(props: VideoPlayerProps) {
       data-testid="video-player"
       onMouseMove={controls.poke}
       onMouseLeave={controls.leave}
+      tabIndex={0}
+      onKeyDown={(event) => {
+        if (event.target !== event.currentTarget) return;
+        if (event.key === "f" || event.key === "F") void toggleFullscreen();
+        else if (event.key === " ") {
+          event.preventDefault();
+          togglePlay();
+        }
+      }}
     >
       <video
         ref={videoRef}

@@ -327,6 +327,7 @@ export class PlaybackSession {
     this.mpegtsWorking = true;
     this.clearMpegtsChecks();
     this.update({ loading: false });
+    this.video.volume = this.options.volume;
     if (this.options.autoplay) void this.play();
   }
 

@@ -26,15 +26,29 @@ export function useWatchProgress(
   useEffect(() => {
     const video = videoRef.current;
     if (!video) return;
+    // The last position seen: by the time the source goes away the element
+    // may already be emptied.
+    const seen = { position: 0, duration: Number.NaN };
+    const track = () => {
+      seen.position = video.currentTime;
+      seen.duration = video.duration;
+    };
     const record = () => {
       const current = keyRef.current;
       if (!current) return;
-      const seconds = progressToRecord(video.currentTime, video.duration);
+      const seconds = progressToRecord(seen.position, seen.duration);
       const entry = findHistoryEntry(appStore.getState().recentlyWatched, current);
       if (seconds !== null && entry) updateWatchProgress(entry.id, seconds);
     };
-    const timer = setInterval(record, PROGRESS_WRITE_MS);
+    video.addEventListener("timeupdate", track);
+    video.addEventListener("durationchange", track);
+    const timer = setInterval(() => {
+      track();
+      record();
+    }, PROGRESS_WRITE_MS);
     return () => {
+      video.removeEventListener("timeupdate", track);
+      video.removeEventListener("durationchange", track);
       clearInterval(timer);
       record();
       setOffer(null);
