@@ -271,4 +271,19 @@ describe("playback session", () => {
     expect(relayAddressFor).not.toHaveBeenCalled();
     expect(created.mpegts[0].address).toBe("http://h/live/u/p/7.ts");
   });
+
+  it("keeps each of four players on its own 1 s, 5 s and 10 s periods", async () => {
+    const proto = PlaybackSession.prototype as unknown as Record<string, () => void>;
+    const measure = vi.spyOn(proto, "measure");
+    const stall = vi.spyOn(proto, "checkStall");
+    const quality = vi.spyOn(proto, "adjustQuality");
+    const sessions = ["a.m3u8", "b.m3u8", "c.ts", "d.mp4"].map((name) => startSession(`http://cdn/${name}`));
+    await flush();
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(measure).toHaveBeenCalledTimes(4 * 60);
+    expect(stall).toHaveBeenCalledTimes(4 * 12);
+    expect(quality).toHaveBeenCalledTimes(4 * 6);
+    sessions.forEach(({ session }) => session.dispose());
+    expect(vi.getTimerCount()).toBe(0);
+  });
 });
