@@ -109,6 +109,8 @@ export function LiveTvView() {
   const [categories, setCategories] = useState<LiveCategory[]>([]);
   const [selectedCategory, setSelectedCategory] = useState<string | null>(null);
   const manualSelection = useRef(false);
+  const selectedCategoryRef = useRef<string | null>(null);
+  selectedCategoryRef.current = selectedCategory;
   const [shownChannels, setShownChannels] = useState<LiveChannel[]>([]);
   const [m3uAll, setM3uAll] = useState<LiveChannel[]>([]);
   const [selectedChannel, setSelectedChannel] = useState<LiveChannel | null>(null);
@@ -255,12 +257,11 @@ export function LiveTvView() {
           liveViewCache.categories = shown;
           setCategories(shown);
           if (programmatic.current || manualSelection.current) return;
-          setSelectedCategory((current) => {
-            const pick = autoSelectCategory(shown, current, channelFavorites.length > 0);
-            if (pick && pick !== current) void showCategory(source, pick, [], pick !== FAVORITES_ID);
-            else if (pick && pick === current) void showCategory(source, pick, [], false);
-            return pick ?? current;
-          });
+          const current = selectedCategoryRef.current;
+          const pick = autoSelectCategory(shown, current, channelFavorites.length > 0);
+          if (!pick) return;
+          setSelectedCategory(pick);
+          void showCategory(source, pick, [], pick !== current && pick !== FAVORITES_ID);
         } catch (failure) {
           console.error("[LiveTV] Failed to load categories:", failure);
           setError("Failed to load. Please check your connection.");
