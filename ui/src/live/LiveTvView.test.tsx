@@ -23,9 +23,9 @@ http://streams.example/kids.m3u8
 
 const source: Playlist = { id: "m1", name: "My List", type: "m3u", url: "" };
 
-function renderView() {
+function renderView(state?: Record<string, unknown>) {
   return render(
-    <MemoryRouter initialEntries={["/live-tv"]}>
+    <MemoryRouter initialEntries={[{ pathname: "/live-tv", state }]}>
       <LiveTvView />
     </MemoryRouter>,
   );
@@ -89,5 +89,13 @@ describe("Live TV view", () => {
     expect(await screen.findByTestId("video-player")).toBeInTheDocument();
     expect(screen.getByText("Now & Next")).toBeInTheDocument();
     expect(screen.getByText("Live Broadcast")).toBeInTheDocument();
+  });
+
+  it("plays the channel another view sends, in its group", async () => {
+    renderView({ playChannelId: "4", channelData: { id: "4", name: "Cartoons", group: "Kids", url: "http://streams.example/kids.m3u8" } });
+    await waitFor(() => expect(appStore.getState().recentlyWatched[0]).toMatchObject({ itemId: "4", name: "Cartoons" }));
+    const channels = screen.getByRole("region", { name: "Channels" });
+    await waitFor(() => expect(within(channels).getByRole("heading", { name: "Kids" })).toBeInTheDocument());
+    expect(await screen.findByTestId("video-player")).toBeInTheDocument();
   });
 });
