@@ -1,5 +1,5 @@
 import { HashRouter, Route, Routes } from "react-router-dom";
-import { CalendarClock, Clapperboard, Film, Heart, History, LayoutGrid, Tv } from "lucide-react";
+import { CalendarClock, Clapperboard, Film, Heart, History, LayoutGrid } from "lucide-react";
 import { ErrorScreen } from "./frame/layout/ErrorScreen";
 import { HomePlaceholder } from "./frame/layout/HomePlaceholder";
 import { MainLayout } from "./frame/layout/MainLayout";
@@ -7,6 +7,7 @@ import { PlaceholderPage } from "./frame/layout/PlaceholderPage";
 import { useAppStartup } from "./frame/startup/use-app-startup";
 import { ToastStack } from "./frame/toasts/ToastStack";
 import { SettingsView } from "./settings/SettingsView";
+import { LiveTvView } from "./live/LiveTvView";
 
 const guide = (
   <PlaceholderPage withHeader title="TV Guide" description="The programme guide of your channels will appear here." icon={<CalendarClock size={32} />} />
@@ -17,7 +18,7 @@ export function AppRoutes() {
     <Routes>
       <Route path="/" element={<MainLayout />}>
         <Route index element={<HomePlaceholder />} />
-        <Route path="live-tv" element={<PlaceholderPage title="Live TV" description="Live channels of the active playlist will appear here." icon={<Tv size={32} />} />} />
+        <Route path="live-tv" element={<LiveTvView />} />
         <Route path="movies" element={<PlaceholderPage withHeader title="Movies" description="Movies of the active playlist will appear here." icon={<Film size={32} />} />} />
         <Route path="series" element={<PlaceholderPage withHeader title="Series" description="Series of the active playlist will appear here." icon={<Clapperboard size={32} />} />} />
         <Route path="epg" element={guide} />

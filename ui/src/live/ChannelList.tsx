@@ -1,0 +1,141 @@
+// The virtualised channel list: only visible rows are drawn.
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useVirtualizer } from "@tanstack/react-virtual";
+import { Search, Star, Tv } from "lucide-react";
+import { ProxiedImage } from "../frame/image/ProxiedImage";
+import { decodeDisplayText } from "../frame/decode-display-text";
+import type { LiveChannel } from "./live-channel";
+import { channelRowHeight } from "./row-height";
+
+export interface ChannelListProps {
+  width: number;
+  title: string;
+  listKey: string;
+  channels: LiveChannel[];
+  selectedId: string | null;
+  compact: boolean;
+  showNumbers: boolean;
+  showLogos: boolean;
+  sourceColor?: string;
+  search: string;
+  loading: boolean;
+  guideLoading: boolean;
+  initialOffset: number;
+  isFavorite(channel: LiveChannel): boolean;
+  programmeTitle(channel: LiveChannel): string | null;
+  onSearch(text: string): void;
+  onToggleCompact(): void;
+  onPlay(channel: LiveChannel): void;
+  onToggleFavorite(channel: LiveChannel): void;
+  onScroll(offset: number): void;
+  onResizeStart(): void;
+}
+
+export function ChannelList(props: ChannelListProps) {
+  const scrollRef = useRef<HTMLDivElement | null>(null);
+  const [listWidth, setListWidth] = useState(props.width);
+  const layout = useMemo(
+    () => ({ listWidth, compact: props.compact, showNumbers: props.showNumbers }),
+    [listWidth, props.compact, props.showNumbers],
+  );
+
+  useLayoutEffect(() => {
+    const element = scrollRef.current;
+    if (!element || typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(([entry]) => setListWidth(entry.contentRect.width || props.width));
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, [props.width]);
+
+  const virtualizer = useVirtualizer({
+    count: props.channels.length,
+    getScrollElement: () => scrollRef.current,
+    estimateSize: (index) => channelRowHeight(props.channels[index]?.name ?? "", layout),
+    initialOffset: props.initialOffset,
+    // Rows can be drawn before the list's size is first measured.
+    initialRect: { width: props.width, height: typeof window === "undefined" ? 800 : window.innerHeight },
+    overscan: 8,
+  });
+
+  useEffect(() => virtualizer.measure(), [virtualizer, layout, props.channels]);
+
+  return (
+    <section className="lt-channels" style={{ width: props.width }} aria-label="Channels">
+      <header className="lt-channels__head">
+        <h2>{props.title}</h2>
+        <span className="lt-channels__count">{props.channels.length}</span>
+        <button type="button" className="lt-link" onClick={props.onToggleCompact}>
+          {props.compact ? "Switch to Normal View" : "Switch to Compact View"}
+        </button>
+      </header>
+      <label className="lt-search">
+        <Search size={14} />
+        <input value={props.search} placeholder="Search channels..." onChange={(e) => props.onSearch(e.currentTarget.value)} />
+      </label>
+      {props.guideLoading && (
+        <div className="lt-guide-loading" role="status">
+          <strong>Loading TV Guide data...</strong>
+          <span>Please wait</span>
+        </div>
+      )}
+      {props.loading ? (
+        <div className="lt-spinner" role="status" aria-label="Loading" />
+      ) : props.channels.length === 0 ? (
+        <p className="lt-empty">No channels found</p>
+      ) : (
+        <div
+          key={props.listKey}
+          ref={scrollRef}
+          className="lt-channels__scroll"
+          data-testid="channel-scroll"
+          onScroll={(e) => props.onScroll(e.currentTarget.scrollTop)}
+        >
+          <div style={{ height: virtualizer.getTotalSize(), position: "relative" }}>
+            {virtualizer.getVirtualItems().map((row) => {
+              const channel = props.channels[row.index];
+              const selected = channel.id === props.selectedId;
+              const favorite = props.isFavorite(channel);
+              const programme = props.programmeTitle(channel);
+              return (
+                <div
+                  key={channel.id + ":" + row.index}
+                  className={`lt-row${selected ? " lt-row--selected" : ""}${props.compact ? " lt-row--compact" : ""}`}
+                  style={{ position: "absolute", top: 0, left: 0, right: 0, height: row.size, transform: `translateY(${row.start}px)` }}
+                  role="button"
+                  tabIndex={0}
+                  onClick={() => props.onPlay(channel)}
+                  onKeyDown={(e) => e.key === "Enter" && props.onPlay(channel)}
+                >
+                  {props.showNumbers && <span className="lt-row__number">{channel.num ?? row.index + 1}</span>}
+                  {props.sourceColor && <span className="lt-row__bar" style={{ background: props.sourceColor }} />}
+                  {props.showLogos && (
+                    <span className="lt-row__logo">
+                      <ProxiedImage src={channel.logo} alt="" loading="lazy" fallback={<Tv size={20} />} />
+                    </span>
+                  )}
+                  <span className="lt-row__text">
+                    <span className="lt-row__name">{decodeDisplayText(channel.name)}</span>
+                    {programme && <span className="lt-row__programme">{decodeDisplayText(programme)}</span>}
+                  </span>
+                  {selected && <span className="lt-row__live" aria-label="Playing" />}
+                  <button
+                    type="button"
+                    className={`lt-row__star${favorite ? " lt-row__star--on" : ""}`}
+                    title={favorite ? "Remove from favorites" : "Add to favorites"}
+                    onClick={(e) => {
+                      e.stopPropagation();
+                      props.onToggleFavorite(channel);
+                    }}
+                  >
+                    <Star size={16} fill={favorite ? "currentColor" : "none"} />
+                  </button>
+                </div>
+              );
+            })}
+          </div>
+        </div>
+      )}
+      <div className="lt-resizer" onPointerDown={props.onResizeStart} role="separator" aria-orientation="vertical" />
+    </section>
+  );
+}

@@ -1,0 +1,101 @@
+import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { MemoryRouter } from "react-router-dom";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { LiveTvView } from "./LiveTvView";
+import { resetLiveViewCache } from "./live-view-cache";
+import { forgetCachedChannels } from "./live-content";
+import { appStore } from "../state/app-store";
+import { playlistCopyPath } from "../data/m3u/playlist-copy";
+import { installFakeBridge, type FakeBridge } from "../test/fake-bridge";
+import { fakeShellState, shellHandlers } from "../test/fake-shell";
+import type { Playlist } from "../state/types";
+
+const PLAYLIST = `#EXTM3U
+#EXTINF:-1 tvg-id="news.one" group-title="News",News One
+http://streams.example/news1.ts
+#EXTINF:-1 group-title="News",### BREAKING ###
+http://streams.example/sep
+#EXTINF:-1 group-title="News",News Two
+http://streams.example/news2.ts
+#EXTINF:-1 group-title="Kids",Cartoons
+http://streams.example/kids.m3u8
+`;
+
+const source: Playlist = { id: "m1", name: "My List", type: "m3u", url: "" };
+
+function renderView(state?: Record<string, unknown>) {
+  return render(
+    <MemoryRouter initialEntries={[{ pathname: "/live-tv", state }]}>
+      <LiveTvView />
+    </MemoryRouter>,
+  );
+}
+
+describe("Live TV view", () => {
+  let bridge: FakeBridge;
+
+  beforeEach(() => {
+    resetLiveViewCache(null);
+    forgetCachedChannels();
+    const shell = fakeShellState();
+    shell.files.set(playlistCopyPath(source.id), PLAYLIST);
+    bridge = installFakeBridge({
+      ...shellHandlers(shell),
+      get_proxy_url: ({ originalUrl }) => `http://127.0.0.1:5000/stream?url=${encodeURIComponent(String(originalUrl))}`,
+    });
+    // Give the virtualised list a viewport.
+    vi.spyOn(Element.prototype, "clientHeight", "get").mockReturnValue(600);
+    vi.spyOn(Element.prototype, "clientWidth", "get").mockReturnValue(320);
+    vi.spyOn(HTMLMediaElement.prototype, "play").mockImplementation(async () => {});
+    vi.spyOn(HTMLMediaElement.prototype, "pause").mockImplementation(() => {});
+    vi.spyOn(HTMLMediaElement.prototype, "load").mockImplementation(() => {});
+    for (const level of ["log", "info", "warn", "error", "debug"] as const) vi.spyOn(console, level).mockImplementation(() => {});
+    appStore.setState({ playlists: [source], activePlaylistId: source.id, favorites: [], recentlyWatched: [], channels: [] });
+  });
+
+  afterEach(() => {
+    cleanup();
+    bridge.restore();
+    vi.restoreAllMocks();
+  });
+
+  it("shows the way to the settings without a source", () => {
+    appStore.setState({ playlists: [], activePlaylistId: null });
+    renderView();
+    expect(screen.getByText("No Playlist Configured")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Go to Settings" })).toBeInTheDocument();
+  });
+
+  it("lists an M3U source's groups, selects the first and never lists separators", async () => {
+    renderView();
+    const categories = await screen.findByRole("complementary", { name: "Categories" });
+    await waitFor(() => expect(within(categories).getByText("All Channels")).toBeInTheDocument());
+    expect(within(categories).getByText("Kids")).toBeInTheDocument();
+    const channels = screen.getByRole("region", { name: "Channels" });
+    await waitFor(() => expect(within(channels).getByText("News One")).toBeInTheDocument());
+    expect(within(channels).getByText("News Two")).toBeInTheDocument();
+    expect(within(channels).queryByText(/BREAKING/)).not.toBeInTheDocument();
+    expect(appStore.getState().channels).toHaveLength(3);
+  });
+
+  it("plays a clicked channel and records it in the history", async () => {
+    renderView();
+    const channels = await screen.findByRole("region", { name: "Channels" });
+    const categories = screen.getByRole("complementary", { name: "Categories" });
+    fireEvent.click(await within(categories).findByText("Kids"));
+    await waitFor(() => expect(within(channels).getByText("Cartoons")).toBeInTheDocument());
+    fireEvent.click(within(channels).getByText("Cartoons"));
+    await waitFor(() => expect(appStore.getState().recentlyWatched[0]).toMatchObject({ type: "channel", name: "Cartoons", group: "Kids" }));
+    expect(await screen.findByTestId("video-player")).toBeInTheDocument();
+    expect(screen.getByText("Now & Next")).toBeInTheDocument();
+    expect(screen.getByText("Live Broadcast")).toBeInTheDocument();
+  });
+
+  it("plays the channel another view sends, in its group", async () => {
+    renderView({ playChannelId: "4", channelData: { id: "4", name: "Cartoons", group: "Kids", url: "http://streams.example/kids.m3u8" } });
+    await waitFor(() => expect(appStore.getState().recentlyWatched[0]).toMatchObject({ itemId: "4", name: "Cartoons" }));
+    const channels = screen.getByRole("region", { name: "Channels" });
+    await waitFor(() => expect(within(channels).getByRole("heading", { name: "Kids" })).toBeInTheDocument());
+    expect(await screen.findByTestId("video-player")).toBeInTheDocument();
+  });
+});

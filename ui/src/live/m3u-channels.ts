@@ -1,0 +1,60 @@
+// M3U entries as Live TV channels and groups.
+import type { LiveCategory } from "./category-filter";
+import type { LiveChannel } from "./live-channel";
+
+export interface M3UChannelSource {
+  id: string;
+  name: string;
+  tvgId?: string;
+  tvgLogo?: string;
+  logo?: string;
+  group?: string;
+  url: string;
+  http?: { userAgent?: string; referer?: string };
+}
+
+export const ALL_CHANNELS: LiveCategory = { id: "all", name: "All Channels" };
+
+/** Playlists use lines like "### SPORTS ###" as visual separators, not channels. */
+export function isSeparatorName(name: string): boolean {
+  const trimmed = name.trim();
+  return trimmed.startsWith("###") || trimmed.endsWith("###");
+}
+
+export function m3uEntryToChannel(entry: M3UChannelSource): LiveChannel {
+  const guideId = entry.tvgId && !entry.tvgId.startsWith("dummy-") ? entry.tvgId : entry.name;
+  return {
+    id: String(entry.id),
+    name: entry.name,
+    logo: entry.tvgLogo || entry.logo,
+    group: entry.group || "all",
+    epgId: guideId,
+    epg_channel_id: guideId,
+    url: entry.url,
+    ...(entry.http ? { http: entry.http } : {}),
+  };
+}
+
+export interface M3UChannelRules {
+  hiddenChannels: readonly string[];
+  lockedCategories: readonly string[];
+  parentalLocked: boolean;
+}
+
+export function m3uChannels(entries: readonly M3UChannelSource[], rules: M3UChannelRules): LiveChannel[] {
+  const hidden = new Set(rules.hiddenChannels);
+  const locked = new Set(rules.lockedCategories);
+  return entries
+    .filter((e) => !isSeparatorName(e.name))
+    .map(m3uEntryToChannel)
+    .filter((c) => !hidden.has(c.id) && !(rules.parentalLocked && locked.has(c.group)));
+}
+
+/** "All Channels" first, then the playlist's groups in order. */
+export function m3uCategories(groups: readonly string[]): LiveCategory[] {
+  return [ALL_CHANNELS, ...groups.filter((g) => g).map((g) => ({ id: g, name: g }))];
+}
+
+export function channelsOfGroup(channels: readonly LiveChannel[], categoryId: string): LiveChannel[] {
+  return categoryId === ALL_CHANNELS.id ? channels.slice() : channels.filter((c) => c.group === categoryId);
+}

@@ -1,0 +1,192 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { LoaderCallbacks, LoaderConfiguration, LoaderContext } from "hls.js";
+import { BridgeHlsLoader } from "./bridge-hls-loader";
+import { isTextRequest, toArrayBuffer } from "./loader-response";
+import { CommandFailure, installFakeBridge, type FakeBridge } from "../test/fake-bridge";
+
+const PLAYLIST = "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=800000\nlow/index.m3u8\n";
+
+function context(url: string, responseType = ""): LoaderContext {
+  return { url, responseType, type: "manifest" } as unknown as LoaderContext;
+}
+
+function callbacks() {
+  return {
+    onSuccess: vi.fn(),
+    onError: vi.fn(),
+    onTimeout: vi.fn(),
+    onAbort: vi.fn(),
+  } satisfies LoaderCallbacks<LoaderContext>;
+}
+
+const config = {} as LoaderConfiguration;
+
+function settled(cb: ReturnType<typeof callbacks>) {
+  return vi.waitFor(() => {
+    if (cb.onSuccess.mock.calls.length + cb.onError.mock.calls.length === 0) throw new Error("pending");
+  });
+}
+
+describe("loader answer type", () => {
+  it.each([
+    ["http://h/live/u/p/1.m3u8", "", true],
+    ["http://h/hls/master.m3u8?token=1", "arraybuffer", true],
+    ["http://h/subs/en.vtt", "arraybuffer", true],
+    ["http://h/seg/00001.ts", "arraybuffer", false],
+    ["http://h/key.bin", "text", true],
+    ["http://h/seg/00001.TS.M3U8", "", false], // the markers are case-sensitive
+  ])("%s (%s) is a text request: %s", (url, type, text) => {
+    expect(isTextRequest(url, type)).toBe(text);
+  });
+
+  it("turns byte answers of either shape into the same buffer", () => {
+    const expected = [0, 71, 255];
+    expect(Array.from(new Uint8Array(toArrayBuffer(new Uint8Array(expected))))).toEqual(expected);
+    expect(Array.from(new Uint8Array(toArrayBuffer(expected)))).toEqual(expected);
+    const view = new Uint8Array([9, 0, 71, 255]).subarray(1);
+    expect(Array.from(new Uint8Array(toArrayBuffer(view)))).toEqual(expected);
+  });
+});
+
+describe("bridge HLS loader inside the shell", () => {
+  let bridge: FakeBridge | undefined;
+  afterEach(() => bridge?.restore());
+
+  it("hands a playlist over unchanged as text, with its statistics", async () => {
+    bridge = installFakeBridge({ proxy_hls_manifest: () => PLAYLIST });
+    const loader = new BridgeHlsLoader();
+    const cb = callbacks();
+    const ctx = context("http://h/live/u/p/1.m3u8");
+    loader.load(ctx, config, cb);
+    await settled(cb);
+    expect(bridge.calls).toEqual([{ name: "proxy_hls_manifest", args: { url: "http://h/live/u/p/1.m3u8" } }]);
+    const [response, stats, gotContext, details] = cb.onSuccess.mock.calls[0];
+    expect(response).toEqual({ url: "http://h/live/u/p/1.m3u8", data: PLAYLIST });
+    expect(stats).toBe(loader.stats);
+    expect(stats).toMatchObject({ aborted: false, loaded: PLAYLIST.length, total: PLAYLIST.length, retry: 0 });
+    expect(stats.loading.start).toBeGreaterThan(0);
+    expect(stats.loading.first).toBe(stats.loading.end);
+    expect(stats.loading.end).toBeGreaterThanOrEqual(stats.loading.start);
+    expect(gotContext).toBe(ctx);
+    expect(details).toBeNull();
+  });
+
+  it("fetches segments as bytes, sized in bytes", async () => {
+    const segment = new Uint8Array(1880).fill(0x47);
+    bridge = installFakeBridge({ proxy_stream: () => segment });
+    const loader = new BridgeHlsLoader();
+    const cb = callbacks();
+    loader.load(context("http://h/seg/00001.ts", "arraybuffer"), config, cb);
+    await settled(cb);
+    const [response, stats] = cb.onSuccess.mock.calls[0];
+    expect(response.data).toBeInstanceOf(ArrayBuffer);
+    expect(response.data.byteLength).toBe(1880);
+    expect(stats.loaded).toBe(1880);
+    expect(stats.total).toBe(1880);
+  });
+
+  it("falls back to the byte fetch when the manifest fetch fails, decoding UTF-8", async () => {
+    const text = "#EXTM3U\n#EXTINF:6,Ünïcode\nseg1.ts\n";
+    bridge = installFakeBridge({
+      proxy_hls_manifest: () => new CommandFailure("Failed to read manifest: boom"),
+      proxy_stream: () => Array.from(new TextEncoder().encode(text)),
+    });
+    const loader = new BridgeHlsLoader();
+    const cb = callbacks();
+    loader.load(context("http://h/a.m3u8"), config, cb);
+    await settled(cb);
+    expect(bridge.calls.map((c) => c.name)).toEqual(["proxy_hls_manifest", "proxy_stream"]);
+    expect(cb.onSuccess.mock.calls[0][0].data).toBe(text);
+  });
+
+  it("reports the core's failure text with code 0 and marks the statistics", async () => {
+    const failure = "HTTP error: 404 Not Found for URL: http://h/live/u/***/seg.ts";
+    bridge = installFakeBridge({ proxy_stream: () => new CommandFailure(failure) });
+    const loader = new BridgeHlsLoader();
+    const cb = callbacks();
+    const ctx = context("http://h/live/u/p/seg.ts", "arraybuffer");
+    loader.load(ctx, config, cb);
+    await settled(cb);
+    expect(cb.onSuccess).not.toHaveBeenCalled();
+    expect(cb.onError).toHaveBeenCalledWith({ code: 0, text: failure }, ctx, null, loader.stats);
+    expect(loader.stats.aborted).toBe(true);
+  });
+
+  it("fails a playlist only when both fetches fail, with the byte fetch's text", async () => {
+    bridge = installFakeBridge({
+      proxy_hls_manifest: () => new CommandFailure("Request failed: refused for URL: x"),
+      proxy_stream: () => new CommandFailure(""),
+    });
+    const loader = new BridgeHlsLoader();
+    const cb = callbacks();
+    loader.load(context("http://h/a.m3u8"), config, cb);
+    await settled(cb);
+    expect(cb.onError.mock.calls[0][0]).toEqual({ code: 0, text: "Unknown error" });
+  });
+
+  it("after abort, reports the abort and drops the late answer", async () => {
+    let answer!: (value: unknown) => void;
+    bridge = installFakeBridge({ proxy_stream: () => new Promise((resolve) => (answer = resolve)) });
+    const loader = new BridgeHlsLoader();
+    const cb = callbacks();
+    loader.load(context("http://h/seg.ts", "arraybuffer"), config, cb);
+    await vi.waitFor(() => expect(answer).toBeDefined());
+    loader.abort();
+    expect(loader.stats.aborted).toBe(true);
+    expect(cb.onAbort).toHaveBeenCalledTimes(1);
+    answer(new Uint8Array([1, 2, 3]));
+    await new Promise((r) => setTimeout(r, 20));
+    expect(cb.onSuccess).not.toHaveBeenCalled();
+    expect(cb.onError).not.toHaveBeenCalled();
+  });
+
+  it("after destroy, calls nothing back and forgets the context", async () => {
+    let fail!: (value: unknown) => void;
+    bridge = installFakeBridge({ proxy_hls_manifest: () => new Promise((resolve) => (fail = resolve)) });
+    const loader = new BridgeHlsLoader();
+    const cb = callbacks();
+    loader.load(context("http://h/a.m3u8"), config, cb);
+    await vi.waitFor(() => expect(fail).toBeDefined());
+    loader.destroy();
+    expect(loader.context).toBeNull();
+    fail(new CommandFailure("late"));
+    await new Promise((r) => setTimeout(r, 20));
+    expect(cb.onAbort).not.toHaveBeenCalled();
+    expect(cb.onError).not.toHaveBeenCalled();
+  });
+});
+
+describe("bridge HLS loader outside the shell", () => {
+  afterEach(() => vi.unstubAllGlobals());
+
+  it("fetches directly and reports error statuses as HTTP errors", async () => {
+    const fetchMock = vi.fn(async (url: string) =>
+      url.endsWith("missing.ts") ? new Response("no", { status: 404 }) : new Response("#EXTM3U\n"),
+    );
+    vi.stubGlobal("fetch", fetchMock);
+    const ok = callbacks();
+    new BridgeHlsLoader().load(context("http://h/a.m3u8"), config, ok);
+    await settled(ok);
+    expect(ok.onSuccess.mock.calls[0][0].data).toBe("#EXTM3U\n");
+
+    const missing = callbacks();
+    new BridgeHlsLoader().load(context("http://h/missing.ts", "arraybuffer"), config, missing);
+    await settled(missing);
+    expect(missing.onError.mock.calls[0][0]).toEqual({ code: 0, text: "HTTP error: 404" });
+  });
+
+  it("aborts a running direct fetch", async () => {
+    let signal: AbortSignal | undefined;
+    vi.stubGlobal(
+      "fetch",
+      vi.fn((_url: string, init?: RequestInit) => {
+        signal = init?.signal ?? undefined;
+        return new Promise<Response>(() => {});
+      }),
+    );
+    const loader = new BridgeHlsLoader();
+    loader.load(context("http://h/seg.ts", "arraybuffer"), config, callbacks());
+    loader.abort();
+    expect(signal?.aborted).toBe(true);
+  });
+});

@@ -1,0 +1,289 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { PlaybackSession, type SessionOptions, type SessionState } from "./playback-session";
+import { fakeEngines, scriptedVideo } from "./test-engines";
+
+const RELAY = "http://127.0.0.1:5000/stream?url=";
+const relayAddressFor = vi.fn(async (address: string) => RELAY + encodeURIComponent(address));
+
+function startSession(source: string, extra: Partial<SessionOptions> & { engines?: SessionOptions["engines"] } = {}) {
+  const video = scriptedVideo();
+  const states: SessionState[] = [];
+  const onError = vi.fn();
+  const session = new PlaybackSession(video, {
+    source,
+    autoplay: true,
+    volume: 0.4,
+    userAgent: "",
+    inShell: true,
+    relayAddressFor,
+    engines: extra.engines ?? fakeEngines().engines,
+    onChange: (state) => states.push(state),
+    onError,
+    ...extra,
+  });
+  const started = session.start();
+  const last = () => states[states.length - 1];
+  return { video, session, started, last, onError };
+}
+
+async function flush() {
+  await vi.advanceTimersByTimeAsync(0);
+}
+
+describe("playback session", () => {
+  beforeEach(() => {
+    vi.useFakeTimers();
+    relayAddressFor.mockClear();
+    vi.spyOn(console, "info").mockImplementation(() => {});
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    vi.spyOn(console, "debug").mockImplementation(() => {});
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+    vi.restoreAllMocks();
+  });
+
+  it("plays an Xtream .ts channel through the MPEG-TS engine with the relay address", async () => {
+    const { engines, created } = fakeEngines();
+    const { last, video } = startSession("http://h/live/u/p/7.ts", { engines });
+    await flush();
+    expect(created.mpegts).toHaveLength(1);
+    expect(created.mpegts[0].address).toBe(RELAY + encodeURIComponent("http://h/live/u/p/7.ts"));
+    expect(last()).toMatchObject({ path: "mpegts", loading: true });
+    video.dispatchEvent(new Event("canplay"));
+    expect(last().loading).toBe(false);
+    await flush();
+    expect(video.play).toHaveBeenCalled();
+  });
+
+  it("plays the same channel as .m3u8 through the HLS engine with the original address", async () => {
+    const { engines, created } = fakeEngines();
+    const { last, video } = startSession("http://h/live/u/p/7.m3u8", { engines });
+    await flush();
+    const hls = created.hls[0];
+    expect(hls.loaded).toBe("http://h/live/u/p/7.m3u8");
+    expect(hls.throughCore).toBe(true);
+    expect(hls.settings).toMatchObject({ maxBufferLength: 30, fragLoadingMaxRetry: 10, manifestLoadingTimeOut: 20000 });
+    hls.events.manifestParsed([{ height: 720, bitrate: 2_000_000 }, { height: 1080, bitrate: 5_000_000 }]);
+    expect(last()).toMatchObject({
+      loading: false,
+      qualityLevels: [{ height: 720, bitrate: 2_000_000 }, { height: 1080, bitrate: 5_000_000 }],
+      audioTracks: ["English", "de"],
+    });
+    expect(video.volume).toBe(0.4);
+    await flush();
+    expect(video.play).toHaveBeenCalled();
+  });
+
+  it("recovers fatal HLS network and media errors quietly and gives up on others", async () => {
+    const { engines, created } = fakeEngines();
+    const { last, onError } = startSession("http://cdn/x/master.m3u8", { engines });
+    await flush();
+    const hls = created.hls[0];
+    hls.events.error("network", "manifestLoadError", true);
+    hls.events.error("media", "bufferStalledError", true);
+    hls.events.error("other", "internalException", false);
+    expect(hls.startLoad).toHaveBeenCalledTimes(1);
+    expect(hls.recoverMediaError).toHaveBeenCalledTimes(1);
+    expect(last().errorMessage).toBeNull();
+    hls.events.error("other", "internalException", true);
+    expect(hls.destroyed).toBe(true);
+    expect(last()).toMatchObject({ errorMessage: "Stream playback failed. Please try native player.", stuck: true, loading: false });
+    expect(onError).toHaveBeenCalledWith("HLS playback failed");
+  });
+
+  it("falls back to the video element when no frame is decoded within 10 seconds", async () => {
+    const { engines, created } = fakeEngines();
+    const { video, last } = startSession("http://h/live/u/p/7.ts", { engines });
+    await flush();
+    await vi.advanceTimersByTimeAsync(9_999);
+    expect(created.mpegts[0].destroyed).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(created.mpegts[0].destroyed).toBe(true);
+    expect(last().path).toBe("video");
+    await vi.advanceTimersByTimeAsync(300);
+    expect(video.getAttribute("src")).toBe(RELAY + encodeURIComponent("http://h/live/u/p/7.ts"));
+    expect(video.load).toHaveBeenCalled();
+  });
+
+  it("counts decoded frames seen by the 5-second check as working", async () => {
+    const { engines, created } = fakeEngines();
+    const { last } = startSession("http://h/live/u/p/7.ts", { engines });
+    await flush();
+    created.mpegts[0].stats = { decodedFrames: 12 };
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(last().loading).toBe(false);
+    await vi.advanceTimersByTimeAsync(20_000);
+    expect(created.mpegts[0].destroyed).toBe(false);
+  });
+
+  it("falls back on an MPEG-TS error before playback, but not after its metadata", async () => {
+    const early = fakeEngines();
+    const first = startSession("http://h/live/u/p/7.ts", { engines: early.engines });
+    await flush();
+    early.created.mpegts[0].events.error("NetworkError", "HttpStatusCodeInvalid");
+    expect(early.created.mpegts[0].destroyed).toBe(true);
+    expect(first.last().path).toBe("video");
+
+    const late = fakeEngines();
+    const second = startSession("http://h/live/u/p/7.ts", { engines: late.engines });
+    await flush();
+    late.created.mpegts[0].events.metadataArrived();
+    late.created.mpegts[0].events.error("MediaError", "MediaMSEError");
+    expect(late.created.mpegts[0].destroyed).toBe(false);
+    expect(second.last().path).toBe("mpegts");
+  });
+
+  it("uses the video element when the MPEG-TS engine cannot be created", async () => {
+    const { engines } = fakeEngines({ mpegtsThrows: true });
+    const { last } = startSession("http://h/live/u/p/7.ts", { engines });
+    await flush();
+    expect(last().path).toBe("video");
+  });
+
+  it("retries a decode error twice, 1000 ms apart, then asks for the native player", async () => {
+    const { video, last, onError } = startSession("http://h/movie/u/p/55.mkv");
+    await flush();
+    await vi.advanceTimersByTimeAsync(300);
+    expect(video.load).toHaveBeenCalledTimes(1);
+    video.failWith(3);
+    await vi.advanceTimersByTimeAsync(999);
+    expect(video.load).toHaveBeenCalledTimes(1);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(video.load).toHaveBeenCalledTimes(2);
+    video.failWith(3);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(video.load).toHaveBeenCalledTimes(3);
+    video.failWith(3);
+    expect(last()).toMatchObject({
+      errorMessage: 'This stream requires a native player. Click "Open in Native Player" below.',
+      stuck: true,
+    });
+    expect(onError).toHaveBeenCalledWith("Unsupported video codec");
+  });
+
+  it("starts the retry count again once the element can play", async () => {
+    const { video, last } = startSession("http://cdn/clip.mp4");
+    await flush();
+    await vi.advanceTimersByTimeAsync(300);
+    for (let round = 0; round < 3; round++) {
+      video.failWith(2);
+      await vi.advanceTimersByTimeAsync(1000);
+      video.dispatchEvent(new Event("canplay"));
+    }
+    expect(last().errorMessage).toBeNull();
+  });
+
+  it("shows the trouble state after three frozen checks while playing", async () => {
+    const { video, last } = startSession("http://cdn/clip.mp4");
+    await flush();
+    video.setPaused(false);
+    video.setPosition(10);
+    await vi.advanceTimersByTimeAsync(5000 * 3);
+    expect(last().stuck).toBe(false); // first check only sets the reference
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(last().stuck).toBe(true);
+  });
+
+  it("shows the loading indicator only when waiting lasts 2 seconds", async () => {
+    const { video, last } = startSession("http://cdn/clip.mp4");
+    await flush();
+    video.dispatchEvent(new Event("canplay"));
+    video.dispatchEvent(new Event("waiting"));
+    await vi.advanceTimersByTimeAsync(1500);
+    video.dispatchEvent(new Event("playing"));
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(last().loading).toBe(false);
+    video.dispatchEvent(new Event("waiting"));
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(last().loading).toBe(true);
+  });
+
+  it("switches HLS quality automatically from measured bandwidth, and stops when a level is fixed", async () => {
+    const { engines, created } = fakeEngines();
+    let clock = 0;
+    const { session, last } = startSession("http://cdn/master.m3u8", { engines, now: () => clock });
+    await flush();
+    const hls = created.hls[0];
+    hls.levelList = [{ height: 360, bitrate: 800_000 }, { height: 1080, bitrate: 5_000_000 }];
+    hls.events.manifestParsed(hls.levelList);
+    for (let second = 1; second <= 40; second++) {
+      clock = second * 1000;
+      hls.events.fragmentLoaded(250_000); // 2 Mbit/s
+      await vi.advanceTimersByTimeAsync(1000);
+    }
+    expect(hls.next).toBe(0);
+    expect(last()).toMatchObject({ selectedLevel: 0, autoQuality: true });
+    session.selectLevel(1);
+    expect(last()).toMatchObject({ selectedLevel: 1, autoQuality: false });
+    hls.next = null;
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(hls.next).toBeNull();
+  });
+
+  it("measures HLS statistics every second", async () => {
+    const { engines, created } = fakeEngines();
+    const { last } = startSession("http://cdn/master.m3u8", { engines });
+    await flush();
+    const hls = created.hls[0];
+    hls.levelList = [{ height: 720, bitrate: 2_000_000, videoCodec: "avc1.64001f", audioCodec: "mp4a.40.2" }];
+    hls.current = 0;
+    hls.events.fragmentLoaded(1000);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(last().stats).toMatchObject({
+      bandwidth: 4_000_000,
+      bytesRead: 1000,
+      videoBitrate: 2_000_000,
+      audioBitrate: 192_000,
+      videoCodec: "avc1.64001f",
+    });
+  });
+
+  it("tears everything down when the source goes away", async () => {
+    const { engines, created } = fakeEngines();
+    const { session, video, last } = startSession("http://h/live/u/p/7.ts", { engines });
+    await flush();
+    const before = last();
+    session.dispose();
+    expect(created.mpegts[0].destroyed).toBe(true);
+    expect(video.pause).toHaveBeenCalled();
+    expect(video.hasAttribute("src")).toBe(false);
+    expect(video.load).toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(vi.getTimerCount()).toBe(0);
+    expect(last()).toBe(before);
+  });
+
+  it("does not start anything when disposed while the relay address is pending", async () => {
+    const { engines, created } = fakeEngines();
+    const { session } = startSession("http://h/live/u/p/7.ts", { engines });
+    session.dispose();
+    await flush();
+    expect(created.mpegts).toHaveLength(0);
+    expect(vi.getTimerCount()).toBe(0);
+  });
+
+  it("plays the unproxied address outside the shell", async () => {
+    const { engines, created } = fakeEngines();
+    startSession("http://h/live/u/p/7.ts", { engines, inShell: false });
+    await flush();
+    expect(relayAddressFor).not.toHaveBeenCalled();
+    expect(created.mpegts[0].address).toBe("http://h/live/u/p/7.ts");
+  });
+
+  it("keeps each of four players on its own 1 s, 5 s and 10 s periods", async () => {
+    const proto = PlaybackSession.prototype as unknown as Record<string, () => void>;
+    const measure = vi.spyOn(proto, "measure");
+    const stall = vi.spyOn(proto, "checkStall");
+    const quality = vi.spyOn(proto, "adjustQuality");
+    const sessions = ["a.m3u8", "b.m3u8", "c.ts", "d.mp4"].map((name) => startSession(`http://cdn/${name}`));
+    await flush();
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(measure).toHaveBeenCalledTimes(4 * 60);
+    expect(stall).toHaveBeenCalledTimes(4 * 12);
+    expect(quality).toHaveBeenCalledTimes(4 * 6);
+    sessions.forEach(({ session }) => session.dispose());
+    expect(vi.getTimerCount()).toBe(0);
+  });
+});
