@@ -11,14 +11,18 @@ const app = await startApp();
 try {
   const trivial = await app.runAsync(`
     const times = [];
+    const start = performance.now();
     for (let i = 0; i < 10000; i++) {
       const t = performance.now();
       await window.__KESTRO_BRIDGE__.invoke("greet", { name: "x" });
       times.push(performance.now() - t);
     }
+    const mean = (performance.now() - start) / 10000;
     times.sort((a, b) => a - b);
-    return { median: times[5000], p99: times[9900] };`);
-  console.log(`trivial command: median ${trivial.median.toFixed(3)} ms, p99 ${trivial.p99.toFixed(3)} ms (10,000 calls)`);
+    return { median: times[5000], p99: times[9900], mean };`);
+  // The page's clock has a 1 ms grain: the mean of the whole run is finer.
+  console.log(`trivial command: median ${trivial.median.toFixed(3)} ms, p99 ${trivial.p99.toFixed(3)} ms, ` +
+    `mean ${trivial.mean.toFixed(3)} ms (10,000 calls)`);
 
   const text = await app.runAsync(`
     const name = "x".repeat(40 * 1000 * 1000);
