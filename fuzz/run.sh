@@ -12,14 +12,14 @@ flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -I"$root" $(pkg-con
 libs=($(pkg-config --libs simdjson))
 
 clang++ "${flags[@]}" "$root/fuzz/m3u_parser_fuzz.cpp" "$root/core/net/m3u_parser.cpp" \
-  "$root/core/net/text_codec.cpp" -lz "${libs[@]}" -o "$out/m3u_parser_fuzz"
+  "$root/core/net/text_codec.cpp" "$root/core/common/text.cpp" -lz "${libs[@]}" -o "$out/m3u_parser_fuzz"
 clang++ "${flags[@]}" "$root/fuzz/epg_regroup_fuzz.cpp" "$root/core/net/epg_regroup.cpp" \
   "$root/core/net/json_check.cpp" "${libs[@]}" -o "$out/epg_regroup_fuzz"
 clang++ "${flags[@]}" "$root/fuzz/relay_input_fuzz.cpp" \
   "$root/core/proxy/relay_rules.cpp" "$root/core/proxy/url_text.cpp" \
   "$root/core/proxy/utf8_text.cpp" "$root/core/proxy/body_text.cpp" \
   "$root/core/net/http_client.cpp" "$root/core/net/profiles.cpp" \
-  "$root/core/net/proxy_env.cpp" "$root/core/net/status_reason.cpp" "$root/core/common/log.cpp" \
+  "$root/core/net/proxy_env.cpp" "$root/core/net/status_reason.cpp" "$root/core/common/log.cpp" "$root/core/common/text.cpp" \
   -lcurl -o "$out/relay_input_fuzz"
 
 # Seeds of the relay's query decoding.

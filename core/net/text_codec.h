@@ -5,12 +5,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include "core/common/text.h"
 
 namespace kestro::net {
 
 // Every byte outside the unreserved set (A-Z a-z 0-9 - . _ ~) as %XX, so a
 // value can be placed in a query or a path segment as it is.
-std::string percent_encode(std::string_view value);
+using kestro::percent_encode;
 
 // The bytes as UTF-8 text; each invalid sequence becomes U+FFFD (one per
 // maximal invalid subpart, as browsers and Rust's from_utf8_lossy do).

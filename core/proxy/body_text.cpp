@@ -5,26 +5,13 @@
 #include <cerrno>
 #include <vector>
 
+#include "core/common/text.h"
 #include "core/proxy/utf8_text.h"
 
 namespace kestro::proxy {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
 
 // Web browsers read these labels as windows-1252, a superset of Latin-1.
 std::string iconv_name(const std::string& label) {
@@ -69,15 +56,15 @@ std::optional<std::string> charset_of(std::string_view content_type) {
     const auto semi = rest.find(';');
     if (semi == std::string_view::npos) return std::nullopt;
     rest.remove_prefix(semi + 1);
-    std::string_view param = trimmed(rest.substr(0, rest.find(';')));
+    std::string_view param = trim_blanks(rest.substr(0, rest.find(';')));
     const auto eq = param.find('=');
     if (eq == std::string_view::npos) continue;
-    if (lowered(trimmed(param.substr(0, eq))) != "charset") continue;
-    std::string_view value = trimmed(param.substr(eq + 1));
+    if (ascii_lowercase(trim_blanks(param.substr(0, eq))) != "charset") continue;
+    std::string_view value = trim_blanks(param.substr(eq + 1));
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
       value = value.substr(1, value.size() - 2);
     }
-    return lowered(value);
+    return ascii_lowercase(value);
   }
 }
 

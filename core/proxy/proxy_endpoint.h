@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/common/result.h"
+#include "core/common/text.h"
 
 namespace kestro::proxy {
 
@@ -36,7 +37,7 @@ ProxyEndpoint& process_endpoint();
 std::string random_token();
 
 // Letters, digits and "-._~" stay; every other byte becomes %XX (upper case).
-std::string percent_encode(std::string_view text);
+using kestro::percent_encode;
 
 // "http://127.0.0.1:<port>/stream?url=<encoded>&token=<token>"
 std::string proxy_url(std::uint16_t port, std::string_view token, std::string_view original_url);

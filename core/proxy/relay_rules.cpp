@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/common/text.h"
 #include "core/proxy/url_text.h"
 #include "core/proxy/utf8_text.h"
 
@@ -39,20 +40,6 @@ std::string decode_percent(std::string_view text, bool plus_is_space) {
 bool ends_with(std::string_view s, std::string_view suffix) { return s.ends_with(suffix); }
 bool contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
 
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 std::optional<std::string> visible(const std::optional<std::string>& value) {
   if (!value || !is_visible_ascii(*value)) return std::nullopt;
   return value;
@@ -79,7 +66,7 @@ bool preflight_allowed(std::string_view method, std::optional<std::string_view> 
   std::string_view list = *requested_headers;
   while (!list.empty()) {
     const auto comma = list.find(',');
-    const std::string name = lowered(trimmed(list.substr(0, comma)));
+    const std::string name = ascii_lowercase(trim_blanks(list.substr(0, comma)));
     if (!name.empty() && name != "content-type" && name != "range" && name != "accept") return false;
     if (comma == std::string_view::npos) break;
     list.remove_prefix(comma + 1);
@@ -136,7 +123,7 @@ RequestClass classify(std::string_view url) {
 }
 
 std::string_view guess_content_type(std::string_view url) {
-  const std::string u = lowered(url);
+  const std::string u = ascii_lowercase(url);
   struct Rule {
     bool suffix;  // ends with, else contains
     std::string_view text;
@@ -191,7 +178,7 @@ UpstreamFacts read_upstream_facts(const net::ResponseHead& head) {
   // The client hands over a decoded body when the upstream compressed it;
   // the upstream's length then describes other bytes.
   if (auto encoding = head.header("Content-Encoding")) {
-    const std::string e = lowered(trimmed(*encoding));
+    const std::string e = ascii_lowercase(trim_blanks(*encoding));
     if (!e.empty() && e != "identity") facts.content_length.reset();
   }
   return facts;
@@ -264,7 +251,7 @@ Decision plan_request(const IncomingRequest& request, const RelayGuard& guard) {
     return answer(400, "Invalid url parameter: spaces or control characters", origin);
   }
   // Only http and https: no local files, no other protocols.
-  const std::string scheme = lowered(url.substr(0, url.find(':')));
+  const std::string scheme = ascii_lowercase(url.substr(0, url.find(':')));
   const bool has_scheme = url.find(':') != std::string::npos && !scheme.empty() &&
                           scheme.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789+-.") == std::string::npos;
   if (has_scheme && scheme != "http" && scheme != "https") {

@@ -3,16 +3,10 @@
 #include <array>
 #include <charconv>
 
+#include "core/common/text.h"
+
 namespace kestro::proxy {
 namespace {
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = lower(c);
-  return out;
-}
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -48,7 +42,7 @@ std::optional<UrlAuthority> parse_authority(std::string_view url) {
   }
   if (host.empty()) return std::nullopt;
 
-  UrlAuthority parts{lowered(url.substr(0, colon)), lowered(host), std::nullopt};
+  UrlAuthority parts{ascii_lowercase(url.substr(0, colon)), ascii_lowercase(host), std::nullopt};
   if (!port_text.empty()) {
     unsigned value = 0;
     const auto [end, ec] = std::from_chars(port_text.data(), port_text.data() + port_text.size(), value);
