@@ -52,9 +52,13 @@ describe("playback", () => {
     );
   }
 
-  async function playChannel(category, channel) {
+  async function openCategory(category) {
     await app.run("location.hash = '#/live-tv'");
     await (await byText("//button[contains(@class,'lt-category')]/span", category)).click();
+  }
+
+  async function playChannel(category, channel) {
+    await openCategory(category);
     await (await byText("//div[contains(@class,'lt-row')]//span[contains(@class,'lt-row__name')]", channel)).click();
   }
 
@@ -100,11 +104,14 @@ describe("playback", () => {
   it("plays an MPEG-TS channel in the window", async () => {
     await addXtream("Fake Panel", panel.url);
     await panel.reset();
-    await playChannel("Sports", "Sports HD");
+    // Opening a category loads its first channel; the user presses Play.
+    await openCategory("Sports");
+    await app.driver.wait(async () => (await panel.paths()).includes("/live/testuser/testpass/1.ts"), 15000, "the channel's stream");
+    await el("button.kp-controls__center[aria-label=Play]");
+    await app.run("document.querySelector('button.kp-controls__center[aria-label=Play]').click()");
     const video = await waitPlaying("MPEG-TS");
-    assert.match(video.src, /^blob:/, "played through Media Source Extensions");
+    assert.match(video.src, /^blob:/, "played through mpegts.js (Media Source Extensions)");
     assert.ok(video.width > 0);
-    assert.ok((await panel.paths()).includes("/live/testuser/testpass/2.ts"));
     await app.screenshot("playback-live-ts");
   });
 
