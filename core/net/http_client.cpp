@@ -213,6 +213,12 @@ class CurlClient final : public HttpClient {
     if (handle && share_ != nullptr && curl_easy_setopt(handle.get(), CURLOPT_SHARE, share_) != CURLE_OK) {
       return CurlHandle(nullptr);
     }
+    // Set once: libcurl refuses a new buffer size on a handle whose last
+    // transfer was cut short (its buffer is still allocated), which made
+    // every later request on that handle fail.
+    if (handle && curl_easy_setopt(handle.get(), CURLOPT_BUFFERSIZE, kReceiveBuffer) != CURLE_OK) {
+      return CurlHandle(nullptr);
+    }
     return handle;
   }
 
@@ -280,7 +286,6 @@ class CurlClient final : public HttpClient {
     set(CURLOPT_TCP_NODELAY, settings_.no_delay ? 1L : 0L);
     set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     set(CURLOPT_MAXAGE_CONN, 90L);
-    set(CURLOPT_BUFFERSIZE, kReceiveBuffer);  // fewer, larger chunks for big answers
     if (settings_.idle_connections_per_host) set(CURLOPT_MAXCONNECTS, static_cast<long>(*settings_.idle_connections_per_host));
     // libcurl's own default connect limit is 300 s; a profile without one waits as long as the system does.
     set(CURLOPT_CONNECTTIMEOUT_MS, settings_.connect_timeout ? static_cast<long>(settings_.connect_timeout->count()) : kNoConnectLimitMs);

@@ -3,7 +3,7 @@
 
     python3 tests/fake_panel/server.py [--port-file F] [--tls-port-file G]
                                        [--account USER:PASS]... [--data-dir D]
-                                       [--exit-on-stdin-close]
+                                       [--exit-on-stdin-close] [--media]
 
 Prints one JSON line {"port": N, "tls_port": M|null} on standard output once
 it listens (ports are chosen by the system), writes the same numbers to the
@@ -12,10 +12,13 @@ port files when given, and runs until killed (or, with
 """
 
 import argparse
+import atexit
 import gzip
 import json
 import os
 import select
+import shutil
+import signal
 import socket
 import ssl
 import subprocess
@@ -29,6 +32,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import content  # noqa: E402
+import media  # noqa: E402
 import relay_content  # noqa: E402
 import xtream  # noqa: E402
 
@@ -266,7 +270,26 @@ class Handler(BaseHTTPRequestHandler):
         if path == "/uc":
             q = dict(urllib.parse.parse_qsl(query_text))
             return Reply(body=("shared file " + q.get("id", "")).encode())
+        if ctx.media_dir:
+            found = media.resolve(ctx.media_dir, path)
+            if found:
+                return self._media_file(*found)
         return Reply(404, ctype="text/html", body=b"<html><body>404 Not Found</body></html>")
+
+    def _media_file(self, file, ctype):
+        # Video elements ask for byte ranges.
+        with open(file, "rb") as f:
+            body = f.read()
+        reply = Reply(ctype=ctype, body=body, headers=[("Accept-Ranges", "bytes"), ("Access-Control-Allow-Origin", "*")])
+        wanted = self.headers.get("Range", "")
+        if wanted.startswith("bytes=") and wanted[len("bytes="):].split("-")[0].isdigit():
+            first, _, last = wanted[len("bytes="):].partition("-")
+            start, end = int(first), min(int(last) if last.isdigit() else len(body) - 1, len(body) - 1)
+            if start >= len(body):
+                return Reply(416, headers=[("Content-Range", "bytes */%d" % len(body))])
+            reply.body, reply.status = body[start:end + 1], 206
+            reply.headers.append(("Content-Range", "bytes %d-%d/%d" % (start, end, len(body))))
+        return reply
 
     def _send(self, reply, head):
         self.send_response(reply.status)
@@ -311,6 +334,7 @@ class Context:
         self.recorder = Recorder()
         self.lock = threading.Lock()
         self.cache = {}
+        self.media_dir = None
 
 
 class Server(ThreadingHTTPServer):
@@ -350,6 +374,8 @@ def main():
     parser.add_argument("--exit-on-stdin-close", action="store_true",
                         help="stop when standard input reaches its end (the parent went away)")
     parser.add_argument("--data-dir", default=DEFAULT_DATA, help="the shared sample data folder")
+    parser.add_argument("--media", action="store_true",
+                        help="serve real audio/video (made with ffmpeg at start) at the live and movie addresses")
     args = parser.parse_args()
 
     accounts = dict(xtream.DEFAULT_ACCOUNTS)
@@ -357,6 +383,12 @@ def main():
         user, _, password = item.partition(":")
         accounts[user] = password
     ctx = Context(args.data_dir, accounts)
+    if args.media:
+        ctx.media_dir = tempfile.mkdtemp(prefix="fake-panel-media-")
+        atexit.register(shutil.rmtree, ctx.media_dir, True)
+        # Being killed (SIGTERM) still removes the media folder.
+        signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+        media.generate(ctx.media_dir)
 
     servers = [Server(ctx)]
     tls_port = None

@@ -1,0 +1,159 @@
+// Real playback in the real application against the fake panel serving
+// real media: an MPEG-TS channel (mpegts.js through the relay) and an HLS
+// channel (hls.js through the bridge loader) play in Live TV, and the channel
+// handed to mpv (headless) reports its exit.
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { createInterface } from "node:readline";
+import { By, Key, until } from "selenium-webdriver";
+import { artifactsDir, repoRoot, startApp } from "./harness/index.mjs";
+
+const sharedData = [join(repoRoot, "../shared/data"), join(repoRoot, "../../shared/data")].find((d) => existsSync(d));
+
+async function startPanel() {
+  const args = [join(repoRoot, "tests/fake_panel/server.py"), "--exit-on-stdin-close", "--media", "--data-dir", sharedData];
+  const proc = spawn("python3", args, { stdio: ["pipe", "pipe", "inherit"] });
+  const line = await new Promise((resolve, reject) => {
+    createInterface({ input: proc.stdout }).once("line", resolve);
+    proc.once("exit", () => reject(new Error("fake panel ended")));
+  });
+  const url = `http://127.0.0.1:${JSON.parse(line).port}`;
+  const paths = async () => (await (await fetch(`${url}/__requests`)).json()).map((r) => r.path);
+  return { url, paths, reset: () => fetch(`${url}/__reset`), stop: () => proc.kill() };
+}
+
+describe("playback", () => {
+  let panel;
+  let app;
+  const home = mkdtempSync(join(tmpdir(), "kestro-playback-home-"));
+
+  const el = (css) => app.driver.wait(until.elementLocated(By.css(css)), 15000);
+  const click = async (css) => (await el(css)).click();
+  const byText = (xpathScope, text) =>
+    app.driver.wait(until.elementLocated(By.xpath(`${xpathScope}[normalize-space(.)='${text}']`)), 20000);
+
+  async function addXtream(name, server) {
+    await app.run("location.hash = '#/settings'");
+    await el("[data-testid=playlists-tab]");
+    await click(".settings-section__head .btn--primary");
+    await el("[data-testid=playlist-dialog]");
+    await (await el("input[placeholder='My IPTV']")).sendKeys(name);
+    await (await el("input[placeholder='http://example.com:8080']")).sendKeys(server);
+    await (await el("input[placeholder=Username]")).sendKeys("testuser");
+    await (await el("input[placeholder=Password]")).sendKeys("testpass", Key.ENTER);
+    await app.driver.wait(
+      async () => (await app.run("return document.querySelector('[data-testid=source-switcher]')?.textContent ?? ''")).includes(name),
+      30000,
+      `${name} to be the active source`,
+    );
+  }
+
+  async function openCategory(category) {
+    await app.run("location.hash = '#/live-tv'");
+    await (await byText("//button[contains(@class,'lt-category')]/span", category)).click();
+  }
+
+  async function playChannel(category, channel) {
+    await openCategory(category);
+    await (await byText("//div[contains(@class,'lt-row')]//span[contains(@class,'lt-row__name')]", channel)).click();
+  }
+
+  // The in-window video's clock moves on by at least two seconds.
+  async function waitPlaying(label) {
+    const time = () => app.run("const v = document.querySelector('video'); return v ? v.currentTime : -1");
+    let start = -1;
+    try {
+      await app.driver.wait(async () => {
+        const now = await time();
+        if (now > 0 && start < 0) start = now;
+        return start >= 0 && now >= start + 2;
+      }, 45000);
+    } catch {
+      await app.screenshot(`playback-failed-${label}`);
+      const state = await app.run(
+        `const v = document.querySelector('video');
+         return JSON.stringify({ src: v?.currentSrc, time: v?.currentTime, ready: v?.readyState, network: v?.networkState,
+           paused: v?.paused, error: v?.error?.message, player: document.querySelector('.lt-player, .kp-player')?.textContent });`,
+      );
+      writeFileSync(join(artifactsDir, `playback-failed-${label}.log`), app.log.join(""));
+      assert.fail(`${label}: the video's currentTime did not advance; ${state}; panel saw ${(await panel.paths()).join(" ")}`);
+    }
+    return app.run(
+      "const v = document.querySelector('video'); return { src: v.currentSrc || v.src, width: v.videoWidth, error: v.error?.code ?? null }",
+    );
+  }
+
+  before(async () => {
+    panel = await startPanel();
+    // mpv reads this from HOME: no window, no sound device.
+    mkdirSync(join(home, ".config/mpv"), { recursive: true });
+    writeFileSync(join(home, ".config/mpv/mpv.conf"), "vo=null\nao=null\n");
+    app = await startApp({ home });
+  });
+
+  after(async () => {
+    await app?.stop();
+    panel?.stop();
+    rmSync(home, { recursive: true, force: true });
+  });
+
+  it("plays an MPEG-TS channel in the window", async () => {
+    await addXtream("Fake Panel", panel.url);
+    await panel.reset();
+    // Opening a category loads its first channel; the user presses Play.
+    await openCategory("Sports");
+    await app.driver.wait(async () => (await panel.paths()).includes("/live/testuser/testpass/1.ts"), 15000, "the channel's stream");
+    await el("button.kp-controls__center[aria-label=Play]");
+    await app.run("document.querySelector('button.kp-controls__center[aria-label=Play]').click()");
+    const video = await waitPlaying("MPEG-TS");
+    assert.match(video.src, /^blob:/, "played through mpegts.js (Media Source Extensions)");
+    assert.ok(video.width > 0);
+    await app.screenshot("playback-live-ts");
+  });
+
+  it("plays an HLS channel (master playlist, two variants) in the window", async () => {
+    // A server address naming "iptv" gets HLS live addresses.
+    await addXtream("Fake IPTV", `${panel.url}/iptv`);
+    await panel.reset();
+    await playChannel("Sports", "Sports HD");
+    const video = await waitPlaying("HLS");
+    assert.match(video.src, /^blob:/);
+    assert.ok(video.width > 0);
+    const paths = await panel.paths();
+    assert.ok(paths.includes("/iptv/live/testuser/testpass/2.m3u8"), paths.join("\n"));
+    assert.ok(paths.some((p) => /^\/iptv\/live\/testuser\/testpass\/(low|high)\/index\.m3u8$/.test(p)), "a variant playlist");
+    assert.ok(paths.some((p) => /^\/iptv\/live\/testuser\/testpass\/(low|high)\/seg\d+\.ts$/.test(p)), "a segment");
+    await app.screenshot("playback-live-hls");
+  });
+
+  it("hands the channel to mpv and reports when mpv ends", async () => {
+    const exits = await app.listen("native-player-exit");
+    await panel.reset();
+    await click("button[title='Open in external player']");
+    // mpv is up once its control socket answers, and then fetches the stream.
+    await app.driver.wait(
+      async () => {
+        try {
+          await app.invoke("send_mpv_command", { command: JSON.stringify({ command: ["get_property", "pid"] }) });
+          return true;
+        } catch {
+          return false;
+        }
+      },
+      20000,
+      "mpv's control socket",
+    );
+    await app.driver.wait(
+      async () => (await panel.paths()).some((p) => p.startsWith("/iptv/live/testuser/testpass/")),
+      20000,
+      "mpv to fetch the channel",
+    );
+    assert.deepEqual(await exits.received(), []);
+    await app.invoke("send_mpv_command", { command: JSON.stringify({ command: ["quit"] }) });
+    await app.driver.wait(async () => (await exits.received()).length === 1, 10000, "the native-player-exit event");
+  });
+});
