@@ -4,6 +4,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +24,14 @@ namespace {
 
 double seconds_since(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// This thread's processor time (its own work and its system calls), which
+// other load on a shared machine does not stretch.
+double thread_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 // The floor: read the file through the same buffer size and count lines.
@@ -66,7 +76,10 @@ long check(const M3uPlaylist& playlist, const std::string& expected_path) {
       continue;
     }
     const auto& c = playlist.channels[i];
-    if (playlist.view(c.name) != name || playlist.view(c.group) != group || playlist.view(c.url) != url) ++wrong;
+    using kestro::net::M3uField;
+    if (playlist.field(c, M3uField::kName) != name || playlist.field(c, M3uField::kGroup) != group ||
+        playlist.field(c, M3uField::kUrl) != url)
+      ++wrong;
   }
   if (playlist.channels.size() > i) wrong += static_cast<long>(playlist.channels.size() - i);
   return wrong;
@@ -75,21 +88,23 @@ long check(const M3uPlaylist& playlist, const std::string& expected_path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::printf("%-34s %9s %9s | %12s %14s %16s | %9s %7s %10s\n", "file", "MB", "entries", "newline MB/s",
-              "core MB/s", "core+JSON MB/s", "wrong", "MB held", "peak RSS");
+  std::printf("%-26s %6s %8s | %12s %10s %14s %15s | %6s %7s %9s\n", "file", "MB", "entries", "newline MB/s",
+              "core MB/s", "core CPU MB/s", "core+JSON MB/s", "wrong", "MB held", "peak RSS");
   for (int a = 1; a < argc; ++a) {
     const std::string path = argv[a];
     const double mb = static_cast<double>(std::filesystem::file_size(path)) / 1048576.0;
-    double scan = 1e9, parse = 1e9, parse_json = 1e9;
+    double scan = 1e9, parse = 1e9, parse_cpu = 1e9, parse_json = 1e9;
     M3uPlaylist kept;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 10; ++round) {
       auto t = Clock::now();
       volatile std::size_t lines = newline_scan(path);
       (void)lines;
       scan = std::min(scan, seconds_since(t));
 
       t = Clock::now();
+      const double cpu = thread_seconds();
       auto result = kestro::net::read_m3u_file(path);
+      parse_cpu = std::min(parse_cpu, thread_seconds() - cpu);
       parse = std::min(parse, seconds_since(t));
 
       t = Clock::now();
@@ -104,9 +119,9 @@ int main(int argc, char** argv) {
         static_cast<double>(kept.text.capacity() + kept.channels.capacity() * sizeof(kestro::net::M3uChannel)) / 1048576.0;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%-34s %9.1f %9zu | %12.0f %14.0f %16.0f | %9s %7.1f %8ld MB\n",
+    std::printf("%-26s %6.1f %8zu | %12.0f %10.0f %14.0f %15.0f | %6s %7.1f %6ld MB\n",
                 std::filesystem::path(path).filename().c_str(), mb, kept.channels.size(), mb / scan, mb / parse,
-                mb / parse_json, wrong < 0 ? "n/a" : std::to_string(wrong).c_str(), held, usage.ru_maxrss / 1024);
+                mb / parse_cpu, mb / parse_json, wrong < 0 ? "n/a" : std::to_string(wrong).c_str(), held, usage.ru_maxrss / 1024);
   }
   return 0;
 }

@@ -26,7 +26,7 @@ files=("$out/gen_100000.m3u" "$out/gen_500000.m3u")
 real="$shared/m3u/free-tv-playlist.m3u8"
 if [[ -f "$real" ]]; then files+=("$real"); else echo "(no $real: set KESTRO_SHARED_DATA)"; fi
 
-echo "== core M3U parser (best of 3)"
+echo "== core M3U parser (best of 10; CPU = the parsing thread's own processor time)"
 "$out/m3u_bench" "${files[@]}"
 
 echo "== npm peers (one run each, 120 s limit)"

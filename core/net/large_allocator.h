@@ -5,9 +5,15 @@
 
 #include <sys/mman.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace kestro::net {
 
@@ -41,5 +47,60 @@ struct LargeAllocator {
     return true;
   }
 };
+
+// A byte buffer that grows without clearing what it adds: its owner writes
+// every byte it keeps.
+class UninitializedBuffer {
+ public:
+  UninitializedBuffer() = default;
+  UninitializedBuffer(UninitializedBuffer&& other) noexcept { swap(other); }
+  UninitializedBuffer& operator=(UninitializedBuffer&& other) noexcept {
+    UninitializedBuffer gone(std::move(other));
+    swap(gone);
+    return *this;
+  }
+  ~UninitializedBuffer() {
+    if (data_ != nullptr) LargeAllocator<char>().deallocate(data_, capacity_);
+  }
+
+  char* data() { return data_; }
+  const char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  std::size_t capacity() const { return capacity_; }
+
+  // At least `wanted` bytes of room; the content is kept.
+  void reserve(std::size_t wanted) {
+    if (wanted <= capacity_) return;
+    const std::size_t grown = std::max(wanted, capacity_ + capacity_ / 2);
+    char* fresh = LargeAllocator<char>().allocate(grown);
+    if (size_ != 0) std::memcpy(fresh, data_, size_);
+    if (data_ != nullptr) LargeAllocator<char>().deallocate(data_, capacity_);
+    data_ = fresh;
+    capacity_ = grown;
+  }
+  void set_size(std::size_t size) { size_ = size; }  // never beyond capacity()
+
+ private:
+  void swap(UninitializedBuffer& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+  }
+
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+// Asks for transparent huge pages on the whole pages inside a large buffer
+// allocated elsewhere (a result text about to be filled), to spare one page
+// fault per 4 KiB.
+inline void advise_huge_pages(void* start, std::size_t bytes) {
+  if (bytes < (4u << 20)) return;
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<std::uintptr_t>(start) + page - 1) & ~(page - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(page - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
 
 }  // namespace kestro::net

@@ -4,9 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/net/text_codec.h"
@@ -16,7 +22,7 @@ namespace {
 
 // Unicode white space (the White_Space property) at the start / end of a
 // UTF-8 text: its length in bytes, or 0.
-std::size_t space_at_start(std::string_view s) {
+inline std::size_t space_at_start(std::string_view s) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   const std::size_t n = s.size();
   if (n == 0) return 0;
@@ -35,7 +41,7 @@ std::size_t space_at_start(std::string_view s) {
   return 0;
 }
 
-std::size_t space_at_end(std::string_view s) {
+inline std::size_t space_at_end(std::string_view s) {
   const std::size_t n = s.size();
   if (n == 0) return 0;
   const auto last = static_cast<unsigned char>(s[n - 1]);
@@ -46,23 +52,84 @@ std::size_t space_at_end(std::string_view s) {
   return 0;
 }
 
-std::string_view trim(std::string_view s) {
+inline std::string_view trim(std::string_view s) {
   for (std::size_t k; (k = space_at_start(s)) != 0;) s.remove_prefix(k);
   for (std::size_t k; (k = space_at_end(s)) != 0;) s.remove_suffix(k);
   return s;
 }
 
-bool ends_with(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && std::memcmp(text.data() + text.size() - suffix.size(), suffix.data(), suffix.size()) == 0;
+inline bool starts_entry(std::string_view text) {
+  if (text.size() < 8) return false;
+  std::uint64_t head;
+  std::memcpy(&head, text.data(), 8);
+  std::uint64_t upper, lower;
+  std::memcpy(&upper, "#EXTINF:", 8);
+  std::memcpy(&lower, "#extinf:", 8);
+  return head == upper || head == lower;
+}
+
+// Which attribute marker (name="), if any, ends at the quote at `quote`:
+// 0 tvg-id, 1 tvg-logo, 2 group-title, -1 none.
+inline int marker_ending_at(const char* base, std::size_t quote) {
+  if (quote < 2 || base[quote - 1] != '=') return -1;
+  switch (base[quote - 2]) {
+    case 'd': return quote >= 7 && std::memcmp(base + quote - 7, "tvg-id", 6) == 0 ? 0 : -1;
+    case 'o': return quote >= 9 && std::memcmp(base + quote - 9, "tvg-logo", 8) == 0 ? 1 : -1;
+    case 'e': return quote >= 12 && std::memcmp(base + quote - 12, "group-title", 11) == 0 ? 2 : -1;
+    default: return -1;
+  }
+}
+
+// A quick hash of a short text: its length and its first and last eight
+// bytes, mixed.
+inline std::size_t group_hash(std::string_view s) {
+  std::uint64_t head = 0, tail = 0;
+  const std::size_t n = s.size();
+  std::memcpy(&head, s.data(), std::min<std::size_t>(n, 8));
+  if (n > 8) std::memcpy(&tail, s.data() + n - std::min<std::size_t>(n - 8, 8), std::min<std::size_t>(n - 8, 8));
+  std::uint64_t h = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ n) * 0xBF58476D1CE4E5B9ull;
+  return static_cast<std::size_t>(h ^ (h >> 31));
+}
+
+// Calls visit(position) for each double quote of the text in order, until
+// it returns false; sixteen bytes at a time where the processor allows.
+template <class Visit>
+inline void each_quote(std::string_view text, Visit&& visit) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  for (; i + 16 <= n; i += 16) {
+    auto mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), quote)));
+    for (; mask != 0; mask &= mask - 1) {
+      if (!visit(i + static_cast<std::size_t>(__builtin_ctz(mask)))) return;
+    }
+  }
+#endif
+  for (; i < n; ++i) {
+    if (p[i] == '"' && !visit(i)) return;
+  }
 }
 
 }  // namespace
 
+std::string_view M3uPlaylist::field(const M3uChannel& channel, M3uField which) const {
+  if (!channel.has(which)) return {};
+  std::uint64_t at = channel.offset;
+  for (int i = 0; i < static_cast<int>(which); ++i) {
+    if (channel.size[i] != M3uChannel::kAbsent) at += channel.size[i];
+  }
+  return {text.data() + at, channel.size[static_cast<int>(which)]};
+}
+
 void M3uParser::expect(std::uint64_t file_bytes) {
-  // The field texts are parts of the lines, so never more than the file.
+  // The field texts are parts of the lines, so rarely more than the file.
   constexpr std::uint64_t kMostReserved = std::uint64_t{1} << 30;
-  out_.text.reserve(static_cast<std::size_t>(std::min(file_bytes, kMostReserved)));
-  out_.channels.reserve(static_cast<std::size_t>(std::min(file_bytes, kMostReserved) / 128));
+  const auto bytes = static_cast<std::size_t>(std::min(file_bytes, kMostReserved));
+  out_.text.reserve(bytes + 4096);
+  out_.channels.reserve(bytes / 128);
 }
 
 void M3uParser::feed(std::string_view bytes) {
@@ -92,92 +159,113 @@ void M3uParser::feed_lines(std::string_view block) {
   // One check for the whole block; only a block with bad bytes is checked
   // line by line, so that just the bad lines are skipped.
   const bool all_valid = is_valid_utf8(block);
+  cursor_ = out_.text.data() + out_.text.size();
   const char* p = block.data();
   const char* end = p + block.size();
   while (p < end) {
     const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
     const char* stop = nl != nullptr ? nl : end;
-    std::string_view raw(p, static_cast<std::size_t>(stop - p));
-    if (all_valid || is_valid_utf8(raw)) line(raw);
+    const std::string_view raw(p, static_cast<std::size_t>(stop - p));
     p = stop + 1;
+    if (!all_valid && !is_valid_utf8(raw)) continue;
+    const std::string_view text = trim(raw);  // drops a CR before the line feed too
+    if (text.empty()) continue;
+    // An entry keeps at most its attribute values and its name, each part
+    // of the line: twice the line is always room enough.
+    const std::size_t used = static_cast<std::size_t>(cursor_ - out_.text.data());
+    if (out_.text.capacity() - used < 2 * text.size()) {
+      out_.text.set_size(used);
+      out_.text.reserve(used + 2 * text.size() + block.size());
+      cursor_ = out_.text.data() + used;
+    }
+    if (starts_entry(text)) {
+      entry(text);
+    } else if (text[0] != '#') {
+      url_line(text);
+    }
   }
+  out_.text.set_size(static_cast<std::size_t>(cursor_ - out_.text.data()));
 }
 
-void M3uParser::line(std::string_view raw) {
-  const std::string_view text = trim(raw);  // drops a CR before the line feed too
-  if (text.empty()) return;
-  if (text.size() >= 8 && (std::memcmp(text.data(), "#EXTINF:", 8) == 0 || std::memcmp(text.data(), "#extinf:", 8) == 0)) {
-    entry(text);
-  } else if (text[0] != '#') {
-    url_line(text);
-  }
-}
-
-TextSpan M3uParser::keep(std::string_view value) {
-  TextSpan span{out_.text.size(), static_cast<std::uint32_t>(value.size()), true};
-  out_.text.append(value);
-  return span;
+void M3uParser::write(std::string_view value, M3uField field) {
+  std::memcpy(cursor_, value.data(), value.size());
+  cursor_ += value.size();
+  entry_.size[static_cast<int>(field)] = static_cast<std::uint32_t>(value.size());
 }
 
 void M3uParser::entry(std::string_view text) {
-  if (pending_) out_.text.resize(entry_text_start_);  // the earlier entry never got its address
+  if (pending_) cursor_ = out_.text.data() + entry_.offset;  // the earlier entry never got its address
   entry_ = M3uChannel{};
   entry_.id = ++counter_;
-  entry_text_start_ = out_.text.size();
+  entry_.offset = static_cast<std::uint64_t>(cursor_ - out_.text.data());
 
-  // Each marker is name="; its first occurrence decides. Every marker ends
-  // at a quote preceded by '=', so looking at each quote in turn finds the
-  // first occurrence of all three in one pass.
-  struct Attr {
-    std::string_view name;
-    TextSpan* target;
-    bool decided;
-  };
-  Attr attrs[] = {{"tvg-id", &entry_.tvg_id, false}, {"tvg-logo", &entry_.logo, false}, {"group-title", &entry_.group, false}};
+  // Each marker is name="; its first occurrence decides, and its value runs
+  // to the next quote. Every marker ends at a quote preceded by '=', so one
+  // walk over the quotes of the line finds all three.
   std::string_view values[3];
+  bool decided[3] = {false, false, false};
+  bool present[3] = {false, false, false};
   int undecided = 3;
+  int open = -1;  // the attribute whose value the next quote closes
+  std::size_t value_start = 0;
   const char* base = text.data();
   const std::size_t n = text.size();
-  std::size_t from = 0;
-  while (undecided > 0 && from < n) {
-    const void* q = std::memchr(base + from, '"', n - from);
-    if (q == nullptr) break;
-    const auto quote = static_cast<std::size_t>(static_cast<const char*>(q) - base);
-    from = quote + 1;
-    if (quote == 0 || base[quote - 1] != '=') continue;
-    const std::string_view before(base, quote - 1);
-    for (int i = 0; i < 3; ++i) {
-      if (attrs[i].decided || !ends_with(before, attrs[i].name)) continue;
-      attrs[i].decided = true;
+  each_quote(text, [&](std::size_t quote) {
+    if (open >= 0) {
+      values[open] = std::string_view(base + value_start, quote - value_start);
+      present[open] = true;
+      open = -1;
+    }
+    const int which = marker_ending_at(base, quote);
+    if (which >= 0 && !decided[which]) {
+      decided[which] = true;
       --undecided;
-      const void* close = std::memchr(base + quote + 1, '"', n - quote - 1);
-      if (close != nullptr) {
-        values[i] = std::string_view(base + quote + 1, static_cast<std::size_t>(static_cast<const char*>(close) - base) - quote - 1);
-        attrs[i].target->present = true;
-      }
+      open = which;
+      value_start = quote + 1;
     }
-  }
-  for (int i = 0; i < 3; ++i) {
-    if (attrs[i].target->present) *attrs[i].target = keep(values[i]);
-  }
-  if (entry_.group.present) {
-    const std::string_view group = values[2];
-    if (out_.groups.empty() || group != last_group_) {
-      if (group_set_.find(group) == group_set_.end()) {
-        group_set_.emplace(group);
-        out_.groups.emplace_back(group);
-      }
-      last_group_.assign(group);
-    }
+    return undecided > 0 || open >= 0;
+  });
+  if (present[0]) write(values[0], M3uField::kTvgId);
+  if (present[1]) write(values[1], M3uField::kLogo);
+  if (present[2]) {
+    write(values[2], M3uField::kGroup);
+    note_group(values[2]);
   }
   const void* comma = memrchr(base, ',', n);
-  entry_.name = keep(comma != nullptr ? trim(text.substr(static_cast<std::size_t>(static_cast<const char*>(comma) - base) + 1)) : text);
+  write(comma != nullptr ? trim(text.substr(static_cast<std::size_t>(static_cast<const char*>(comma) - base) + 1)) : text,
+        M3uField::kName);
   pending_ = true;
+}
+
+void M3uParser::note_group(std::string_view group) {
+  auto& groups = out_.groups;
+  if (!groups.empty() && groups[last_group_] == group) return;  // groups mostly come in runs
+  std::size_t mask = group_slots_.size() - 1;
+  std::size_t slot = group_hash(group) & mask;
+  for (; group_slots_[slot] != 0; slot = (slot + 1) & mask) {
+    if (groups[group_slots_[slot] - 1] == group) {
+      last_group_ = group_slots_[slot] - 1;
+      return;
+    }
+  }
+  groups.emplace_back(group);
+  last_group_ = static_cast<std::uint32_t>(groups.size() - 1);
+  group_slots_[slot] = last_group_ + 1;
+  if (groups.size() * 2 > group_slots_.size()) {  // keep the table at most half full
+    std::vector<std::uint32_t> grown(group_slots_.size() * 2);
+    mask = grown.size() - 1;
+    for (std::uint32_t i = 0; i < groups.size(); ++i) {
+      std::size_t at = group_hash(groups[i]) & mask;
+      while (grown[at] != 0) at = (at + 1) & mask;
+      grown[at] = i + 1;
+    }
+    group_slots_.swap(grown);
+  }
 }
 
 void M3uParser::url_line(std::string_view text) {
   if (!pending_) return;
-  entry_.url = keep(text);
+  write(text, M3uField::kUrl);
   out_.channels.push_back(entry_);
   pending_ = false;
 }
@@ -188,7 +276,7 @@ M3uPlaylist M3uParser::finish() {
     carry_.clear();
     feed_lines(last);
   }
-  if (pending_) out_.text.resize(entry_text_start_);
+  if (pending_) out_.text.set_size(entry_.offset);
   pending_ = false;
   return std::move(out_);
 }
@@ -205,12 +293,13 @@ Result<M3uPlaylist> read_m3u_file(const std::string& path) {
   M3uParser parser;
   struct stat info {};
   if (::fstat(fd, &info) == 0 && info.st_size > 0) parser.expect(static_cast<std::uint64_t>(info.st_size));
-  std::vector<char> buffer(1 << 20);
+  constexpr std::size_t kBuffer = 1 << 20;
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kBuffer);
   while (true) {
-    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    const ssize_t got = ::read(fd, buffer.get(), kBuffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
-    parser.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    parser.feed(std::string_view(buffer.get(), static_cast<std::size_t>(got)));
   }
   ::close(fd);
   return parser.finish();
@@ -218,13 +307,23 @@ Result<M3uPlaylist> read_m3u_file(const std::string& path) {
 
 namespace {
 
+struct EscapeTable {
+  bool needed[256] = {};
+  constexpr EscapeTable() {
+    for (int c = 0; c < 0x20; ++c) needed[c] = true;
+    needed[static_cast<unsigned char>('"')] = true;
+    needed[static_cast<unsigned char>('\\')] = true;
+  }
+};
+constexpr EscapeTable kEscape;
+
 void append_json_string(std::string& out, std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
   std::size_t run = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    if (!kEscape.needed[c]) continue;
     out.append(s.data() + run, i - run);
     run = i + 1;
     switch (c) {
@@ -243,38 +342,61 @@ void append_json_string(std::string& out, std::string_view s) {
   out.push_back('"');
 }
 
-void append_optional(std::string& out, const M3uPlaylist& playlist, const TextSpan& span) {
-  if (span.present) {
-    append_json_string(out, playlist.view(span));
+void append_optional(std::string& out, const M3uChannel& c, M3uField field, std::string_view text) {
+  if (c.has(field)) {
+    append_json_string(out, text);
   } else {
     out.append("null");
   }
+}
+
+// The JSON size when nothing needs escaping (a few escapes make it grow once).
+std::size_t expected_json_size(const M3uPlaylist& playlist) {
+  constexpr std::size_t kPerChannel = 150;  // keys, quotes, nulls and the id
+  std::size_t size = 64 + playlist.text.size() + playlist.channels.size() * kPerChannel;
+  for (const auto& c : playlist.channels) {
+    if (c.has(M3uField::kLogo)) size += c.size[static_cast<int>(M3uField::kLogo)];  // written twice
+  }
+  for (const auto& g : playlist.groups) size += g.size() + 3;
+  return size;
 }
 
 }  // namespace
 
 std::string playlist_json(const M3uPlaylist& playlist) {
   std::string out;
-  out.reserve(playlist.text.size() + playlist.channels.size() * 110 + 64);
+  const std::size_t expected = expected_json_size(playlist);
+  out.reserve(expected);
+  advise_huge_pages(out.data(), expected);
   out.append("{\"channels\":[");
   bool first = true;
   for (const auto& c : playlist.channels) {
+    // The texts lie one after another in field order.
+    const char* at = playlist.text.data() + c.offset;
+    std::string_view text[5];
+    for (int i = 0; i < 5; ++i) {
+      if (c.size[i] == M3uChannel::kAbsent) continue;
+      text[i] = std::string_view(at, c.size[i]);
+      at += c.size[i];
+    }
     if (!first) out.push_back(',');
     first = false;
+    char digits[24];
+    const auto id_end = std::to_chars(digits, digits + sizeof digits, c.id).ptr;
     out.append("{\"id\":\"");
-    out.append(std::to_string(c.id));
+    out.append(digits, static_cast<std::size_t>(id_end - digits));
     out.append("\",\"name\":");
-    append_json_string(out, playlist.view(c.name));
+    append_json_string(out, text[static_cast<int>(M3uField::kName)]);
     out.append(",\"logo\":");
-    append_optional(out, playlist, c.logo);
+    append_optional(out, c, M3uField::kLogo, text[static_cast<int>(M3uField::kLogo)]);
     out.append(",\"group\":");
-    append_optional(out, playlist, c.group);
+    append_optional(out, c, M3uField::kGroup, text[static_cast<int>(M3uField::kGroup)]);
     out.append(",\"url\":");
-    append_json_string(out, playlist.view(c.url));
+    append_json_string(out, text[static_cast<int>(M3uField::kUrl)]);
     out.append(",\"tvgId\":");
-    append_optional(out, playlist, c.tvg_id);
+    append_optional(out, c, M3uField::kTvgId, text[static_cast<int>(M3uField::kTvgId)]);
     out.append(",\"tvgName\":null,\"tvgLogo\":");
-    append_optional(out, playlist, c.logo);
+    append_optional(out, c, M3uField::kLogo, text[static_cast<int>(M3uField::kLogo)]);
     out.push_back('}');
   }
   out.append("],\"groups\":[");

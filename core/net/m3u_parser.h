@@ -1,13 +1,14 @@
 // The core's M3U parser: extended M3U (#EXTINF lines with attributes and a
 // display name, each followed by its stream address), read line by line.
-// Field texts live in one growing text buffer; records hold spans into it,
-// so memory grows with the channel list only.
+// Field texts live in one growing text buffer, the texts of a channel one
+// after another; records hold their offset and lengths, so memory grows with
+// the channel list only.
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "core/common/result.h"
@@ -15,25 +16,26 @@
 
 namespace kestro::net {
 
-struct TextSpan {
-  std::uint64_t offset = 0;
-  std::uint32_t size = 0;
-  bool present = false;
-};
+// The fields of a channel in the order their texts are stored.
+enum class M3uField : std::uint8_t { kTvgId, kLogo, kGroup, kName, kUrl };
 
 struct M3uChannel {
-  std::uint64_t id = 0;  // running number of its #EXTINF line, from 1
-  TextSpan name, url, logo, group, tvg_id;
+  static constexpr std::uint32_t kAbsent = std::numeric_limits<std::uint32_t>::max();
+
+  std::uint64_t offset = 0;  // where its texts start in the text buffer
+  std::uint64_t id = 0;      // running number of its #EXTINF line, from 1
+  std::uint32_t size[5] = {kAbsent, kAbsent, kAbsent, 0, 0};  // per M3uField
+
+  bool has(M3uField field) const { return size[static_cast<int>(field)] != kAbsent; }
 };
 
-using LargeText = std::basic_string<char, std::char_traits<char>, LargeAllocator<char>>;
-
 struct M3uPlaylist {
-  LargeText text;  // the bytes every span points into
+  UninitializedBuffer text;  // the bytes every channel points into
   std::vector<M3uChannel, LargeAllocator<M3uChannel>> channels;
   std::vector<std::string> groups;  // each distinct group title once, in order of first use
 
-  std::string_view view(const TextSpan& span) const { return {text.data() + span.offset, span.size}; }
+  // The field's text; empty when absent.
+  std::string_view field(const M3uChannel& channel, M3uField which) const;
 };
 
 // Feed bytes in any pieces; lines are cut at line feeds.
@@ -46,25 +48,21 @@ class M3uParser {
   M3uPlaylist finish();
 
  private:
-  struct StringHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-
   void feed_lines(std::string_view block);  // whole lines only
-  void line(std::string_view raw);
   void entry(std::string_view line);
   void url_line(std::string_view line);
-  TextSpan keep(std::string_view value);
+  void note_group(std::string_view group);
+  void write(std::string_view value, M3uField field);
 
   M3uPlaylist out_;
-  std::string carry_;  // an unfinished last line
+  char* cursor_ = nullptr;  // where the next field text goes, inside out_.text
+  std::string carry_;       // an unfinished last line
   std::uint64_t counter_ = 0;
   bool pending_ = false;
   M3uChannel entry_;
-  std::uint64_t entry_text_start_ = 0;
-  std::unordered_set<std::string, StringHash, std::equal_to<>> group_set_;
-  std::string last_group_;
+  // Open addressing over indices into out_.groups (+1; 0 is empty).
+  std::vector<std::uint32_t> group_slots_ = std::vector<std::uint32_t>(64);
+  std::uint32_t last_group_ = 0;  // index into out_.groups of the group seen last
 };
 
 // Reads the file through a buffer, then deletes it (a failed delete is

@@ -95,7 +95,7 @@ TEST(M3uParser, ParsesTheFileAndDeletesIt) {
   auto parsed = parse_m3u_file(path.string());
   ASSERT_TRUE(parsed.ok());
   EXPECT_EQ(parsed->channels.size(), 50000u);
-  EXPECT_EQ(parsed->view(parsed->channels.back().url), "http://s/49999");
+  EXPECT_EQ(parsed->field(parsed->channels.back(), M3uField::kUrl), "http://s/49999");
   EXPECT_EQ(parsed->groups.size(), 7u);
   EXPECT_FALSE(std::filesystem::exists(path));
 
