@@ -56,6 +56,8 @@ TEST(M3uParser, ReadsEntriesAsTheFormatHasThem) {
        {channel("1", "Name", "udp://239.0.0.1:1234", nullptr, "G,1")}},
       {"marker without a closing quote", "#EXTINF:-1 tvg-id=\"open,Name\nrtmp://s/1\n",
        {channel("1", "Name", "rtmp://s/1")}},
+      {"name taken from inside a value", "#EXTINF:-1 tvg-id=\"a,b\"\nhttp://s/1\n",
+       {channel("1", "b\"", "http://s/1", nullptr, nullptr, "a,b")}},
       {"first occurrence anywhere decides", "#EXTINF:-1 tvg-logo=\"a tvg-id=\"b\" tvg-id=\"c\",N\nhttp://s/1\n",
        {channel("1", "N", "http://s/1", "a tvg-id=", nullptr, "b")}},
       {"other directives and comments ignored", "#EXTM3U\n#EXTVLCOPT:x=y\n# comment\n#EXTINF:-1,A\n#EXTGRP:G\nhttp://s/a\n",
