@@ -141,6 +141,15 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   return total;
 }
 
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto& hop = *static_cast<HopState*>(user);
+  if (hop.callbacks->keep_going && !hop.callbacks->keep_going()) {
+    hop.aborted = true;
+    return 1;
+  }
+  return 0;
+}
+
 // libcurl's share interface wants a lock per data kind.
 struct ShareLocks {
   std::array<std::mutex, CURL_LOCK_DATA_LAST> mutexes;
@@ -319,8 +328,13 @@ class CurlClient final : public HttpClient {
     set(CURLOPT_HEADERDATA, &hop);
     set(CURLOPT_WRITEFUNCTION, &on_body);
     set(CURLOPT_WRITEDATA, &hop);
+    set(CURLOPT_NOPROGRESS, callbacks_wanted(hop) ? 0L : 1L);
+    set(CURLOPT_XFERINFOFUNCTION, &on_progress);
+    set(CURLOPT_XFERINFODATA, &hop);
     return ok;
   }
+
+  static bool callbacks_wanted(const HopState& hop) { return static_cast<bool>(hop.callbacks->keep_going); }
 
   const ProfileSettings& settings_;
   const bool shared_;

@@ -85,6 +85,9 @@ struct Response {
 struct StreamCallbacks {
   std::function<bool(const ResponseHead&)> on_head;
   std::function<bool(std::string_view chunk)> on_chunk;
+  // Asked about once a second even while nothing arrives; false ends the
+  // transfer ("aborted"), so a silent upstream is dropped once nobody wants it.
+  std::function<bool()> keep_going;
 };
 
 class HttpClient {

@@ -191,6 +191,7 @@ class Session : public std::enable_shared_from_this<Session> {
       }
       return true;
     };
+    callbacks.keep_going = [&] { return !pipe->cancelled(); };
     auto result = state_->client().stream(request, callbacks);
     asio::post(executor, [self, pipe, result = std::move(result)]() mutable {
       self->on_upstream_end(pipe, std::move(result));

@@ -4,6 +4,8 @@ endless feeds that record how much they sent and when their reader left."""
 
 import json
 import threading
+import select
+import socket
 import time
 import urllib.parse
 
@@ -92,20 +94,36 @@ def route(handler, directive, segments, query_text, inner_route, Reply):
         # /feed/<name>/<chunk KiB>/<pause ms>/...: endless, no length
         name, chunk, pause = segments[1], int(segments[2]) * 1024, int(segments[3]) / 1000.0
         reply = Reply(ctype="video/mp2t")
-        reply.stream = _feed(name, chunk, pause)
+        reply.stream = _feed(name, chunk)
         reply.feed_name = name
+        reply.feed_pause = pause
         reply.send_length = False
         return reply
     return None
 
 
-def _feed(name, chunk, pause):
+def _feed(name, chunk):
     FEEDS.update(name, sent=0, closed=False)
     data = (_PATTERN * (chunk // len(_PATTERN) + 1))[:chunk]
     while True:
         yield data
-        if pause:
-            time.sleep(pause)
+
+
+def _reader_left_during(connection, pause):
+    """Waits `pause` seconds; True as soon as the reader hangs up meanwhile."""
+    deadline = time.monotonic() + pause
+    while True:
+        left = deadline - time.monotonic()
+        if left <= 0:
+            return False
+        readable, _, _ = select.select([connection], [], [], left)
+        if readable:
+            try:
+                if connection.recv(1, socket.MSG_PEEK) == b"":
+                    return True
+            except OSError:
+                return True
+            time.sleep(min(left, 0.05))  # request bytes we do not read: do not spin
 
 
 def send_stream(handler, reply):
@@ -119,6 +137,9 @@ def send_stream(handler, reply):
             sent += len(piece)
             if name:
                 FEEDS.update(name, sent=sent)
+                pause = getattr(reply, "feed_pause", 0)
+                if pause and _reader_left_during(handler.connection, pause):
+                    raise ConnectionResetError("reader left")
     except (BrokenPipeError, ConnectionResetError, OSError):
         if name:
             FEEDS.update(name, closed=True)

@@ -251,6 +251,16 @@ TEST_F(RelayServerTest, DisconnectDropsTheUpstreamAtOnce) {
   EXPECT_LT(took, 5s);
 }
 
+TEST_F(RelayServerTest, DisconnectDropsASilentUpstreamToo) {
+  // One chunk, then a minute of silence: nothing arrives that could notice
+  // the reader is gone, so the transfer itself has to ask.
+  RawConnection connection(port());
+  connection.send(request_for(panel->url("/feed/silent/16/60000/live.ts")));
+  ASSERT_GT(connection.read_some(1024, 20000), 0u);
+  connection.close();
+  EXPECT_TRUE(eventually([] { return feed("silent")["closed"].get<bool>(); }, 10s));
+}
+
 TEST_F(RelayServerTest, SlowReaderHoldsTheUpstreamBack) {
   const std::size_t before = testing::resident_kib();
   RawConnection connection(port());
