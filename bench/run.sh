@@ -13,13 +13,9 @@ mkdir -p "$out"
 shared="${KESTRO_SHARED_DATA:-$root/../shared/data}"
 
 (cd "$root/bench" && [[ -d node_modules ]] || npm ci --no-audit --no-fund --loglevel=error)
-cmake --build "$root/build" -j2 --target kestro_net kestro_shell_core kestro_fake_panel >/dev/null
-
-libs=("$root/build/core/shell/libkestro_shell_core.a" "$root/build/core/net/libkestro_net.a"
-      "$root/build/core/common/libkestro_common.a" "$root/build/tests/fake_panel/libkestro_fake_panel.a"
-      -lcurl $(pkg-config --libs simdjson) -lz -pthread)
-g++ -std=c++20 -O2 -I"$root" "$root/bench/m3u_bench.cpp" "${libs[@]}" -o "$out/m3u_bench"
-g++ -std=c++20 -O2 -I"$root" "$root/bench/xtream_bench.cpp" "${libs[@]}" -o "$out/xtream_bench"
+cmake --build "$root/build" -j2 --target m3u_bench xtream_bench >/dev/null
+m3u_bench="$root/build/bench/m3u_bench"
+xtream_bench="$root/build/bench/xtream_bench"
 
 [[ -f "$out/gen_500000.m3u" ]] || node "$root/bench/gen_playlists.mjs" "$out" 100000 500000
 files=("$out/gen_100000.m3u" "$out/gen_500000.m3u")
@@ -27,7 +23,7 @@ real="$shared/m3u/free-tv-playlist.m3u8"
 if [[ -f "$real" ]]; then files+=("$real"); else echo "(no $real: set KESTRO_SHARED_DATA)"; fi
 
 echo "== core M3U parser (best of 10; CPU = the parsing thread's own processor time)"
-"$out/m3u_bench" "${files[@]}"
+"$m3u_bench" "${files[@]}"
 
 echo "== npm peers (one run each, 120 s limit)"
 printf "%-22s %-22s %9s %9s %9s %9s\n" peer file "MB/s" entries expected wrong
@@ -43,4 +39,4 @@ for file in "${files[@]}"; do
 done
 
 echo "== get_live_streams"
-"$out/xtream_bench" 50
+"$xtream_bench" 50
