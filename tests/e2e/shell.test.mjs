@@ -51,13 +51,22 @@ describe("application shell", () => {
     );
   });
 
-  it("carries a large result without loss", async () => {
-    // 8 MB of arguments in, the same text back out.
-    const length = await app.runAsync(`
-      const big = "x".repeat(8 * 1024 * 1024);
+  it("carries large arguments and results without loss, and refuses oversized ones", async () => {
+    // 8 MB in and out; two-byte characters fall across the core's read pieces.
+    const intact = await app.runAsync(`
+      let big = "";
+      for (let i = 0; big.length < 8 * 1024 * 1024; i++) big += i.toString(36) + "é";
       const answer = await window.__KESTRO_BRIDGE__.invoke("greet", { name: big });
-      return answer.length;`);
-    assert.equal(length, "Hello, ! Welcome to KestroIPT!".length + 8 * 1024 * 1024);
+      return answer === "Hello, " + big + "! Welcome to KestroIPT!";`);
+    assert.equal(intact, true);
+    const refused = await app.runAsync(`
+      try {
+        await window.__KESTRO_BRIDGE__.invoke("greet", { name: "x".repeat(64 * 1024 * 1024) });
+        return "answered";
+      } catch (error) {
+        return String(error);
+      }`);
+    assert.equal(refused, "invalid request: arguments larger than 64 MiB");
   });
 
   it("answers no command for a frame of another origin", async () => {

@@ -54,28 +54,76 @@ void serve_app_file(WebKitURISchemeRequest* request, gpointer) {
   finish(request, 200, asset->mime_type, std::move(asset->content), headers);
 }
 
-// Reads at most kMaxRequestBody + 1 bytes so that an oversized body is
-// detected without holding all of it.
-void read_body(WebKitURISchemeRequest* request, BridgeRequest& out) {
-  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-  if (stream == nullptr) return;
-  char buffer[64 * 1024];
-  while (true) {
-    const gssize n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
-    if (n <= 0) break;
-    out.body.append(buffer, static_cast<std::size_t>(n));
-    if (out.body.size() > kMaxRequestBody) {
-      out.body_too_large = true;
-      out.body.clear();
-      break;
-    }
+// One bridge call on its way: the body is read first, then the command runs.
+struct IpcCall {
+  WebKitURISchemeRequest* request = nullptr;  // a reference held until answered
+  const CommandHandler* handler = nullptr;
+  GInputStream* body = nullptr;
+  BridgeRequest call;
+  std::size_t piece_start = 0;
+};
+
+void dispatch(IpcCall* pending) {
+  if (pending->body != nullptr) g_object_unref(pending->body);
+  WebKitURISchemeRequest* request = pending->request;
+  const std::optional<std::string> origin = pending->call.origin;
+  const CommandHandler* handler = pending->handler;
+  BridgeRequest call = std::move(pending->call);
+  delete pending;
+  (*handler)(std::move(call), [request, origin](BridgeResponse response) {
+    post_to_main([request, origin, response = std::move(response)]() mutable {
+      // A refused caller gets no cross-origin permission to read anything.
+      std::vector<std::pair<std::string, std::string>> cors;
+      if (origin && response.status != 403) cors.emplace_back("Access-Control-Allow-Origin", *origin);
+      finish(request, response.status, response.content_type(), std::move(response.body), cors);
+      g_object_unref(request);
+    });
+  });
+}
+
+// Adds what a read gave; false once the body is complete or over the limit
+// (at most kMaxRequestBody + 1 bytes are held, so an oversized body is
+// detected without holding all of it).
+bool keep_reading(IpcCall* pending, gssize got) {
+  auto& call = pending->call;
+  call.body.resize(pending->piece_start + (got > 0 ? static_cast<std::size_t>(got) : 0));
+  if (got <= 0) return false;
+  if (call.body.size() > kMaxRequestBody) {
+    call.body_too_large = true;
+    call.body.clear();
+    return false;
   }
-  g_object_unref(stream);
+  return true;
+}
+
+void read_next_piece(IpcCall* pending);
+
+void on_piece_read(GObject* stream, GAsyncResult* result, gpointer user_data) {
+  auto* pending = static_cast<IpcCall*>(user_data);
+  const gssize got = g_input_stream_read_finish(G_INPUT_STREAM(stream), result, nullptr);
+  if (keep_reading(pending, got)) {
+    read_next_piece(pending);
+  } else {
+    dispatch(pending);
+  }
+}
+
+// Large bodies are read on GIO's worker threads, a megabyte at a time, so
+// the main loop (and with it the window) never waits for them.
+void read_next_piece(IpcCall* pending) {
+  constexpr std::size_t kPiece = 1 << 20;
+  auto& body = pending->call.body;
+  pending->piece_start = body.size();
+  body.resize(pending->piece_start + kPiece);
+  g_input_stream_read_async(pending->body, body.data() + pending->piece_start, kPiece, G_PRIORITY_DEFAULT, nullptr,
+                            on_piece_read, pending);
 }
 
 void serve_ipc_call(WebKitURISchemeRequest* request, gpointer user_data) {
-  const auto* handler = static_cast<const CommandHandler*>(user_data);
-  BridgeRequest call;
+  auto* pending = new IpcCall;
+  pending->request = request;
+  pending->handler = static_cast<const CommandHandler*>(user_data);
+  BridgeRequest& call = pending->call;
   const char* path = webkit_uri_scheme_request_get_path(request);
   if (path != nullptr) {
     char* decoded = g_uri_unescape_string(path[0] == '/' ? path + 1 : path, nullptr);
@@ -87,19 +135,29 @@ void serve_ipc_call(WebKitURISchemeRequest* request, gpointer user_data) {
   if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
     if (const char* origin = soup_message_headers_get_one(headers, "Origin")) call.origin = origin;
   }
-  read_body(request, call);
-  const std::optional<std::string> origin = call.origin;
-
   g_object_ref(request);
-  (*handler)(std::move(call), [request, origin](BridgeResponse response) {
-    post_to_main([request, origin, response = std::move(response)]() mutable {
-      // A refused caller gets no cross-origin permission to read anything.
-      std::vector<std::pair<std::string, std::string>> cors;
-      if (origin && response.status != 403) cors.emplace_back("Access-Control-Allow-Origin", *origin);
-      finish(request, response.status, response.content_type(), std::move(response.body), cors);
-      g_object_unref(request);
-    });
-  });
+  pending->body = webkit_uri_scheme_request_get_http_body(request);
+  if (pending->body == nullptr) {
+    dispatch(pending);
+    return;
+  }
+  // Most calls carry a few bytes: read those at once, the rest off the loop.
+  constexpr std::size_t kFirstPiece = 64 * 1024;
+  call.body.resize(kFirstPiece);
+  std::size_t have = 0;
+  while (true) {
+    const gssize got = g_input_stream_read(pending->body, call.body.data() + have, kFirstPiece - have, nullptr, nullptr);
+    if (got <= 0) {
+      call.body.resize(have);
+      dispatch(pending);
+      return;
+    }
+    have += static_cast<std::size_t>(got);
+    if (have == kFirstPiece) {
+      read_next_piece(pending);
+      return;
+    }
+  }
 }
 
 }  // namespace
