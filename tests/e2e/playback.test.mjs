@@ -115,6 +115,28 @@ describe("playback", () => {
     await app.screenshot("playback-live-ts");
   });
 
+  it("keeps MPEG-TS channels on mpegts.js through quick switching", async () => {
+    await openCategory("Sports");
+    const names = ["News 24/7", "Sports HD", "Entertainment"];
+    const row = (name) => byText("//div[contains(@class,'lt-row')]//span[contains(@class,'lt-row__name')]", name);
+    // Clicks land before, while and after the previous channel's engine attaches.
+    const pauses = [40, 250, 90, 600, 30, 150, 400, 60, 20];
+    for (let i = 0; i < pauses.length; i++) {
+      await (await row(names[i % names.length])).click();
+      await new Promise((r) => setTimeout(r, pauses[i]));
+    }
+    const last = names[(pauses.length - 1) % names.length];
+    await app.driver.wait(
+      async () => (await app.run("return document.querySelector('[data-testid=channel-info] .lt-info__name')?.textContent ?? ''")) === last,
+      5000,
+      "the last channel's name over the player",
+    );
+    const video = await waitPlaying("quick switching");
+    assert.match(video.src, /^blob:/, "the last channel plays through mpegts.js, not the plain video element");
+    assert.equal(video.error, null);
+    await app.screenshot("playback-quick-switch");
+  });
+
   it("plays an HLS channel (master playlist, two variants) in the window", async () => {
     // A server address naming "iptv" gets HLS live addresses.
     await addXtream("Fake IPTV", `${panel.url}/iptv`);

@@ -15,6 +15,7 @@ import { loadM3UPlaylist } from "../data/m3u/load-m3u";
 import { useNavigationIntent, type NavigationIntent } from "../frame/navigation/navigation-intent";
 import { ROUTES } from "../frame/navigation/routes";
 import { playInNativePlayer } from "../player/core-commands";
+import { stopMediaElement } from "../player/media-element-owner";
 import type { VideoPlayerHandle } from "../player/VideoPlayer";
 import { CategoryPanel } from "./CategoryPanel";
 import { ChannelList } from "./ChannelList";
@@ -54,14 +55,15 @@ const contentDeps: LiveContentDeps = {
 const text = (value: unknown) => (value === undefined || value === null ? "" : String(value));
 const delay = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
-/** Pauses and empties every media element of the page; true when there were any. */
+/**
+ * Stops every media element of the page; true when there were any. A player
+ * stops its own engines first, so none of them sees its source vanish.
+ */
 function stopAllMedia(): boolean {
   const elements = Array.from(document.querySelectorAll<HTMLMediaElement>("video, audio"));
   for (const element of elements) {
     try {
-      element.pause();
-      element.removeAttribute("src");
-      element.load();
+      stopMediaElement(element);
     } catch {
       // An element that cannot be reset is left to its owner.
     }
