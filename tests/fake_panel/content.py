@@ -37,6 +37,20 @@ def generated_playlist(n):
     return ("\n".join(lines) + "\n").encode("utf-8")
 
 
+def media_playlist(base):
+    """A playlist whose channels are this panel's own media (with --media):
+    addresses of the kind panels hand out in their M3U exports."""
+    return (
+        "#EXTM3U\n"
+        '#EXTINF:-1 tvg-id="m3u.live" tvg-logo="%(base)s/no-logo.png" group-title="Live",M3U Live\n'
+        "%(base)s/live/m3uuser/m3upass/11.ts\n"
+        '#EXTINF:-1 group-title="Live",### Live Channels ###\n'
+        "%(base)s/live/m3uuser/m3upass/0.ts\n"
+        '#EXTINF:-1 tvg-id="m3u.hls" group-title="Live",M3U Live HLS\n'
+        "%(base)s/live/m3uuser/m3upass/12.m3u8\n"
+    ) % {"base": base}
+
+
 def playlist(name, data_dir):
     """/m3u/small.m3u, /m3u/gen/<n>.m3u, /m3u/real.m3u (the shared sample)."""
     if name.startswith("small"):
