@@ -117,6 +117,7 @@ export class PlaybackSession implements ElementHolder {
   private disposed = false;
   /** Which holder of the element this session is; -1 until it holds it. */
   private generation = -1;
+  private claimedElement = false;
   private hls: HlsEngine | null = null;
   private mpegts: MpegtsEngine | null = null;
   private address = "";
@@ -173,7 +174,9 @@ export class PlaybackSession implements ElementHolder {
   async start(): Promise<void> {
     this.emit();
     // The previous session lets go of the element before this one touches it.
-    const generation = await takeElement(this.video, this);
+    const taking = takeElement(this.video, this);
+    this.claimedElement = true;
+    const generation = await taking;
     if (this.disposed) return;
     this.generation = generation;
     for (const [name, listener] of this.listeners) this.video.addEventListener(name, listener);
@@ -211,6 +214,8 @@ export class PlaybackSession implements ElementHolder {
     this.clearMpegtsChecks();
     this.destroyHls();
     this.destroyMpegts();
+    // A session that never started has no business with the element.
+    if (!this.claimedElement) return;
     let hadSource = true;
     try {
       hadSource = resetMediaElement(this.video);
