@@ -2,7 +2,7 @@
 // the click on a category to its first rows in the page, for a 20,000-channel
 // category of a 100,000-channel M3U source, beside a 2,000-channel category
 // of a 10,000-channel one; then the page's frame times standing still and
-// while the list scrolls 400 px a frame.
+// while the list scrolls 40 and 400 px a frame.
 // Needs the built application (build/kestroipt) and tests/e2e's packages.
 //   node bench/live-list/webview.mjs [rounds]
 import { spawn } from "node:child_process";
@@ -60,7 +60,7 @@ const openCategory = `
   return { firstRows, rowsInPage: document.querySelectorAll('.lt-row').length };`;
 
 // Scrolls the list for two seconds, one step a frame (0: no scrolling, the
-// page's own frame rate); frame intervals in ms.
+// page's own frame rate; 40 px is about a wheel notch); frame intervals in ms.
 const scrollFrames = `
   const [stepPx] = arguments;
   const list = document.querySelector('.lt-channels__scroll');
@@ -105,6 +105,8 @@ try {
       }
     }
     const idle = await app.runAsync(scrollFrames, 0);
+    const wheel = await app.runAsync(scrollFrames, 40);
+    await app.run("document.querySelector('.lt-channels__scroll').scrollTop = 0");
     const scroll = await app.runAsync(scrollFrames, 400);
     figures.push({
       source: `${source.name} (${source.size})`,
@@ -113,9 +115,10 @@ try {
       "first rows max ms": Math.max(...times).toFixed(1),
       "rows in page": rowsInPage,
       "idle frame median ms": idle.median.toFixed(1),
-      "scroll frame median ms": scroll.median.toFixed(1),
-      "scroll frame p95 ms": scroll.p95.toFixed(1),
-      "scroll frame max ms": scroll.max.toFixed(1),
+      "40 px/frame median ms": wheel.median.toFixed(1),
+      "40 px/frame p95 ms": wheel.p95.toFixed(1),
+      "400 px/frame median ms": scroll.median.toFixed(1),
+      "400 px/frame p95 ms": scroll.p95.toFixed(1),
     });
   }
   console.table(figures);

@@ -203,5 +203,6 @@ describe("playback", () => {
     assert.ok((await panel.paths()).includes("/live/m3uuser/m3upass/11.ts"));
     const rows = await app.run("return Array.from(document.querySelectorAll('.lt-row__name'), (r) => r.textContent)");
     assert.deepEqual(rows, ["M3U Live", "M3U Live HLS"]);
+    await app.screenshot("playback-m3u");
   });
 });
