@@ -62,6 +62,8 @@ describe("playback", () => {
     await (await byText("//div[contains(@class,'lt-row')]//span[contains(@class,'lt-row__name')]", channel)).click();
   }
 
+  const infoName = () => app.run("return document.querySelector('[data-testid=channel-info] .lt-info__name')?.textContent ?? ''");
+
   // The in-window video's clock moves on by at least two seconds.
   async function waitPlaying(label) {
     const time = () => app.run("const v = document.querySelector('video'); return v ? v.currentTime : -1");
@@ -104,15 +106,39 @@ describe("playback", () => {
   it("plays an MPEG-TS channel in the window", async () => {
     await addXtream("Fake Panel", panel.url);
     await panel.reset();
-    // Opening a category loads its first channel; the user presses Play.
+    // Opening a category loads its first channel, with its name and programmes; the user presses Play.
     await openCategory("Sports");
     await app.driver.wait(async () => (await panel.paths()).includes("/live/testuser/testpass/1.ts"), 15000, "the channel's stream");
+    await app.driver.wait(async () => (await infoName()) === "News 24/7", 5000, "the first channel's name over the player");
+    await app.driver.wait(
+      async () => (await app.run("return document.querySelector('.lt-now-next strong')?.textContent")) === "fake programme",
+      10000,
+      "the first channel's current programme",
+    );
     await el("button.kp-controls__center[aria-label=Play]");
     await app.run("document.querySelector('button.kp-controls__center[aria-label=Play]').click()");
     const video = await waitPlaying("MPEG-TS");
     assert.match(video.src, /^blob:/, "played through mpegts.js (Media Source Extensions)");
     assert.ok(video.width > 0);
     await app.screenshot("playback-live-ts");
+  });
+
+  it("keeps MPEG-TS channels on mpegts.js through quick switching", async () => {
+    await openCategory("Sports");
+    const names = ["News 24/7", "Sports HD", "Entertainment"];
+    const row = (name) => byText("//div[contains(@class,'lt-row')]//span[contains(@class,'lt-row__name')]", name);
+    // Clicks land before, while and after the previous channel's engine attaches.
+    const pauses = [40, 250, 90, 600, 30, 150, 400, 60, 20];
+    for (let i = 0; i < pauses.length; i++) {
+      await (await row(names[i % names.length])).click();
+      await new Promise((r) => setTimeout(r, pauses[i]));
+    }
+    const last = names[(pauses.length - 1) % names.length];
+    await app.driver.wait(async () => (await infoName()) === last, 5000, "the last channel's name over the player");
+    const video = await waitPlaying("quick switching");
+    assert.match(video.src, /^blob:/, "the last channel plays through mpegts.js, not the plain video element");
+    assert.equal(video.error, null);
+    await app.screenshot("playback-quick-switch");
   });
 
   it("plays an HLS channel (master playlist, two variants) in the window", async () => {
@@ -155,5 +181,28 @@ describe("playback", () => {
     assert.deepEqual(await exits.received(), []);
     await app.invoke("send_mpv_command", { command: JSON.stringify({ command: ["quit"] }) });
     await app.driver.wait(async () => (await exits.received()).length === 1, 10000, "the native-player-exit event");
+  });
+
+  it("plays a channel of an M3U address source in the window", async () => {
+    await app.run("location.hash = '#/settings'");
+    await click(".settings-section__head .btn--primary");
+    await (await byText("//button", "M3U Playlist")).click();
+    await (await el("input[placeholder='http://example.com/playlist.m3u']")).sendKeys(`${panel.url}/m3u/media.m3u`);
+    await (await el("input[placeholder='My IPTV']")).sendKeys("Media List", Key.ENTER);
+    await app.driver.wait(
+      async () => (await app.run("return document.querySelector('[data-testid=source-switcher]')?.textContent ?? ''")).includes("Media List"),
+      30000,
+      "Media List to be the active source",
+    );
+    await panel.reset();
+    await app.run("location.hash = '#/live-tv'");
+    // The first group is picked by itself; its separator line is not listed.
+    await (await byText("//div[contains(@class,'lt-row')]//span[contains(@class,'lt-row__name')]", "M3U Live")).click();
+    const video = await waitPlaying("M3U");
+    assert.match(video.src, /^blob:/);
+    assert.ok((await panel.paths()).includes("/live/m3uuser/m3upass/11.ts"));
+    const rows = await app.run("return Array.from(document.querySelectorAll('.lt-row__name'), (r) => r.textContent)");
+    assert.deepEqual(rows, ["M3U Live", "M3U Live HLS"]);
+    await app.screenshot("playback-m3u");
   });
 });

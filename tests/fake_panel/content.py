@@ -26,24 +26,41 @@ TEXTS = {
 }
 
 
-def generated_playlist(n):
+def generated_playlist(n, groups=50):
     lines = ["#EXTM3U"]
     for i in range(n):
         lines.append(
             '#EXTINF:-1 tvg-id="ch%d.example" tvg-logo="http://img.example/%d.png" '
-            'group-title="Group %d",Channel %d \u00e9\u4e2d HD' % (i, i, i % 50, i)
+            'group-title="Group %d",Channel %d \u00e9\u4e2d HD' % (i, i, i % groups, i)
         )
         lines.append("http://127.0.0.1/live/u/p/%d.ts" % i)
     return ("\n".join(lines) + "\n").encode("utf-8")
 
 
+def media_playlist(base):
+    """A playlist whose channels are this panel's own media (with --media):
+    addresses of the kind panels hand out in their M3U exports."""
+    return (
+        "#EXTM3U\n"
+        '#EXTINF:-1 tvg-id="m3u.live" tvg-logo="%(base)s/no-logo.png" group-title="Live",M3U Live\n'
+        "%(base)s/live/m3uuser/m3upass/11.ts\n"
+        '#EXTINF:-1 group-title="Live",### Live Channels ###\n'
+        "%(base)s/live/m3uuser/m3upass/0.ts\n"
+        '#EXTINF:-1 tvg-id="m3u.hls" group-title="Live",M3U Live HLS\n'
+        "%(base)s/live/m3uuser/m3upass/12.m3u8\n"
+    ) % {"base": base}
+
+
 def playlist(name, data_dir):
-    """/m3u/small.m3u, /m3u/gen/<n>.m3u, /m3u/real.m3u (the shared sample)."""
+    """/m3u/small.m3u, /m3u/gen/<n>[-<groups>].m3u, /m3u/real.m3u (the shared sample)."""
     if name.startswith("small"):
         return SMALL_PLAYLIST
     if name.startswith("gen/"):
-        count = name[len("gen/"):].split(".")[0]
-        return generated_playlist(int(count)) if count.isdigit() else None
+        # gen/<n>.m3u: 50 groups; gen/<n>-<groups>.m3u: that many groups.
+        count, _, groups = name[len("gen/"):].split(".")[0].partition("-")
+        if not count.isdigit() or not (groups == "" or groups.isdigit() and int(groups) > 0):
+            return None
+        return generated_playlist(int(count), int(groups or 50))
     if name.startswith("real"):
         with open(os.path.join(data_dir, "m3u", "free-tv-playlist.m3u8"), "rb") as f:
             return f.read()

@@ -255,6 +255,9 @@ class Handler(BaseHTTPRequestHandler):
             return Reply(ctype="text/html", body=content.HTML_ERROR_PAGE)
         if path == "/echo":
             return Reply(ctype="application/json", body=json.dumps(ctx.recorder.take()[-1]).encode())
+        if path == "/m3u/media.m3u":
+            base = "http://127.0.0.1:%d" % self.server.server_address[1]
+            return Reply(ctype="audio/x-mpegurl", body=content.media_playlist(base).encode("utf-8"))
         if path.startswith("/m3u/"):
             body = content.playlist(path[len("/m3u/"):], ctx.data_dir)
             if body is not None:

@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { LiveTvView } from "./LiveTvView";
 import { resetLiveViewCache } from "./live-view-cache";
 import { forgetCachedChannels } from "./live-content";
+import { liveGuide, registerLiveGuide } from "./guide-access";
 import { appStore } from "../state/app-store";
 import { playlistCopyPath } from "../data/m3u/playlist-copy";
 import { installFakeBridge, type FakeBridge } from "../test/fake-bridge";
@@ -89,6 +90,31 @@ describe("Live TV view", () => {
     expect(await screen.findByTestId("video-player")).toBeInTheDocument();
     expect(screen.getByText("Now & Next")).toBeInTheDocument();
     expect(screen.getByText("Live Broadcast")).toBeInTheDocument();
+  });
+
+  it("shows the first channel of the auto-selected group with its name and its now and next", async () => {
+    const original = liveGuide().loadChannelEpg;
+    const now = Date.now();
+    registerLiveGuide({
+      loadChannelEpg: async (_source, key) =>
+        key === "news.one"
+          ? [
+              { title: "Morning Bulletin", description: "", start: now - 60_000, end: now + 60_000 },
+              { title: "Weather", description: "", start: now + 60_000, end: now + 120_000 },
+            ]
+          : [],
+    });
+    try {
+      renderView();
+      const player = await screen.findByTestId("video-player");
+      const area = player.closest("section") as HTMLElement;
+      await waitFor(() => expect(within(area).getByTestId("channel-info")).toHaveTextContent("News One"));
+      await waitFor(() => expect(within(area).getByText("Morning Bulletin")).toBeInTheDocument());
+      expect(within(area).getByText("Weather")).toBeInTheDocument();
+      expect(appStore.getState().recentlyWatched).toHaveLength(0); // shown, not started
+    } finally {
+      registerLiveGuide({ loadChannelEpg: original });
+    }
   });
 
   it("plays the channel another view sends, in its group", async () => {

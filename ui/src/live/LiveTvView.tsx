@@ -15,6 +15,7 @@ import { loadM3UPlaylist } from "../data/m3u/load-m3u";
 import { useNavigationIntent, type NavigationIntent } from "../frame/navigation/navigation-intent";
 import { ROUTES } from "../frame/navigation/routes";
 import { playInNativePlayer } from "../player/core-commands";
+import { stopMediaElement } from "../player/media-element-owner";
 import type { VideoPlayerHandle } from "../player/VideoPlayer";
 import { CategoryPanel } from "./CategoryPanel";
 import { ChannelList } from "./ChannelList";
@@ -54,14 +55,15 @@ const contentDeps: LiveContentDeps = {
 const text = (value: unknown) => (value === undefined || value === null ? "" : String(value));
 const delay = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
-/** Pauses and empties every media element of the page; true when there were any. */
+/**
+ * Stops every media element of the page; true when there were any. A player
+ * stops its own engines first, so none of them sees its source vanish.
+ */
 function stopAllMedia(): boolean {
   const elements = Array.from(document.querySelectorAll<HTMLMediaElement>("video, audio"));
   for (const element of elements) {
     try {
-      element.pause();
-      element.removeAttribute("src");
-      element.load();
+      stopMediaElement(element);
     } catch {
       // An element that cannot be reset is left to its owner.
     }
@@ -309,23 +311,35 @@ export function LiveTvView() {
 
   // ---- playing ------------------------------------------------------------
 
-  const loadNowNext = useCallback(
-    async (source: Playlist, channel: LiveChannel) => {
-      setNowNextList([]);
-      try {
-        if (source.type === "xtream" && channel.streamId !== undefined && channel.streamId !== "") {
-          const listings = await xtreamApi.getEpg(channel.streamId);
-          setNowNextList(shortGuideEntries(listings));
-        } else if (source.type === "m3u") {
-          const programmes = await liveGuide().loadChannelEpg(source.id, channelKeyOf(channel as unknown as Record<string, unknown>));
-          setNowNextList(nowAndNext(programmes, Date.now()));
-        }
-      } catch (failure) {
-        console.error(source.type === "m3u" ? "Failed to load M3U EPG" : "Failed to load EPG", failure);
+  const nowNextToken = useRef(0);
+  const loadNowNext = useCallback(async (source: Playlist, channel: LiveChannel) => {
+    const token = ++nowNextToken.current;
+    setNowNextList([]);
+    try {
+      let entries: NowNextEntry[] = [];
+      if (source.type === "xtream" && channel.streamId !== undefined && channel.streamId !== "") {
+        entries = shortGuideEntries(await xtreamApi.getEpg(channel.streamId));
+      } else if (source.type === "m3u") {
+        const programmes = await liveGuide().loadChannelEpg(source.id, channelKeyOf(channel as unknown as Record<string, unknown>));
+        entries = nowAndNext(programmes, Date.now());
       }
-    },
-    [],
-  );
+      // A quicker answer for a later channel wins.
+      if (token === nowNextToken.current) setNowNextList(entries);
+    } catch (failure) {
+      console.error(source.type === "m3u" ? "Failed to load M3U EPG" : "Failed to load EPG", failure);
+    }
+  }, []);
+
+  // Whatever selected the channel (a click, the first channel of a category,
+  // an intent), the player area shows its now and next.
+  const selectedChannelRef = useRef<LiveChannel | null>(null);
+  selectedChannelRef.current = selectedChannel;
+  useEffect(() => {
+    const channel = selectedChannelRef.current;
+    if (playlist && channel) void loadNowNext(playlist, channel);
+    else setNowNextList([]);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [playlist?.id, selectedChannel?.id, loadNowNext]);
 
   const playChannel = useCallback(
     async (channel: LiveChannel) => {
@@ -344,9 +358,8 @@ export function LiveTvView() {
         streamId: channel.streamId,
         group: channel.group,
       });
-      void loadNowNext(playlist, channel);
     },
-    [playlist, selectedChannel, loadNowNext],
+    [playlist, selectedChannel],
   );
 
   const toggleFavorite = useCallback((channel: LiveChannel) => {

@@ -79,9 +79,15 @@ export const webEngines: PlaybackEngines = {
         return { decodedFrames: info?.decodedFrames, droppedFrames: info?.droppedFrames, speed: info?.speed, fps: media?.fps };
       },
       destroy() {
-        player.unload();
-        player.detachMediaElement();
-        player.destroy();
+        // Each step on its own: a failed unload must not leave the engine
+        // attached to the element the next session gets.
+        for (const step of [() => player.unload(), () => player.detachMediaElement(), () => player.destroy()]) {
+          try {
+            step();
+          } catch (error) {
+            console.warn("[Player] MPEG-TS engine teardown step failed:", String(error));
+          }
+        }
       },
     };
   },

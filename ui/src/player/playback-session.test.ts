@@ -1,12 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { PlaybackSession, type SessionOptions, type SessionState } from "./playback-session";
-import { fakeEngines, scriptedVideo } from "./test-engines";
+import { stopMediaElement } from "./media-element-owner";
+import { fakeEngines, scriptedVideo, type ScriptedVideo } from "./test-engines";
 
 const RELAY = "http://127.0.0.1:5000/stream?url=";
 const relayAddressFor = vi.fn(async (address: string) => RELAY + encodeURIComponent(address));
 
-function startSession(source: string, extra: Partial<SessionOptions> & { engines?: SessionOptions["engines"] } = {}) {
-  const video = scriptedVideo();
+function startSession(source: string, extra: Partial<SessionOptions> & { video?: ScriptedVideo } = {}) {
+  const { video = scriptedVideo(), ...options } = extra;
   const states: SessionState[] = [];
   const onError = vi.fn();
   const session = new PlaybackSession(video, {
@@ -19,7 +20,7 @@ function startSession(source: string, extra: Partial<SessionOptions> & { engines
     engines: extra.engines ?? fakeEngines().engines,
     onChange: (state) => states.push(state),
     onError,
-    ...extra,
+    ...options,
   });
   const started = session.start();
   const last = () => states[states.length - 1];
@@ -264,6 +265,81 @@ describe("playback session", () => {
     expect(vi.getTimerCount()).toBe(0);
   });
 
+  describe("switching channels on one element", () => {
+    const A = "http://h/live/u/p/1.ts";
+    const B = "http://h/live/u/p/2.ts";
+    const relayed = (address: string) => RELAY + encodeURIComponent(address);
+
+    it.each([
+      ["the view stops every player first", (video: HTMLVideoElement) => stopMediaElement(video)],
+      ["the next session simply starts", () => {}],
+    ])("lets go of the element before the next session attaches, and stays on MPEG-TS (%s)", async (_, beforeNext) => {
+      const log: string[] = [];
+      const { engines, created } = fakeEngines({ mpegtsFailsWhenEmptied: true, log });
+      const video = scriptedVideo();
+      video.addEventListener("emptied", () => log.push("emptied"));
+      const first = startSession(A, { engines, video });
+      await flush();
+      beforeNext(video);
+      const second = startSession(B, { engines, video });
+      await flush();
+      expect(log).toEqual([`attach ${relayed(A)}`, `destroy ${relayed(A)}`, "emptied", `attach ${relayed(B)}`]);
+      // The engine saw no source vanish under it, so nothing fell back.
+      expect(first.last().path).toBe("mpegts");
+      expect(second.last().path).toBe("mpegts");
+      expect(created.mpegts[1].destroyed).toBe(false);
+    });
+
+    it("ignores everything the previous session's engine and element still report", async () => {
+      const { engines, created } = fakeEngines();
+      const video = scriptedVideo();
+      const first = startSession(A, { engines, video, autoplay: false });
+      await flush();
+      const old = created.mpegts[0];
+      const second = startSession(B, { engines, video, autoplay: false });
+      await flush();
+      const firstStates = first.last();
+      const secondStates = second.last();
+      old.stats = { decodedFrames: 0 };
+      old.events.error("NetworkError", "Exception");
+      old.events.metadataArrived();
+      await vi.advanceTimersByTimeAsync(300);
+      expect(first.last()).toBe(firstStates);
+      expect(second.last()).toBe(secondStates);
+      expect(video.getAttribute("src")).toBe(`blob:${relayed(B)}`);
+      expect(video.play).not.toHaveBeenCalled();
+      // The new session still has its own 10 s deadline, and only that one.
+      created.mpegts[1].stats = { decodedFrames: 25 };
+      await vi.advanceTimersByTimeAsync(10_000);
+      expect(created.mpegts).toHaveLength(2);
+      expect(second.last().path).toBe("mpegts");
+    });
+  });
+
+  it("plays once the fallback is ready when the user pressed Play during the MPEG-TS attempt", async () => {
+    const { session, video, last } = startSession("http://h/live/u/p/7.ts", { autoplay: false });
+    await flush();
+    void session.play();
+    await flush();
+    vi.mocked(video.play).mockClear();
+    await vi.advanceTimersByTimeAsync(10_300);
+    expect(last().path).toBe("video");
+    video.dispatchEvent(new Event("loadedmetadata"));
+    await flush();
+    expect(video.play).toHaveBeenCalled();
+  });
+
+  it("nudges an MPEG-TS start that sits on buffered data without a frame", async () => {
+    const { video } = startSession("http://h/live/u/p/7.ts");
+    Object.defineProperty(video, "readyState", { get: () => 1 });
+    Object.defineProperty(video, "buffered", { get: () => ({ length: 1, start: () => 0.021, end: () => 12 }) });
+    await flush();
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(video.currentTime).toBe(0);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(video.currentTime).toBeCloseTo(0.221);
+  });
+
   it("plays the unproxied address outside the shell", async () => {
     const { engines, created } = fakeEngines();
     startSession("http://h/live/u/p/7.ts", { engines, inShell: false });
@@ -284,6 +360,7 @@ describe("playback session", () => {
     expect(stall).toHaveBeenCalledTimes(4 * 12);
     expect(quality).toHaveBeenCalledTimes(4 * 6);
     sessions.forEach(({ session }) => session.dispose());
+    await flush(); // the elements report themselves empty
     expect(vi.getTimerCount()).toBe(0);
   });
 });

@@ -1,14 +1,18 @@
 // Plays one source address in one video element: picks the path, runs the
 // engine, falls back along the fixed chains, watches for stalls and measures.
-// A new address gets a new session; dispose() leaves nothing running.
+// A new address gets a new session; dispose() leaves nothing running, and
+// nothing an old session set going (engine events, timers, element events)
+// acts once another session holds the element.
 import { hlsEngineSettings } from "./engine-settings";
 import type { HlsEngine, HlsErrorType, MpegtsEngine, PlaybackEngines } from "./engine-types";
 import { autoQualityTick, initialAutoQuality, QUALITY_CHECK_MS, type AutoQualityState } from "./auto-quality";
 import { ERROR_REASONS, MESSAGES } from "./messages";
 import { maskAddress } from "./mask-address";
+import { elementReleased, isCurrent, resetMediaElement, takeElement, type ElementHolder } from "./media-element-owner";
 import { resolvePlaybackAddress } from "./playback-address";
 import { choosePlaybackPath, type PlaybackPath } from "./playback-path";
 import { checkStall, INITIAL_STALL, STALL_CHECK_MS, type StallState } from "./stall-watch";
+import { checkStartupNudge, INITIAL_NUDGE, NUDGE_CHECK_MS, type NudgeState } from "./startup-nudge";
 import {
   EMPTY_STATS,
   framesPerSecond,
@@ -108,9 +112,12 @@ function elementVideoCodec(video: HTMLVideoElement): string {
   return tracks && tracks.length > 0 ? (tracks[0].configuration?.codec ?? "") : "";
 }
 
-export class PlaybackSession {
+export class PlaybackSession implements ElementHolder {
   private state: SessionState = { ...INITIAL_SESSION_STATE };
   private disposed = false;
+  /** Which holder of the element this session is; -1 until it holds it. */
+  private generation = -1;
+  private claimedElement = false;
   private hls: HlsEngine | null = null;
   private mpegts: MpegtsEngine | null = null;
   private address = "";
@@ -129,6 +136,11 @@ export class PlaybackSession {
   private timers = new Set<ReturnType<typeof setTimeout>>();
   private intervals = new Set<ReturnType<typeof setInterval>>();
   private mpegtsTimers: ReturnType<typeof setTimeout>[] = [];
+  private mpegtsCheck: ReturnType<typeof setInterval> | null = null;
+  private nudgeCheck: ReturnType<typeof setInterval> | null = null;
+  private nudge: NudgeState = INITIAL_NUDGE;
+  /** The user pressed play: a fallback path starts playing too. */
+  private playRequested = false;
   private waitingTimer: ReturnType<typeof setTimeout> | null = null;
   private retryTimer: ReturnType<typeof setTimeout> | null = null;
   private readonly listeners: [string, EventListener][];
@@ -140,7 +152,7 @@ export class PlaybackSession {
   ) {
     this.now = options.now ?? (() => Date.now());
     this.quality = initialAutoQuality(this.now());
-    this.listeners = [
+    const listeners: [string, () => void][] = [
       ["loadedmetadata", () => this.onLoadedMetadata()],
       ["canplay", () => this.onCanPlay()],
       ["playing", () => this.onPlaying()],
@@ -152,6 +164,7 @@ export class PlaybackSession {
       ["stalled", () => console.info("[Player] Element stalled")],
       ["suspend", () => console.debug("[Player] Element suspended loading")],
     ];
+    this.listeners = listeners.map(([name, run]) => [name, this.guard(run)]);
   }
 
   get snapshot(): SessionState {
@@ -159,14 +172,20 @@ export class PlaybackSession {
   }
 
   async start(): Promise<void> {
-    for (const [name, listener] of this.listeners) this.video.addEventListener(name, listener);
     this.emit();
+    // The previous session lets go of the element before this one touches it.
+    const taking = takeElement(this.video, this);
+    this.claimedElement = true;
+    const generation = await taking;
+    if (this.disposed) return;
+    this.generation = generation;
+    for (const [name, listener] of this.listeners) this.video.addEventListener(name, listener);
     const { source, inShell } = this.options;
     const stream = classifyStream(source);
     const address = stream.isLocalFile
       ? source
       : await resolvePlaybackAddress(source, inShell ? this.options.relayAddressFor : null);
-    if (this.disposed) return;
+    if (!this.live()) return;
     this.address = address;
     const path = choosePlaybackPath(stream, this.options.engines.mpegtsSupported());
     console.info("[Player] Playing", maskAddress(source), "via", path);
@@ -179,7 +198,11 @@ export class PlaybackSession {
     else this.startVideo(address);
   }
 
-  /** Leaves the source: the element drops its connection and every engine and timer stops. */
+  /**
+   * Leaves the source: every timer and engine stops, the engines let go of
+   * the element, then the element drops its connection. Runs once, before
+   * the element's next session attaches anything.
+   */
   dispose(): void {
     if (this.disposed) return;
     this.disposed = true;
@@ -191,16 +214,32 @@ export class PlaybackSession {
     this.clearMpegtsChecks();
     this.destroyHls();
     this.destroyMpegts();
+    // A session that never started has no business with the element.
+    if (!this.claimedElement) return;
+    let hadSource = true;
     try {
-      this.video.pause();
-      this.video.removeAttribute("src");
-      this.video.load();
+      hadSource = resetMediaElement(this.video);
     } catch (error) {
       console.warn("[Player] Could not reset the video element:", String(error));
     }
+    elementReleased(this.video, this, hadSource);
+  }
+
+  release(): void {
+    this.dispose();
   }
 
   play(): Promise<void> {
+    if (!this.live()) return Promise.resolve();
+    this.playRequested = true;
+    return this.startPlaying();
+  }
+
+  private get shouldPlay(): boolean {
+    return this.options.autoplay || this.playRequested;
+  }
+
+  private startPlaying(): Promise<void> {
     return playWithin(this.video, PLAY_TIME_LIMIT_MS);
   }
 
@@ -238,17 +277,17 @@ export class PlaybackSession {
       return;
     }
     const hls = engines.createHls(hlsEngineSettings(this.options.userAgent), this.options.inShell, {
-      manifestParsed: (levels) => this.onManifestParsed(levels),
-      subtitleTracksUpdated: (tracks) => {
+      manifestParsed: this.guard((levels) => this.onManifestParsed(levels)),
+      subtitleTracksUpdated: this.guard((tracks) => {
         if (tracks.length > 0) this.update({ subtitleTracks: tracks.map(trackLabel) });
-      },
-      audioTracksUpdated: (tracks) => {
+      }),
+      audioTracksUpdated: this.guard((tracks) => {
         if (tracks.length > 0) this.update({ audioTracks: tracks.map(trackLabel), selectedAudio: this.hls?.audioTrack() ?? 0 });
-      },
-      fragmentLoaded: (bytes) => {
+      }),
+      fragmentLoaded: this.guard((bytes) => {
         this.fragmentBytes += bytes;
-      },
-      error: (type, details, fatal) => this.onHlsError(type, details, fatal),
+      }),
+      error: this.guard((type, details, fatal) => this.onHlsError(type, details, fatal)),
     });
     this.hls = hls;
     this.update({ path: "hls" });
@@ -256,7 +295,7 @@ export class PlaybackSession {
   }
 
   private onManifestParsed(levels: LevelInfo[]): void {
-    if (this.disposed || !this.hls) return;
+    if (!this.hls) return;
     const subtitles: TrackInfo[] = this.hls.subtitleTracks();
     const audio: TrackInfo[] = this.hls.audioTracks();
     this.update({
@@ -266,11 +305,11 @@ export class PlaybackSession {
       ...(audio.length > 0 ? { audioTracks: audio.map(trackLabel), selectedAudio: this.hls.audioTrack() } : {}),
     });
     this.video.volume = this.options.volume;
-    if (this.options.autoplay) void this.play();
+    if (this.shouldPlay) void this.startPlaying();
   }
 
   private onHlsError(type: HlsErrorType, details: string, fatal: boolean): void {
-    if (this.disposed || !this.hls) return;
+    if (!this.hls) return;
     if (!fatal) {
       console.debug("[Player] HLS error (recoverable):", type, details);
       return;
@@ -299,8 +338,8 @@ export class PlaybackSession {
   private startMpegts(address: string): void {
     try {
       this.mpegts = this.options.engines.createMpegts(address, {
-        error: (type, details) => this.onMpegtsError(type, details),
-        metadataArrived: () => this.markMpegtsWorking(),
+        error: this.guard((type, details) => this.onMpegtsError(type, details)),
+        metadataArrived: this.guard(() => this.markMpegtsWorking()),
       });
       this.update({ path: "mpegts" });
       this.mpegts.attachAndLoad(this.video);
@@ -310,29 +349,46 @@ export class PlaybackSession {
       this.startVideo(address);
       return;
     }
-    const check = setInterval(() => {
-      if ((this.mpegts?.statistics().decodedFrames ?? 0) > 0) this.markMpegtsWorking();
-    }, MPEGTS_CHECK_MS);
-    const deadline = setTimeout(() => {
-      clearInterval(check);
+    this.mpegtsCheck = setInterval(
+      this.guard(() => {
+        if ((this.mpegts?.statistics().decodedFrames ?? 0) > 0) this.markMpegtsWorking();
+      }),
+      MPEGTS_CHECK_MS,
+    );
+    this.nudge = INITIAL_NUDGE;
+    this.nudgeCheck = setInterval(this.guard(() => this.nudgeStartup()), NUDGE_CHECK_MS);
+    const deadline = this.later(MPEGTS_DEADLINE_MS, () => {
+      this.clearMpegtsChecks();
       if (this.mpegtsWorking || (this.mpegts?.statistics().decodedFrames ?? 0) > 0) return;
       console.warn("[Player] No frame decoded in 10 s; using the video element");
       this.fallBackFromMpegts();
-    }, MPEGTS_DEADLINE_MS);
-    this.mpegtsTimers = [check, deadline];
+    });
+    this.mpegtsTimers = [deadline];
+  }
+
+  private nudgeStartup(): void {
+    const buffered = this.video.buffered;
+    const result = checkStartupNudge(this.nudge, {
+      readyState: this.video.readyState,
+      buffered: buffered && buffered.length > 0 ? { start: buffered.start(0), end: buffered.end(0) } : null,
+    });
+    this.nudge = result.state;
+    if (result.seekTo === null) return;
+    console.warn("[Player] MPEG-TS start sits on buffered data without a frame; seeking to", result.seekTo);
+    this.video.currentTime = result.seekTo;
   }
 
   private markMpegtsWorking(): void {
-    if (this.disposed || this.mpegtsWorking || !this.mpegts) return;
+    if (!this.live() || this.mpegtsWorking || !this.mpegts) return;
     this.mpegtsWorking = true;
     this.clearMpegtsChecks();
     this.update({ loading: false });
     this.video.volume = this.options.volume;
-    if (this.options.autoplay) void this.play();
+    if (this.shouldPlay) void this.startPlaying();
   }
 
   private onMpegtsError(type: string, details: string): void {
-    if (this.disposed || !this.mpegts) return;
+    if (!this.mpegts) return;
     if (this.mpegtsWorking) {
       console.warn("[Player] MPEG-TS error while playing:", type, details);
       return;
@@ -348,10 +404,11 @@ export class PlaybackSession {
   }
 
   private clearMpegtsChecks(): void {
-    this.mpegtsTimers.forEach((timer) => {
-      clearInterval(timer);
-      clearTimeout(timer);
-    });
+    if (this.mpegtsCheck) clearInterval(this.mpegtsCheck);
+    if (this.nudgeCheck) clearInterval(this.nudgeCheck);
+    this.mpegtsCheck = null;
+    this.nudgeCheck = null;
+    this.mpegtsTimers.forEach((timer) => this.cancel(timer));
     this.mpegtsTimers = [];
   }
 
@@ -368,7 +425,7 @@ export class PlaybackSession {
   // ---- video element ----------------------------------------------------
 
   private startVideo(address: string): void {
-    if (this.disposed) return;
+    if (!this.live()) return;
     this.update({ path: "video" });
     this.metadataSeen = false;
     this.canPlaySeen = false;
@@ -393,7 +450,7 @@ export class PlaybackSession {
     }
     this.video.volume = this.options.volume;
     this.update({ loading: false });
-    if (this.options.autoplay) void this.play();
+    if (this.shouldPlay) void this.startPlaying();
   }
 
   private onCanPlay(): void {
@@ -403,7 +460,7 @@ export class PlaybackSession {
     if (this.state.path === "mpegts") this.markMpegtsWorking();
     if (this.state.path === "video" && !this.canPlaySeen) {
       this.canPlaySeen = true;
-      if (this.options.autoplay) void this.play();
+      if (this.shouldPlay) void this.startPlaying();
     }
   }
 
@@ -427,7 +484,7 @@ export class PlaybackSession {
   }
 
   private onElementError(): void {
-    if (this.state.path !== "video" || !this.videoLoadIssued || this.disposed) return;
+    if (this.state.path !== "video" || !this.videoLoadIssued || !this.live()) return;
     const code = this.video.error?.code;
     const decision = decideVideoError(code, this.retryCount);
     console.warn("[Player] Video element error", code, this.video.error?.message ?? "");
@@ -437,7 +494,7 @@ export class PlaybackSession {
       this.retryTimer = this.later(VIDEO_RETRY_DELAY_MS, () => {
         this.retryTimer = null;
         this.video.load();
-        void this.play();
+        void this.startPlaying();
       });
     } else if (decision.action === "fail") {
       this.fail(decision.message, decision.reason);
@@ -508,8 +565,20 @@ export class PlaybackSession {
     this.options.onError?.(reason);
   }
 
+  /** True while this session holds its element and has not been disposed. */
+  private live(): boolean {
+    return !this.disposed && this.generation >= 0 && isCurrent(this.video, this.generation);
+  }
+
+  /** A callback that does nothing once the session no longer holds its element. */
+  private guard<A extends unknown[]>(run: (...args: A) => void): (...args: A) => void {
+    return (...args) => {
+      if (this.live()) run(...args);
+    };
+  }
+
   private update(changes: Partial<SessionState>): void {
-    if (this.disposed) return;
+    if (!this.live()) return;
     this.state = { ...this.state, ...changes };
     this.emit();
   }
@@ -521,7 +590,7 @@ export class PlaybackSession {
   private later(ms: number, run: () => void): ReturnType<typeof setTimeout> {
     const timer = setTimeout(() => {
       this.timers.delete(timer);
-      if (!this.disposed) run();
+      if (this.live()) run();
     }, ms);
     this.timers.add(timer);
     return timer;
@@ -533,6 +602,6 @@ export class PlaybackSession {
   }
 
   private every(ms: number, run: () => void): void {
-    this.intervals.add(setInterval(() => !this.disposed && run(), ms));
+    this.intervals.add(setInterval(this.guard(run), ms));
   }
 }

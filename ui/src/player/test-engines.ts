@@ -29,7 +29,17 @@ export interface FakeMpegts extends MpegtsEngine {
   destroyed: boolean;
 }
 
-export function fakeEngines(options: { hls?: boolean; mpegts?: boolean; mpegtsThrows?: boolean } = {}) {
+export interface FakeEngineOptions {
+  hls?: boolean;
+  mpegts?: boolean;
+  mpegtsThrows?: boolean;
+  /** Like mpegts.js: an element emptied under the attached engine makes its next append fail. */
+  mpegtsFailsWhenEmptied?: boolean;
+  /** Receives "attach <address>" and "destroy <address>" in order. */
+  log?: string[];
+}
+
+export function fakeEngines(options: FakeEngineOptions = {}) {
   const created = { hls: [] as FakeHls[], mpegts: [] as FakeMpegts[] };
   const engines: PlaybackEngines = {
     hlsSupported: () => options.hls ?? true,
@@ -73,14 +83,23 @@ export function fakeEngines(options: { hls?: boolean; mpegts?: boolean; mpegtsTh
     },
     createMpegts(address, events) {
       if (options.mpegtsThrows) throw new Error("MediaSource missing");
+      let element: HTMLVideoElement | null = null;
+      const sourceClosed = () => events.error("MediaError", "MediaMSEError");
       const engine: FakeMpegts = {
         address,
         events,
         stats: {},
         destroyed: false,
-        attachAndLoad: vi.fn(),
+        attachAndLoad: vi.fn((video: HTMLVideoElement) => {
+          options.log?.push(`attach ${address}`);
+          element = video;
+          video.setAttribute("src", `blob:${address}`);
+          if (options.mpegtsFailsWhenEmptied) video.addEventListener("emptied", sourceClosed);
+        }),
         statistics: () => engine.stats,
         destroy() {
+          options.log?.push(`destroy ${address}`);
+          element?.removeEventListener("emptied", sourceClosed);
           engine.destroyed = true;
         },
       };
@@ -107,6 +126,7 @@ export function scriptedVideo(): ScriptedVideo {
   Object.defineProperty(video, "ended", { get: () => false });
   Object.defineProperty(video, "currentTime", { get: () => position, set: (v: number) => (position = v) });
   Object.defineProperty(video, "error", { get: () => error });
+  Object.defineProperty(video, "networkState", { get: () => (video.hasAttribute("src") ? 1 : 0) });
   video.play = vi.fn(async () => {
     paused = false;
     video.dispatchEvent(new Event("play"));
@@ -114,7 +134,10 @@ export function scriptedVideo(): ScriptedVideo {
   video.pause = vi.fn(() => {
     paused = true;
   });
-  video.load = vi.fn();
+  // As in a browser, emptying a loaded element reports "emptied" a little later.
+  video.load = vi.fn(() => {
+    if (!video.hasAttribute("src")) queueMicrotask(() => video.dispatchEvent(new Event("emptied")));
+  });
   video.setPosition = (seconds) => (position = seconds);
   video.setPaused = (value) => (paused = value);
   video.failWith = (code) => {

@@ -1,0 +1,128 @@
+// Live TV in the real application (WebKitGTK, through WebDriver): time from
+// the click on a category to its first rows in the page, for a 20,000-channel
+// category of a 100,000-channel M3U source, beside a 2,000-channel category
+// of a 10,000-channel one; then the page's frame times standing still and
+// while the list scrolls 40 and 400 px a frame.
+// Needs the built application (build/kestroipt) and tests/e2e's packages.
+//   node bench/live-list/webview.mjs [rounds]
+import { spawn } from "node:child_process";
+import { existsSync } from "node:fs";
+import { join } from "node:path";
+import { createInterface } from "node:readline";
+import { repoRoot, startApp } from "../../tests/e2e/harness/index.mjs";
+// The end-to-end tests' WebDriver client (npm ci in tests/e2e).
+import webdriver from "../../tests/e2e/node_modules/selenium-webdriver/index.js";
+
+const { By, Key, until } = webdriver;
+
+const rounds = Number(process.argv[2] ?? 5);
+const dataDir = process.env.KESTRO_SHARED_DATA ?? join(repoRoot, "../shared/data");
+const sources = [
+  { name: "Big List", size: 100_000, groups: 5 }, // five groups of 20,000
+  { name: "Small List", size: 10_000, groups: 5 }, // five groups of 2,000
+];
+
+const panel = spawn("python3", [join(repoRoot, "tests/fake_panel/server.py"), "--exit-on-stdin-close", "--data-dir", dataDir], {
+  stdio: ["pipe", "pipe", "inherit"],
+});
+const line = await new Promise((resolve) => createInterface({ input: panel.stdout }).once("line", resolve));
+const panelUrl = `http://127.0.0.1:${JSON.parse(line).port}`;
+const app = await startApp();
+const el = (css) => app.driver.wait(until.elementLocated(By.css(css)), 30000);
+
+async function addM3U(name, address) {
+  await app.run("location.hash = '#/settings'");
+  await (await el(".settings-section__head .btn--primary")).click();
+  await (await app.driver.wait(until.elementLocated(By.xpath("//button[normalize-space(.)='M3U Playlist']")), 15000)).click();
+  await (await el("input[placeholder='http://example.com/playlist.m3u']")).sendKeys(address);
+  await (await el("input[placeholder='My IPTV']")).sendKeys(name, Key.ENTER);
+  await app.driver.wait(
+    async () => (await app.run("return document.querySelector('[data-testid=source-switcher]')?.textContent ?? ''")).includes(name),
+    180000,
+  );
+}
+
+// Clicks the category and waits in the page for one of its rows.
+const openCategory = `
+  const [group, firstName] = arguments;
+  const button = Array.from(document.querySelectorAll('button.lt-category')).find((b) => b.textContent.trim().startsWith(group));
+  const start = performance.now();
+  button.click();
+  await new Promise((resolve) => {
+    const check = () => {
+      const names = document.querySelectorAll('.lt-row__name');
+      if (names.length > 0 && names[0].textContent.startsWith(firstName)) resolve();
+      else requestAnimationFrame(check);
+    };
+    check();
+  });
+  const firstRows = performance.now() - start;
+  return { firstRows, rowsInPage: document.querySelectorAll('.lt-row').length };`;
+
+// Scrolls the list for two seconds, one step a frame (0: no scrolling, the
+// page's own frame rate; 40 px is about a wheel notch); frame intervals in ms.
+const scrollFrames = `
+  const [stepPx] = arguments;
+  const list = document.querySelector('.lt-channels__scroll');
+  const intervals = [];
+  let last = performance.now();
+  const end = last + 2000;
+  await new Promise((resolve) => {
+    const step = (now) => {
+      intervals.push(now - last);
+      last = now;
+      list.scrollTop += stepPx;
+      if (now < end) requestAnimationFrame(step); else resolve();
+    };
+    requestAnimationFrame(step);
+  });
+  intervals.sort((a, b) => a - b);
+  return { frames: intervals.length, median: intervals[intervals.length >> 1], p95: intervals[Math.floor(intervals.length * 0.95)], max: intervals[intervals.length - 1], scrolledTo: list.scrollTop };`;
+
+const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
+
+try {
+  for (const source of sources) {
+    const started = Date.now();
+    await addM3U(source.name, `${panelUrl}/m3u/gen/${source.size}-${source.groups}.m3u`);
+    console.log(`${source.name}: ${source.size} channels added in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+  }
+  const figures = [];
+  for (const source of sources) {
+    await app.run("location.hash = '#/settings'");
+    await (await el("[data-testid=source-switcher]")).click();
+    await (await app.driver.wait(until.elementLocated(By.xpath(`//div[contains(@class,'source-menu')]//button[contains(., '${source.name}')]`)), 15000)).click();
+    await app.run("location.hash = '#/live-tv'");
+    await app.driver.wait(async () => (await app.run("return document.querySelectorAll('button.lt-category').length")) >= source.groups, 180000);
+    const times = [];
+    let rowsInPage = 0;
+    for (let i = 0; i < rounds; i++) {
+      // Alternate two groups so that every click opens a category afresh.
+      for (const group of [1, 2]) {
+        const result = await app.runAsync(openCategory, `Group ${group}`, `Channel ${group} `);
+        times.push(result.firstRows);
+        rowsInPage = result.rowsInPage;
+      }
+    }
+    const idle = await app.runAsync(scrollFrames, 0);
+    const wheel = await app.runAsync(scrollFrames, 40);
+    await app.run("document.querySelector('.lt-channels__scroll').scrollTop = 0");
+    const scroll = await app.runAsync(scrollFrames, 400);
+    figures.push({
+      source: `${source.name} (${source.size})`,
+      category: source.size / source.groups,
+      "first rows median ms": median(times).toFixed(1),
+      "first rows max ms": Math.max(...times).toFixed(1),
+      "rows in page": rowsInPage,
+      "idle frame median ms": idle.median.toFixed(1),
+      "40 px/frame median ms": wheel.median.toFixed(1),
+      "40 px/frame p95 ms": wheel.p95.toFixed(1),
+      "400 px/frame median ms": scroll.median.toFixed(1),
+      "400 px/frame p95 ms": scroll.p95.toFixed(1),
+    });
+  }
+  console.table(figures);
+} finally {
+  await app.stop();
+  panel.kill();
+}
