@@ -60,10 +60,19 @@ const openCategory = `
   return { firstRows, rowsInPage: document.querySelectorAll('.lt-row').length };`;
 
 // Scrolls the list for two seconds, one step a frame (0: no scrolling, the
-// page's own frame rate; 40 px is about a wheel notch); frame intervals in ms.
+// page's own frame rate; 40 px is about a wheel notch); frame intervals in ms,
+// and the script time of each scroll event (the list's own work: the
+// virtualiser and React drawing the new rows), which tells the interface's
+// cost apart from the web view's painting.
 const scrollFrames = `
   const [stepPx] = arguments;
   const list = document.querySelector('.lt-channels__scroll');
+  const scripts = [];
+  let eventStart = 0;
+  const before = () => { eventStart = performance.now(); };
+  const after = () => { scripts.push(performance.now() - eventStart); };
+  list.addEventListener('scroll', before, { capture: true });
+  list.addEventListener('scroll', after);
   const intervals = [];
   let last = performance.now();
   const end = last + 2000;
@@ -76,8 +85,12 @@ const scrollFrames = `
     };
     requestAnimationFrame(step);
   });
+  list.removeEventListener('scroll', before, { capture: true });
+  list.removeEventListener('scroll', after);
   intervals.sort((a, b) => a - b);
-  return { frames: intervals.length, median: intervals[intervals.length >> 1], p95: intervals[Math.floor(intervals.length * 0.95)], max: intervals[intervals.length - 1], scrolledTo: list.scrollTop };`;
+  scripts.sort((a, b) => a - b);
+  return { scriptMedian: scripts[scripts.length >> 1] ?? 0, scriptP95: scripts[Math.floor(scripts.length * 0.95)] ?? 0,
+    frames: intervals.length, median: intervals[intervals.length >> 1], p95: intervals[Math.floor(intervals.length * 0.95)], max: intervals[intervals.length - 1], scrolledTo: list.scrollTop };`;
 
 const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
 
@@ -119,6 +132,7 @@ try {
       "40 px/frame p95 ms": wheel.p95.toFixed(1),
       "400 px/frame median ms": scroll.median.toFixed(1),
       "400 px/frame p95 ms": scroll.p95.toFixed(1),
+      "script per scroll median/p95 ms": `${scroll.scriptMedian.toFixed(1)} / ${scroll.scriptP95.toFixed(1)}`,
     });
   }
   console.table(figures);
