@@ -147,28 +147,53 @@ async function main() {
       "return (await window.__KESTRO_DATA__.channelCache.loadChannels('bench'))?.length + ' channels';",
     );
 
+    // The noise floor of a busy shared machine: work that yields every 5 ms.
+    await runOp(
+      "reference: 5 ms tasks for 2 s",
+      `const end = performance.now() + 2000;
+       while (performance.now() < end) {
+         const until = performance.now() + 5;
+         while (performance.now() < until);
+         await new Promise((r) => setTimeout(r, 0));
+       }
+       return null;`,
+    );
+
     if (STEPS) {
-      console.log("\nsteps of the round trip, one by one");
+      console.log("\nsteps of the round trip: sliced as the cache runs them, and in one step as before");
       const D = "window.__KESTRO_DATA__";
+      const P = "TR59ptY9aAtBAdovUgFKBfx7Pf2hGGbGyPX";
+      const SQL = `await ${D}.sql.loadDatabase("sqlite:zozedivure_epg.db")`;
       await app.runAsync(
-        `window.__s = {}; window.__s.json = await ${D}.listCodec.stringifyList(window.__benchChannels);
+        `const D = ${D}; window.__s = {};
+         window.__s.parts = await D.listCodec.listToUtf8Parts(window.__benchChannels);
+         window.__s.pieces = await D.crypto.encryptParts(window.__s.parts, "${P}");
+         window.__s.sealed = window.__s.pieces.join("");
+         window.__s.json = JSON.stringify(window.__benchChannels);
          window.__s.plain = new TextEncoder().encode(window.__s.json);
-         window.__s.sealed = await ${D}.listCodec.encipherList(window.__benchChannels, "TR59ptY9aAtBAdovUgFKBfx7Pf2hGGbGyPX");`,
+         window.__s.cipherParts = await D.crypto.bytesFromBase64Pieces(window.__s.pieces);
+         window.__s.plainParts = await D.crypto.decryptPieces(window.__s.pieces, "${P}");
+         window.__s.textPieces = await D.text.decodeUtf8Pieces(window.__s.plainParts);
+         await ${D}.channelCache.saveChannels("steps", []);`,
       );
       const steps = [
-        ["stringifyList", `await ${D}.listCodec.stringifyList(window.__benchChannels)`],
-        ["JSON.stringify whole list", "JSON.stringify(window.__benchChannels)"],
-        ["TextEncoder.encode whole text", "new TextEncoder().encode(window.__s.json)"],
-        ["encryptBytes (WebCrypto + Base64)", `await ${D}.crypto.encryptBytes(window.__s.plain, "TR59ptY9aAtBAdovUgFKBfx7Pf2hGGbGyPX")`],
-        ["crypto.subtle.encrypt alone", `await crypto.subtle.encrypt({ name: "AES-CBC", iv: new Uint8Array(16) }, await crypto.subtle.importKey("raw", new Uint8Array(32), "AES-CBC", false, ["encrypt"]), window.__s.plain)`],
-        ["bytesToBase64 whole ciphertext", `${D}.crypto.bytesToBase64(window.__s.plain)`],
-        ["base64ToBytes whole text", `${D}.crypto.base64ToBytes(window.__s.sealed)`],
-        ["bridge: execute with the row", `await window.__KESTRO_BRIDGE__.invoke("plugin:sql|execute", { db: "sqlite:zozedivure_epg.db", query: "INSERT OR REPLACE INTO channels (playlist_id, encrypted_data, channel_count, cached_at) VALUES ($1, $2, $3, $4)", values: ["steps", window.__s.sealed, 1, 0] })`],
-        ["bridge: select the row", `await window.__KESTRO_BRIDGE__.invoke("plugin:sql|select", { db: "sqlite:zozedivure_epg.db", query: "SELECT encrypted_data FROM channels WHERE playlist_id = $1", values: ["steps"] })`],
-        ["decryptBytes (Base64 + WebCrypto)", `await ${D}.crypto.decryptBytes(window.__s.sealed, "TR59ptY9aAtBAdovUgFKBfx7Pf2hGGbGyPX")`],
-        ["TextDecoder.decode whole text", `new TextDecoder("utf-8", { fatal: true }).decode(window.__s.plain)`],
-        ["parseList", `await ${D}.listCodec.parseList(window.__s.json)`],
-        ["JSON.parse whole text", "JSON.parse(window.__s.json)"],
+        ["listToUtf8Parts (JSON + UTF-8)", `await ${D}.listCodec.listToUtf8Parts(window.__benchChannels)`],
+        ["  one step: JSON.stringify", "JSON.stringify(window.__benchChannels)"],
+        ["  one step: TextEncoder.encode", "new TextEncoder().encode(window.__s.json)"],
+        ["encryptParts (AES + Base64)", `await ${D}.crypto.encryptParts(window.__s.parts, "${P}")`],
+        ["  one step: crypto.subtle.encrypt", `await crypto.subtle.encrypt({ name: "AES-CBC", iv: new Uint8Array(16) }, await crypto.subtle.importKey("raw", new Uint8Array(32), "AES-CBC", false, ["encrypt"]), window.__s.plain)`],
+        ["  one step: Uint8Array.toBase64", "window.__s.plain.toBase64()"],
+        ["replaceRow (pieces, SQL join)", `await ${D}.sql.replaceRow(${SQL}, "channels", { playlist_id: "steps", encrypted_data: window.__s.pieces, channel_count: 1, cached_at: 0 })`],
+        ["  one step: execute with the row", `await window.__KESTRO_BRIDGE__.invoke("plugin:sql|execute", { db: "sqlite:zozedivure_epg.db", query: "INSERT OR REPLACE INTO channels (playlist_id, encrypted_data, channel_count, cached_at) VALUES ($1, $2, $3, $4)", values: ["steps", window.__s.sealed, 1, 0] })`],
+        ["selectLargeText (streamed)", `await ${D}.sql.selectLargeText(${SQL}, "SELECT encrypted_data FROM channels WHERE playlist_id = $1", ["steps"], "encrypted_data")`],
+        ["  one step: select the row", `await window.__KESTRO_BRIDGE__.invoke("plugin:sql|select", { db: "sqlite:zozedivure_epg.db", query: "SELECT encrypted_data FROM channels WHERE playlist_id = $1", values: ["steps"] })`],
+        ["bytesFromBase64Pieces", `await ${D}.crypto.bytesFromBase64Pieces(window.__s.pieces)`],
+        ["  one step: Uint8Array.fromBase64", "Uint8Array.fromBase64(window.__s.sealed)"],
+        ["decryptPieces (Base64 + AES)", `await ${D}.crypto.decryptPieces(window.__s.pieces, "${P}")`],
+        ["decodeUtf8Pieces", `await ${D}.text.decodeUtf8Pieces(window.__s.plainParts)`],
+        ["  one step: TextDecoder.decode", `new TextDecoder("utf-8", { fatal: true }).decode(window.__s.plain)`],
+        ["parseListPieces", `await ${D}.listCodec.parseListPieces(window.__s.textPieces)`],
+        ["  one step: JSON.parse", "JSON.parse(window.__s.json)"],
       ];
       for (const [name, expression] of steps) await runOp(name, `${expression}; return null;`);
       await app.run("delete window.__s");

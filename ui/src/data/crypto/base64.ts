@@ -1,5 +1,5 @@
 // Base64 of large byte arrays without building one huge argument list.
-import { concatBytes } from "../concat-bytes";
+import { reslice } from "../byte-slices";
 import { yieldToInterface } from "../yield-to-interface";
 
 interface Base64Native {
@@ -44,44 +44,40 @@ export function base64ToBytes(text: string): Uint8Array {
 }
 
 // Whole cache rows are tens of megabytes: in slices with a yield between
-// them. Slice lengths are multiples of 3 bytes and 4 characters, so that no
-// slice but the last has padding and the joined text equals the one-step form.
+// them. Slices are whole groups (3 bytes, 4 characters), so that no slice but
+// the last has padding and the joined pieces equal the one-step form.
 const BYTES_PER_SLICE = 3 << 18;
 const CHARS_PER_SLICE = 4 << 18;
 
-export async function bytesToBase64InSlices(bytes: Uint8Array): Promise<string> {
-  if (bytes.length <= BYTES_PER_SLICE) return bytesToBase64(bytes);
-  const parts: string[] = [];
-  for (let start = 0; start < bytes.length; start += BYTES_PER_SLICE) {
-    parts.push(bytesToBase64(bytes.subarray(start, start + BYTES_PER_SLICE)));
+/** Base64 of the bytes in `parts`, as pieces whose joined text is the Base64 of the whole. */
+export async function base64Pieces(parts: readonly Uint8Array[], sliceBytes = BYTES_PER_SLICE): Promise<string[]> {
+  const pieces: string[] = [];
+  for (const slice of reslice(parts, sliceBytes - (sliceBytes % 3))) {
+    pieces.push(bytesToBase64(slice));
     await yieldToInterface();
   }
-  return parts.join("");
+  return pieces;
 }
 
-async function withoutWhitespace(text: string): Promise<string> {
-  let found = false;
-  for (let start = 0; start < text.length && !found; start += CHARS_PER_SLICE) {
-    found = /\s/.test(text.slice(start, start + CHARS_PER_SLICE));
-    await yieldToInterface();
-  }
-  if (!found) return text;
-  const parts: string[] = [];
-  for (let start = 0; start < text.length; start += CHARS_PER_SLICE) {
-    parts.push(text.slice(start, start + CHARS_PER_SLICE).replace(/\s/g, ""));
-    await yieldToInterface();
-  }
-  return parts.join("");
-}
-
-/** Decodes Base64 (line breaks allowed) like base64ToBytes, slice by slice. */
-export async function base64ToBytesInSlices(text: string): Promise<Uint8Array> {
-  if (text.length <= CHARS_PER_SLICE) return base64ToBytes(text);
-  const clean = await withoutWhitespace(text);
+/**
+ * Decodes Base64 (line breaks allowed) like base64ToBytes, slice by slice,
+ * into parts. The text may come in pieces of any length (as read from a
+ * streamed answer).
+ */
+export async function bytesFromBase64Pieces(pieces: readonly string[], sliceChars = CHARS_PER_SLICE): Promise<Uint8Array[]> {
+  if (pieces.length === 1 && pieces[0].length <= sliceChars) return [base64ToBytes(pieces[0])];
   const parts: Uint8Array[] = [];
-  for (let start = 0; start < clean.length; start += CHARS_PER_SLICE) {
-    parts.push(base64ToBytes(clean.slice(start, start + CHARS_PER_SLICE)));
-    await yieldToInterface();
+  let carry = "";
+  for (const piece of pieces) {
+    for (let start = 0; start < piece.length; start += sliceChars) {
+      let chunk = carry + piece.slice(start, start + sliceChars);
+      if (/\s/.test(chunk)) chunk = chunk.replace(/\s/g, "");
+      const whole = chunk.length - (chunk.length % 4);
+      carry = chunk.slice(whole);
+      if (whole > 0) parts.push(base64ToBytes(chunk.slice(0, whole)));
+      await yieldToInterface();
+    }
   }
-  return concatBytes(parts);
+  if (carry) parts.push(base64ToBytes(carry));
+  return parts;
 }

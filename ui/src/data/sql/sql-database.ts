@@ -1,5 +1,5 @@
 // The shell's SQL facility: SQLite files opened by name ("sqlite:<file>").
-import { invoke } from "../../bridge";
+import { invoke, invokeStream } from "../../bridge";
 
 export type SqlValue = string | number | null | boolean;
 
@@ -12,6 +12,8 @@ export interface SqlDatabase {
   readonly name: string;
   execute(query: string, values?: SqlValue[]): Promise<ExecuteResult>;
   select<Row = Record<string, unknown>>(query: string, values?: SqlValue[]): Promise<Row[]>;
+  /** The rows as JSON text, in pieces as they arrive: for answers too large to take in one step. */
+  selectStream(query: string, values?: SqlValue[]): Promise<ReadableStream<Uint8Array>>;
   close(): Promise<void>;
 }
 
@@ -38,6 +40,13 @@ export async function loadDatabase(name: string): Promise<SqlDatabase> {
       return { rowsAffected, lastInsertId };
     },
     select: <Row>(query: string, values: SqlValue[] = []) => call<Row[]>("plugin:sql|select", { db, query, values }),
+    async selectStream(query, values = []) {
+      try {
+        return await invokeStream("plugin:sql|select", { db, query, values });
+      } catch (failure) {
+        throw asError(failure);
+      }
+    },
     close: () => call<void>("plugin:sql|close", { db }),
   };
 }
