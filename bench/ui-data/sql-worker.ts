@@ -12,8 +12,11 @@ const handlers = sqlHandlersWith(await initSqlJs(), new Map());
 parentPort!.on("message", ({ id, name, body }: { id: number; name: string; body: string }) => {
   try {
     const result = handlers[name](JSON.parse(body));
-    parentPort!.postMessage({ id, ok: true, text: JSON.stringify(result ?? null) });
+    // Handed over as bytes (moved, not copied), as the core answers the web view.
+    const binary = result instanceof Uint8Array;
+    const bytes = binary ? result.slice() : new TextEncoder().encode(JSON.stringify(result ?? null));
+    parentPort!.postMessage({ id, ok: true, binary, bytes }, [bytes.buffer]);
   } catch (error) {
-    parentPort!.postMessage({ id, ok: false, text: String(error) });
+    parentPort!.postMessage({ id, ok: false, bytes: new TextEncoder().encode(String(error)) });
   }
 });

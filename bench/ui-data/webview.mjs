@@ -93,6 +93,7 @@ function best(results) {
     frameGap: worst("frameGap"),
     longTask: worst("longTask"),
     value: sorted[0].value,
+    perRun: results.map((r) => Math.max(r.timerGap, r.messageGap).toFixed(0)).join("/"),
   };
 }
 
@@ -100,7 +101,7 @@ const cell = (v, width = 8) => (v === null ? "n/a" : v.toFixed(0)).padStart(widt
 function printRow(name, m) {
   const worstGap = Math.max(m.timerGap, m.messageGap);
   console.log(
-    `${name.padEnd(40)}${cell(m.ms)}${cell(m.timerGap)}${cell(m.messageGap)}${cell(m.frameGap)}${cell(m.longTask)}   ${worstGap > 100 ? "OVER 100 ms" : "ok"}${m.value !== undefined && m.value !== null ? `   ${m.value}` : ""}`,
+    `${name.padEnd(40)}${cell(m.ms)}${cell(m.timerGap)}${cell(m.messageGap)}${cell(m.frameGap)}${cell(m.longTask)}${m.perRun.padStart(16)}   ${worstGap > 100 ? "OVER 100 ms" : "ok"}${m.value !== undefined && m.value !== null ? `   ${m.value}` : ""}`,
   );
 }
 
@@ -115,7 +116,7 @@ async function main() {
     console.log(`${ENTRIES.toLocaleString("en-US")} entries, best wall time of ${RUNS}, longest gaps over all runs`);
     console.log(`PerformanceObserver "longtask": ${longTask ? "supported" : "not supported by this engine"}`);
     console.log(`load average ${loadavg().map((l) => l.toFixed(2)).join(" ")} on ${cpus().length} cores\n`);
-    console.log(`${"operation".padEnd(40)}${"wall ms".padStart(8)}${"timer".padStart(8)}${"message".padStart(8)}${"frame".padStart(8)}${"longtask".padStart(8)}   (longest gaps, ms)`);
+    console.log(`${"operation".padEnd(40)}${"wall ms".padStart(8)}${"timer".padStart(8)}${"message".padStart(8)}${"frame".padStart(8)}${"longtask".padStart(8)}${"per run".padStart(16)}   (longest gaps, ms)`);
 
     const info = await app.runAsync(
       `const text = window.__bench.playlist(arguments[0]);
@@ -185,7 +186,8 @@ async function main() {
         ["  one step: Uint8Array.toBase64", "window.__s.plain.toBase64()"],
         ["replaceRow (pieces, SQL join)", `await ${D}.sql.replaceRow(${SQL}, "channels", { playlist_id: "steps", encrypted_data: window.__s.pieces, channel_count: 1, cached_at: 0 })`],
         ["  one step: execute with the row", `await window.__KESTRO_BRIDGE__.invoke("plugin:sql|execute", { db: "sqlite:zozedivure_epg.db", query: "INSERT OR REPLACE INTO channels (playlist_id, encrypted_data, channel_count, cached_at) VALUES ($1, $2, $3, $4)", values: ["steps", window.__s.sealed, 1, 0] })`],
-        ["selectLargeText (streamed)", `await ${D}.sql.selectLargeText(${SQL}, "SELECT encrypted_data FROM channels WHERE playlist_id = $1", ["steps"], "encrypted_data")`],
+        ["readLargeText (1 MB ranges)", `const db = ${SQL}; const [{ id }] = await db.select("SELECT rowid AS id FROM channels WHERE playlist_id = $1", ["steps"]); await ${D}.sql.readLargeText(db, "channels", "encrypted_data", id)`],
+        ["  streamed: select read as it arrives", `const r = (await fetch("ipc://localhost/" + encodeURIComponent("plugin:sql|select"), { method: "POST", body: JSON.stringify({ db: "sqlite:zozedivure_epg.db", query: "SELECT encrypted_data FROM channels WHERE playlist_id = $1", values: ["steps"] }) })).body.getReader(); while (!(await r.read()).done);`],
         ["  one step: select the row", `await window.__KESTRO_BRIDGE__.invoke("plugin:sql|select", { db: "sqlite:zozedivure_epg.db", query: "SELECT encrypted_data FROM channels WHERE playlist_id = $1", values: ["steps"] })`],
         ["bytesFromBase64Pieces", `await ${D}.crypto.bytesFromBase64Pieces(window.__s.pieces)`],
         ["  one step: Uint8Array.fromBase64", "Uint8Array.fromBase64(window.__s.sealed)"],

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { invoke, invokeStream, isInShell, listen } from "./index";
+import { invoke, isInShell, listen } from "./index";
 import { CommandFailure, installFakeBridge, type FakeBridge } from "../test/fake-bridge";
 
 describe("bridge client", () => {
@@ -23,13 +23,6 @@ describe("bridge client", () => {
     const bytes = await invoke<Uint8Array>("proxy_stream", { url: "http://x/seg.ts" });
     expect(bytes).toBeInstanceOf(Uint8Array);
     expect(Array.from(bytes)).toEqual([0, 1, 255]);
-  });
-
-  it("hands over an answer as a stream of its bytes, or rejects with the failure text", async () => {
-    bridge = installFakeBridge({ rows: () => [{ text: "Ñ" }], broken: () => new CommandFailure("no such table: t") });
-    const stream = await invokeStream("rows");
-    expect(await new Response(stream).text()).toBe('[{"text":"Ñ"}]');
-    await expect(invokeStream("broken")).rejects.toBe("no such table: t");
   });
 
   it("encodes command names that are not plain words", async () => {

@@ -1,5 +1,5 @@
 // The only way the interface reaches the core.
-export { invoke, invokeStream } from "./invoke";
+export { invoke } from "./invoke";
 export type { CommandArgs } from "./invoke";
 export { listen } from "./listen";
 export type { Unlisten } from "./listen";

@@ -5,7 +5,7 @@ const COMMAND_BASE = "ipc://localhost/";
 
 export type CommandArgs = Record<string, unknown>;
 
-async function send(name: string, args: CommandArgs): Promise<Response> {
+export async function invoke<T = unknown>(name: string, args: CommandArgs = {}): Promise<T> {
   let response: Response;
   try {
     response = await fetch(COMMAND_BASE + encodeURIComponent(name), {
@@ -16,24 +16,9 @@ async function send(name: string, args: CommandArgs): Promise<Response> {
     throw `command ${name} could not reach the core: ${String(error)}`;
   }
   if (!response.ok) throw await response.text();
-  return response;
-}
-
-export async function invoke<T = unknown>(name: string, args: CommandArgs = {}): Promise<T> {
-  const response = await send(name, args);
   const type = response.headers.get("Content-Type") ?? "";
   if (type.startsWith("application/octet-stream")) {
     return new Uint8Array(await response.arrayBuffer()) as T;
   }
   return (await response.json()) as T;
-}
-
-/**
- * Like invoke, but hands over the answer's bytes as they arrive (JSON text
- * for JSON answers). The web view takes a whole answer of tens of megabytes
- * in one step that holds the interface; read piece by piece, it does not.
- */
-export async function invokeStream(name: string, args: CommandArgs = {}): Promise<ReadableStream<Uint8Array>> {
-  const response = await send(name, args);
-  return response.body ?? new Blob([await response.arrayBuffer()]).stream();
 }

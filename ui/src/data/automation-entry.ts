@@ -2,7 +2,7 @@
 // benchmarks. Loaded only while WebDriver controls the page (the shell's
 // automation mode), never in a user's session.
 import { channelCache } from "./cache/channel-cache";
-import { replaceRow, selectLargeText } from "./cache/large-rows";
+import { readLargeText, replaceRow } from "./cache/large-rows";
 import { decipherList, encipherList, encipherListPieces, listToUtf8Parts, parseList, parseListPieces, stringifyList } from "./cache/list-codec";
 import { base64Pieces, bytesFromBase64Pieces } from "./crypto/base64";
 import { decryptPieces, encryptParts } from "./crypto/openssl-aes";
@@ -24,5 +24,5 @@ window.__KESTRO_DATA__ = {
   listCodec: { stringifyList, parseList, parseListPieces, listToUtf8Parts, encipherList, encipherListPieces, decipherList },
   crypto: { encryptParts, decryptPieces, base64Pieces, bytesFromBase64Pieces },
   text: { encodeUtf8, decodeUtf8Pieces },
-  sql: { loadDatabase, replaceRow, selectLargeText },
+  sql: { loadDatabase, replaceRow, readLargeText },
 };

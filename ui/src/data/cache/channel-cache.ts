@@ -4,7 +4,7 @@ import { CHANNEL_CACHE_PASSPHRASE } from "../../config/build-settings";
 import type { ChannelRecord, MovieRecord, SeriesRecord } from "../../state/types";
 import { loadDatabase, type SqlDatabase } from "../sql/sql-database";
 import { SQLITE_DISABLED, errorMessage, isCacheAvailable } from "./availability";
-import { replaceRow, selectLargeText } from "./large-rows";
+import { readLargeText, replaceRow } from "./large-rows";
 import { decipherList, encipherListPieces } from "./list-codec";
 
 export const CHANNEL_DB = "sqlite:zozedivure_epg.db";
@@ -52,24 +52,18 @@ async function loadList<T>(kind: Kind, playlistId: string): Promise<T[] | null> 
   try {
     const db = await open();
     const count = COUNT_COLUMN[kind];
-    const rows = await db.select<{ cached_at: number } & Record<string, number>>(
-      `SELECT cached_at, ${count} FROM ${kind} WHERE playlist_id = $1`,
+    const rows = await db.select<{ row_id: number; cached_at: number } & Record<string, number>>(
+      `SELECT rowid AS row_id, cached_at, ${count} FROM ${kind} WHERE playlist_id = $1`,
       [playlistId],
     );
     const row = rows[0];
     if (!row) return null;
-    // The enciphered list on its own, streamed: it may be tens of megabytes.
-    const encrypted = await selectLargeText(
-      db,
-      `SELECT encrypted_data FROM ${kind} WHERE playlist_id = $1`,
-      [playlistId],
-      "encrypted_data",
-    );
-    if (encrypted === null) return null;
     const ageMinutes = Math.max(0, Math.floor((Date.now() - Number(row.cached_at)) / 60_000));
     console.log(
       `${TAG} Loading ${row[count]} ${kind} for playlist ${playlistId}, cached ${Math.floor(ageMinutes / 60)}h ${ageMinutes % 60}m ago`,
     );
+    // The enciphered list is read in ranges: it may be tens of megabytes.
+    const encrypted = await readLargeText(db, kind, "encrypted_data", row.row_id);
     try {
       return await decipherList<T>(encrypted, CHANNEL_CACHE_PASSPHRASE);
     } catch (error) {

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { installFakeBridge, type FakeBridge } from "../../test/fake-bridge";
 import { sqlHandlers, type SqlFiles } from "../../test/sql-bridge";
 import { loadDatabase, type SqlDatabase } from "../sql/sql-database";
-import { replaceRow, ROW_NOT_WHOLE, selectLargeText } from "./large-rows";
+import { readLargeText, replaceRow, ROW_NOT_WHOLE } from "./large-rows";
 
 let bridge: FakeBridge;
 let files: SqlFiles;
@@ -17,7 +17,10 @@ beforeEach(async () => {
 afterEach(() => bridge.restore());
 
 const stored = (id: string) => files.get("sqlite:rows.db")!.exec("SELECT data, n FROM t WHERE id = ?", [id])[0]?.values[0];
-const select = (id: string) => selectLargeText(db, "SELECT data FROM t WHERE id = $1", [id], "data");
+async function read(id: string, bytesPerRead?: number): Promise<string> {
+  const [{ row }] = await db.select<{ row: number }>("SELECT rowid AS row FROM t WHERE id = $1", [id]);
+  return (await readLargeText(db, "t", "data", row, bytesPerRead)).join("");
+}
 
 describe("large rows", () => {
   it("writes a long text in pieces into the same row a single statement writes, and reads it back", async () => {
@@ -33,15 +36,14 @@ describe("large rows", () => {
     expect(stored("a")).toEqual(["short", 1]);
     expect(files.get("sqlite:rows.db")!.exec("SELECT count(*) FROM temp.cache_upload")[0].values[0][0]).toBe(0);
 
-    expect((await select("b"))!.join("")).toBe(base64);
-    expect(await select("none")).toBeNull();
+    for (const size of [1, 100, 4_000, 4_001]) expect(await read("b", size)).toBe(base64);
   });
 
-  it("keeps text with escapes, quotes and surrogate pairs exact", async () => {
-    const text = 'line\nbreak "quoted" back\\slash 📺'.repeat(20);
+  it("keeps text with escapes, quotes and surrogate pairs exact, also where a piece or a read cuts it", async () => {
+    const text = 'line\nbreak "quoted" back\\slash Ñ€📺'.repeat(20);
     await replaceRow(db, "t", { id: "x", data: text, n: 1 }, 7);
     expect(stored("x")).toEqual([text, 1]);
-    expect((await select("x"))!.join("")).toBe(text);
+    for (const size of [1, 2, 3, 5]) expect(await read("x", size)).toBe(text);
   });
 
   it("writes nothing when a piece went missing", async () => {

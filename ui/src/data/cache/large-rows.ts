@@ -1,9 +1,9 @@
 // Cache rows of tens of megabytes cross the bridge in pieces. The web view
-// copies a request body or an answer in one step on its main thread (about
-// half a second for 45 MB on these machines), so a large text goes up as
-// several requests that SQLite joins into the row in one statement, and
-// comes back as a streamed answer read piece by piece. The stored row is the
-// same as when written in one request.
+// handles a request body or an answer on its main thread (about half a
+// second for 45 MB on these machines), so a large text goes up as several
+// requests that SQLite joins into the row in one statement, and comes back
+// in ranges read straight from the cell. The stored row is the same as when
+// written in one request.
 import type { SqlDatabase, SqlValue } from "../sql/sql-database";
 import { yieldToInterface } from "../yield-to-interface";
 
@@ -85,86 +85,29 @@ export async function replaceRow(
   }
 }
 
-const BYTES_PER_SLICE = 1 << 20;
-
-interface AnswerText {
-  pieces: string[];
-  /** Whether the text has a backslash, which only a JSON escape can be. */
-  escapes: boolean;
-  quotes: number;
-}
-
-function countQuotes(text: string): number {
-  let count = 0;
-  for (let at = text.indexOf('"'); at >= 0; at = text.indexOf('"', at + 1)) count++;
-  return count;
-}
+const BYTES_PER_READ = 1 << 20;
 
 /**
- * The answer's text in pieces. The chunks are only collected while they
- * arrive (the web view's own delivery of a large answer already keeps its
- * main thread busy) and decoded afterwards, a slice at a time.
+ * The text of one cell (table, column, rowid) in pieces, read a megabyte at
+ * a time. One answer of tens of megabytes, even streamed, arrives faster than
+ * the web view hands it over and keeps its main thread busy for hundreds of
+ * milliseconds; an answer of a megabyte does not.
  */
-async function readAnswer(stream: ReadableStream<Uint8Array>): Promise<AnswerText> {
-  const chunks: Uint8Array[] = [];
-  const reader = stream.getReader();
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    chunks.push(value);
-  }
-  const decoder = new TextDecoder();
-  const answer: AnswerText = { pieces: [], escapes: false, quotes: 0 };
-  const take = (piece: string) => {
-    if (!piece) return;
-    answer.pieces.push(piece);
-    answer.escapes ||= piece.includes("\\");
-    answer.quotes += countQuotes(piece);
-  };
-  for (const chunk of chunks) {
-    for (let start = 0; start < chunk.length; start += BYTES_PER_SLICE) {
-      take(decoder.decode(chunk.subarray(start, start + BYTES_PER_SLICE), { stream: true }));
-      if (chunk.length > BYTES_PER_SLICE || answer.pieces.length % 16 === 0) await yieldToInterface();
-    }
-  }
-  take(decoder.decode());
-  return answer;
-}
-
-/** The pieces between `prefix` and `suffix`, or null when the text is not framed so. */
-function unframe(pieces: string[], prefix: string, suffix: string): string[] | null {
-  const rest = [...pieces];
-  let head = "";
-  while (head.length < prefix.length && rest.length) head += rest.shift();
-  if (!head.startsWith(prefix)) return null;
-  rest.unshift(head.slice(prefix.length));
-  let tail = "";
-  while (tail.length < suffix.length && rest.length) tail = rest.pop() + tail;
-  if (!tail.endsWith(suffix)) return null;
-  rest.push(tail.slice(0, tail.length - suffix.length));
-  return rest;
-}
-
-/**
- * The text in `column` of the first row that `query` selects (it selects that
- * one column), in pieces; null when there is no row. A plain JSON string
- * without escapes (Base64, as the cache rows hold) is taken piece by piece
- * from the streamed answer; anything else is parsed as a whole.
- */
-export async function selectLargeText(
+export async function readLargeText(
   db: SqlDatabase,
-  query: string,
-  values: SqlValue[],
+  table: string,
   column: string,
-): Promise<string[] | null> {
-  const { pieces, escapes, quotes } = await readAnswer(await db.selectStream(query, values));
-  const prefix = `[{${JSON.stringify(column)}:"`;
-  // One row, one column, one string without escapes: four quotes in all.
-  const inner = !escapes && quotes === countQuotes(prefix) + 1 ? unframe(pieces, prefix, '"}]') : null;
-  if (inner) return inner;
-  const rows = JSON.parse(pieces.join("")) as Record<string, unknown>[];
-  if (!rows.length) return null;
-  const value = rows[0][column];
-  if (typeof value !== "string") throw new Error(`${column} is not text`);
-  return [value];
+  rowid: number,
+  bytesPerRead = BYTES_PER_READ,
+): Promise<string[]> {
+  const decoder = new TextDecoder("utf-8", { fatal: true });
+  const pieces: string[] = [];
+  for (let offset = 0; ; offset += bytesPerRead) {
+    const bytes = await db.readRange(table, column, rowid, offset, bytesPerRead);
+    const last = bytes.length < bytesPerRead;
+    // A character cut at the end of a read is completed by the next one.
+    pieces.push(decoder.decode(bytes, { stream: !last }));
+    if (last) return pieces;
+    await yieldToInterface();
+  }
 }

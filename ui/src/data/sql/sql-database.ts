@@ -1,5 +1,5 @@
 // The shell's SQL facility: SQLite files opened by name ("sqlite:<file>").
-import { invoke, invokeStream } from "../../bridge";
+import { invoke } from "../../bridge";
 
 export type SqlValue = string | number | null | boolean;
 
@@ -12,8 +12,12 @@ export interface SqlDatabase {
   readonly name: string;
   execute(query: string, values?: SqlValue[]): Promise<ExecuteResult>;
   select<Row = Record<string, unknown>>(query: string, values?: SqlValue[]): Promise<Row[]>;
-  /** The rows as JSON text, in pieces as they arrive: for answers too large to take in one step. */
-  selectStream(query: string, values?: SqlValue[]): Promise<ReadableStream<Uint8Array>>;
+  /**
+   * Up to `length` bytes from `offset` of one TEXT or BLOB cell, read without
+   * loading the whole value (empty at or past its end): a cell of tens of
+   * megabytes is read a piece at a time.
+   */
+  readRange(table: string, column: string, rowid: number, offset: number, length: number): Promise<Uint8Array>;
   close(): Promise<void>;
 }
 
@@ -40,13 +44,8 @@ export async function loadDatabase(name: string): Promise<SqlDatabase> {
       return { rowsAffected, lastInsertId };
     },
     select: <Row>(query: string, values: SqlValue[] = []) => call<Row[]>("plugin:sql|select", { db, query, values }),
-    async selectStream(query, values = []) {
-      try {
-        return await invokeStream("plugin:sql|select", { db, query, values });
-      } catch (failure) {
-        throw asError(failure);
-      }
-    },
+    readRange: (table, column, rowid, offset, length) =>
+      call<Uint8Array>("plugin:sql|read_range", { db, table, column, rowid, offset, length }),
     close: () => call<void>("plugin:sql|close", { db }),
   };
 }
