@@ -5,12 +5,39 @@
 // modules. For each operation it prints the wall time and the longest stretch
 // the page's main thread was held, seen by heartbeats: a timer chain, a
 // message-channel ping-pong and requestAnimationFrame timestamps (plus
-// long-task entries where the engine reports them). STEPS=1 adds the single
-// steps of the cache round trip, timed one by one.
+// long-task entries where the engine reports them). iptv-playlist-parser runs
+// in the same page for comparison. STEPS=1 adds the single steps of the cache
+// round trip, timed one by one, each beside the one-step form it replaces.
 //
 //   scripts/build.sh && node bench/ui-data/webview.mjs     (ENTRIES=100000 RUNS=3 STEPS=1)
-import { cpus, loadavg } from "node:os";
+import { execFileSync } from "node:child_process";
+import { existsSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { cpus, loadavg, tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
 import { startApp } from "../../tests/e2e/harness/index.mjs";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const root = resolve(here, "../..");
+
+/** iptv-playlist-parser bundled for the page, so that it runs in the same engine. */
+function peerParserScript() {
+  if (!existsSync(join(here, "node_modules/iptv-playlist-parser"))) {
+    execFileSync("npm", ["ci", "--no-audit", "--no-fund"], { cwd: here, stdio: "ignore" });
+  }
+  const entry = join(here, ".peer-entry.mjs");
+  const out = join(tmpdir(), `kestro-peer-${process.pid}.js`);
+  writeFileSync(entry, 'import parser from "iptv-playlist-parser";\nwindow.__peerParser = parser;\n');
+  try {
+    execFileSync(join(root, "ui/node_modules/.bin/rolldown"), [entry, "--format", "iife", "--platform", "browser", "-o", out], {
+      stdio: "ignore",
+    });
+    return readFileSync(out, "utf8");
+  } finally {
+    rmSync(entry, { force: true });
+    rmSync(out, { force: true });
+  }
+}
 
 const ENTRIES = Number(process.env.ENTRIES ?? 100_000);
 const RUNS = Number(process.env.RUNS ?? 3);
@@ -132,10 +159,12 @@ async function main() {
       for (let i = 0; i < RUNS; i++) {
         results.push(await app.runAsync(`return await window.__bench.measure(async () => { ${body} });`));
       }
-      printRow(name, best(results));
+      const m = best(results);
+      printRow(name, m);
+      return m;
     };
 
-    await runOp(
+    const ours = await runOp(
       `parseM3U (${info.mb.toFixed(1)} MB playlist)`,
       "return (await window.__KESTRO_DATA__.parseM3U(window.__benchText)).channels.length + ' entries';",
     );
@@ -148,6 +177,16 @@ async function main() {
       "return (await window.__KESTRO_DATA__.channelCache.loadChannels('bench'))?.length + ' channels';",
     );
 
+    // The peer parser last: its garbage should not land in the cache's figures.
+    await app.run(peerParserScript());
+    const peer = await runOp(
+      "iptv-playlist-parser 0.15.2 parse()",
+      "return window.__peerParser.parse(window.__benchText).items.length + ' entries';",
+    );
+    console.log(
+      `${"speed-up of parseM3U".padEnd(40)}${(peer.ms / ours.ms).toFixed(1).padStart(8)}x   ` +
+        `(${(info.mb / (ours.ms / 1000)).toFixed(0)} vs ${(info.mb / (peer.ms / 1000)).toFixed(0)} MB/s)`,
+    );
     // The noise floor of a busy shared machine: work that yields every 5 ms.
     await runOp(
       "reference: 5 ms tasks for 2 s",
