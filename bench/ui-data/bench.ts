@@ -134,13 +134,13 @@ async function main(): Promise<void> {
   installShell();
   // SQL runs on a worker thread, as it runs in the core, not in the web view.
   const worker = new Worker(resolve(here, ".sql-worker.mjs"), { workerData: { root } });
-  const pending = new Map<number, (reply: { ok: boolean; text: string }) => void>();
+  const pending = new Map<number, (reply: { ok: boolean; binary?: boolean; bytes: Uint8Array }) => void>();
   let nextId = 0;
-  worker.on("message", (reply: { id: number; ok: boolean; text: string }) => pending.get(reply.id)?.(reply));
+  worker.on("message", (reply: { id: number; ok: boolean; binary?: boolean; bytes: Uint8Array }) => pending.get(reply.id)?.(reply));
   globalThis.fetch = (async (input: RequestInfo | URL, init?: RequestInit) => {
     const name = decodeURIComponent(String(input).slice("ipc://localhost/".length));
     const id = nextId++;
-    const reply = await new Promise<{ ok: boolean; text: string }>((done) => {
+    const reply = await new Promise<{ ok: boolean; binary?: boolean; bytes: Uint8Array }>((done) => {
       pending.set(id, done);
       worker.postMessage({ id, name, body: String(init?.body ?? "{}") });
     });
@@ -148,9 +148,10 @@ async function main(): Promise<void> {
     // A plain stand-in for the web view's native Response (Node's is written in JS).
     return {
       ok: reply.ok,
-      headers: new Headers({ "Content-Type": "application/json" }),
-      json: async () => JSON.parse(reply.text),
-      text: async () => reply.text,
+      headers: new Headers({ "Content-Type": reply.binary ? "application/octet-stream" : "application/json" }),
+      json: async () => JSON.parse(Buffer.from(reply.bytes).toString("utf8")),
+      text: async () => Buffer.from(reply.bytes).toString("utf8"),
+      arrayBuffer: async () => reply.bytes.buffer.slice(reply.bytes.byteOffset, reply.bytes.byteOffset + reply.bytes.byteLength),
     } as unknown as Response;
   }) as typeof fetch;
   const channels = m3uChannelRecords((await parseM3U(synthetic)).channels, new Date());
@@ -161,8 +162,8 @@ async function main(): Promise<void> {
   const save = await best(() => channelCache.saveChannels("bench", channels));
   const load = await best(async () => (loaded = (await channelCache.loadChannels("bench"))?.length ?? 0));
   console.log = origLog;
-  row("  saveChannels (slices + WebCrypto + SQL)", save);
-  row("  loadChannels (SQL + WebCrypto + slices)", load, `${loaded} channels`);
+  row("  saveChannels (slices + WebCrypto + SQL in pieces)", save);
+  row("  loadChannels (SQL in ranges + WebCrypto + slices)", load, `${loaded} channels`);
 
   const key = randomBytes(32);
   const iv = randomBytes(16);

@@ -14,6 +14,10 @@ declare global {
 // The page's own bridge client, reachable by the end-to-end harness.
 window.__KESTRO_BRIDGE__ = { invoke, listen };
 
+// The data layer's modules, only while WebDriver drives the page (end-to-end
+// tests and benchmarks); a separate chunk that a user's session never loads.
+if (navigator.webdriver) void import("./data/automation-entry");
+
 // Files dropped on the window are reported by the shell; never let the web
 // view navigate away to a dropped file.
 window.addEventListener("dragover", (event) => event.preventDefault());

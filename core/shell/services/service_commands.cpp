@@ -82,6 +82,16 @@ Outcome sql_select(const Args& a, CommandContext& c) {
   return value(std::move(rows.value()));
 }
 
+Outcome sql_read_range(const Args& a, CommandContext& c) {
+  KESTRO_NEED(s, shell_services(c));
+  const double rowid = a.opt_number("rowid").value_or(-1);
+  if (rowid != static_cast<double>(static_cast<std::int64_t>(rowid))) return fail("rowid must be a whole number");
+  auto bytes = s.sql->read_range(a.text("db"), a.text("table"), a.text("column"), static_cast<std::int64_t>(rowid),
+                                 a.opt_u32("offset").value_or(0), a.opt_u32("length").value_or(1u << 20));
+  if (!bytes) return fail(bytes.error());
+  return Reply{Bytes{std::move(bytes.value())}};
+}
+
 Outcome sql_close(const Args& a, CommandContext& c) {
   KESTRO_NEED(s, shell_services(c));
   return value(s.sql->close(a.opt_text("db")));

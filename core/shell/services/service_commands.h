@@ -21,6 +21,7 @@ Outcome sql_load(const Args& a, CommandContext& c);
 Outcome sql_execute(const Args& a, CommandContext& c);  // [rows affected, last insert id]
 Outcome sql_select(const Args& a, CommandContext& c);
 Outcome sql_close(const Args& a, CommandContext& c);
+Outcome sql_read_range(const Args& a, CommandContext& c);
 
 // Start with system ("plugin:autostart|…").
 Outcome autostart_enable(const Args& a, CommandContext& c);

@@ -1,5 +1,7 @@
 #include "core/shell/services/sql_database.h"
 
+#include <algorithm>
+
 #include "core/shell/services/sql_values.h"
 
 namespace kestro::shell::sql {
@@ -81,6 +83,24 @@ Result<ExecuteResult> Database::run(std::string_view query, const nlohmann::json
   }
   result.last_insert_id = sqlite3_last_insert_rowid(db);
   return result;
+}
+
+Result<std::vector<std::uint8_t>> Database::read_range(std::string_view table, std::string_view column,
+                                                       std::int64_t rowid, std::uint64_t offset, std::uint32_t length) {
+  std::lock_guard lock(mutex_);
+  sqlite3* db = connection_.get();
+  sqlite3_blob* raw = nullptr;
+  const int rc = sqlite3_blob_open(db, "main", std::string(table).c_str(), std::string(column).c_str(), rowid, 0, &raw);
+  SqliteBlob blob(raw);
+  if (rc != SQLITE_OK) return fail(sqlite3_errmsg(db));
+  const auto size = static_cast<std::uint64_t>(sqlite3_blob_bytes(blob.get()));
+  std::vector<std::uint8_t> bytes;
+  if (offset >= size) return bytes;
+  bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(length, size - offset)));
+  if (sqlite3_blob_read(blob.get(), bytes.data(), static_cast<int>(bytes.size()), static_cast<int>(offset)) != SQLITE_OK) {
+    return fail(sqlite3_errmsg(db));
+  }
+  return bytes;
 }
 
 }  // namespace kestro::shell::sql

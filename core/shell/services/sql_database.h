@@ -8,6 +8,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string_view>
+#include <vector>
 
 #include "core/common/result.h"
 #include "core/shell/services/sqlite_handles.h"
@@ -30,6 +31,11 @@ class Database {
   Result<ExecuteResult> execute(std::string_view query, const nlohmann::json& values);
   // Rows of every row-returning statement of `query`, as objects.
   Result<nlohmann::json> select(std::string_view query, const nlohmann::json& values);
+  // Up to `length` bytes from `offset` of one TEXT or BLOB cell (table,
+  // column, rowid), read without loading the whole value: a large cell is
+  // read piece by piece. Empty at or past the end.
+  Result<std::vector<std::uint8_t>> read_range(std::string_view table, std::string_view column, std::int64_t rowid,
+                                               std::uint64_t offset, std::uint32_t length);
 
  private:
   explicit Database(SqliteConnection connection) : connection_(std::move(connection)) {}

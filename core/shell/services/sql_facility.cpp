@@ -57,6 +57,14 @@ Result<nlohmann::json> SqlFacility::select(std::string_view name, std::string_vi
   return db.value()->select(query, values);
 }
 
+Result<std::vector<std::uint8_t>> SqlFacility::read_range(std::string_view name, std::string_view table,
+                                                          std::string_view column, std::int64_t rowid,
+                                                          std::uint64_t offset, std::uint32_t length) {
+  auto db = database(name);
+  if (!db) return fail(db.error());
+  return db.value()->read_range(table, column, rowid, offset, length);
+}
+
 bool SqlFacility::close(const std::optional<std::string>& name) {
   std::lock_guard lock(mutex_);
   // A statement still running keeps its database alive until it ends.

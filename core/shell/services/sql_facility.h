@@ -31,6 +31,8 @@ class SqlFacility {
   // on first use.
   Result<ExecuteResult> execute(std::string_view name, std::string_view query, const nlohmann::json& values);
   Result<nlohmann::json> select(std::string_view name, std::string_view query, const nlohmann::json& values);
+  Result<std::vector<std::uint8_t>> read_range(std::string_view name, std::string_view table, std::string_view column,
+                                               std::int64_t rowid, std::uint64_t offset, std::uint32_t length);
   // Closes one database, or all without a name. True when one was open.
   bool close(const std::optional<std::string>& name);
 

@@ -56,4 +56,20 @@ class SqliteStatement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
+class SqliteBlob {
+ public:
+  SqliteBlob() = default;
+  explicit SqliteBlob(sqlite3_blob* blob) : blob_(blob) {}
+  ~SqliteBlob() {
+    if (blob_ != nullptr) sqlite3_blob_close(blob_);
+  }
+  SqliteBlob(const SqliteBlob&) = delete;
+  SqliteBlob& operator=(const SqliteBlob&) = delete;
+  SqliteBlob(SqliteBlob&& other) noexcept : blob_(std::exchange(other.blob_, nullptr)) {}
+  sqlite3_blob* get() const { return blob_; }
+
+ private:
+  sqlite3_blob* blob_ = nullptr;
+};
+
 }  // namespace kestro::shell::sql

@@ -111,6 +111,44 @@ TEST_F(SqlFacilityTest, TwoDatabasesAreSeparateAndCloseAllClosesBoth) {
   EXPECT_EQ(select("SELECT v FROM a"), json::array({{{"v", 1}}}));
 }
 
+TEST_F(SqlFacilityTest, ReadRangeReadsPiecesOfOneCell) {
+  exec("CREATE TABLE rows (key TEXT PRIMARY KEY, data TEXT NOT NULL)");
+  std::string text(300000, 'x');
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('A' + i % 26);
+  exec("INSERT INTO rows VALUES ($1, $2)", {"k", text});
+  const auto rowid = select("SELECT rowid AS id FROM rows WHERE key = $1", {"k"})[0]["id"].get<std::int64_t>();
+  auto read = [&](json offset, json length) -> std::string {
+    Outcome o = call("plugin:sql|read_range", {{"db", kDb}, {"table", "rows"}, {"column", "data"}, {"rowid", rowid},
+                                               {"offset", offset}, {"length", length}});
+    EXPECT_TRUE(o.ok()) << (o.ok() ? "" : o.error());
+    if (!o.ok()) return "";
+    const auto& bytes = std::get<Bytes>(o.value()).data;
+    return std::string(bytes.begin(), bytes.end());
+  };
+  struct Case {
+    std::uint32_t offset, length;
+  };
+  for (const Case c : {Case{0, 10}, Case{1000, 65536}, Case{299990, 100}, Case{300000, 10}, Case{400000, 10}}) {
+    EXPECT_EQ(read(c.offset, c.length), c.offset < text.size() ? text.substr(c.offset, c.length) : "")
+        << c.offset << "+" << c.length;
+  }
+  std::string whole;
+  for (std::uint32_t offset = 0;; offset += 65536) {
+    const std::string piece = read(offset, 65536);
+    whole += piece;
+    if (piece.size() < 65536) break;
+  }
+  EXPECT_EQ(whole, text);
+
+  auto failure = [&](json args) {
+    args.update({{"db", kDb}, {"offset", 0}, {"length", 10}});
+    return error("plugin:sql|read_range", args);
+  };
+  EXPECT_NE(failure({{"table", "rows"}, {"column", "data"}, {"rowid", rowid + 1}}).find("no such rowid"), std::string::npos);
+  EXPECT_NE(failure({{"table", "nope"}, {"column", "data"}, {"rowid", rowid}}).find("no such table"), std::string::npos);
+  EXPECT_NE(failure({{"table", "rows"}, {"column", "nope"}, {"rowid", rowid}}).find("no such column"), std::string::npos);
+}
+
 TEST_F(SqlFacilityTest, ConcurrentTasksOnOneDatabaseAllComplete) {
   exec("CREATE TABLE log (writer INTEGER, n INTEGER)");
   constexpr int kPerWriter = 150;

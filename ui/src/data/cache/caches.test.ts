@@ -2,7 +2,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge, type FakeBridge } from "../../test/fake-bridge";
 import { sqlHandlers, type SqlFiles } from "../../test/sql-bridge";
-import { CONTENT_CACHE_PASSPHRASE } from "../../config/build-settings";
+import { CHANNEL_CACHE_PASSPHRASE, CONTENT_CACHE_PASSPHRASE } from "../../config/build-settings";
+import { decryptText } from "../crypto/openssl-aes";
 import { cacheAvailableAt } from "./availability";
 import { channelCache, CHANNEL_DB } from "./channel-cache";
 import { contentCache, CONTENT_DB, resetContentCacheHandle } from "./content-cache";
@@ -44,6 +45,16 @@ describe("channel cache", () => {
     expect(row[1]).toBe(3);
     const seriesCount = files.get(CHANNEL_DB)!.exec("SELECT series_count FROM series")[0].values[0][0];
     expect(seriesCount).toBe(0);
+  });
+
+  it("stores a list larger than one bridge request as the one row a single write gives", async () => {
+    const many = channels(40_000);
+    await channelCache.saveChannels("big", many);
+    const [text, count] = files.get(CHANNEL_DB)!.exec("SELECT encrypted_data, channel_count FROM channels")[0].values[0];
+    expect(String(text).length).toBeGreaterThan(2 << 20);
+    expect(count).toBe(40_000);
+    expect(await decryptText(String(text), CHANNEL_CACHE_PASSPHRASE)).toBe(JSON.stringify(many));
+    expect(await channelCache.loadChannels("big")).toEqual(many);
   });
 
   it("replaces a row on save, deletes one playlist's rows only, and clears all", async () => {

@@ -4,7 +4,8 @@ import { CHANNEL_CACHE_PASSPHRASE } from "../../config/build-settings";
 import type { ChannelRecord, MovieRecord, SeriesRecord } from "../../state/types";
 import { loadDatabase, type SqlDatabase } from "../sql/sql-database";
 import { SQLITE_DISABLED, errorMessage, isCacheAvailable } from "./availability";
-import { decipherList, encipherList } from "./list-codec";
+import { readLargeText, replaceRow } from "./large-rows";
+import { decipherList, encipherListPieces } from "./list-codec";
 
 export const CHANNEL_DB = "sqlite:zozedivure_epg.db";
 const TAG = "[Channel SQLite]";
@@ -36,11 +37,13 @@ const isUnavailable = (error: unknown) => errorMessage(error) === SQLITE_DISABLE
 async function saveList(kind: Kind, playlistId: string, list: readonly unknown[]): Promise<void> {
   const db = await open();
   const count = COUNT_COLUMN[kind];
-  const encrypted = await encipherList(list, CHANNEL_CACHE_PASSPHRASE);
-  await db.execute(
-    `INSERT OR REPLACE INTO ${kind} (playlist_id, encrypted_data, ${count}, cached_at) VALUES ($1, $2, $3, $4)`,
-    [playlistId, encrypted, list.length, Date.now()],
-  );
+  const encrypted = await encipherListPieces(list, CHANNEL_CACHE_PASSPHRASE);
+  await replaceRow(db, kind, {
+    playlist_id: playlistId,
+    encrypted_data: encrypted,
+    [count]: list.length,
+    cached_at: Date.now(),
+  });
   const rows = await db.select<Record<string, number>>(`SELECT ${count} FROM ${kind} WHERE playlist_id = $1`, [playlistId]);
   console.log(`${TAG} Saved ${kind} for playlist ${playlistId}: ${rows[0]?.[count] ?? 0} items`);
 }
@@ -49,8 +52,8 @@ async function loadList<T>(kind: Kind, playlistId: string): Promise<T[] | null> 
   try {
     const db = await open();
     const count = COUNT_COLUMN[kind];
-    const rows = await db.select<{ encrypted_data: string; cached_at: number } & Record<string, number>>(
-      `SELECT encrypted_data, cached_at, ${count} FROM ${kind} WHERE playlist_id = $1`,
+    const rows = await db.select<{ row_id: number; cached_at: number } & Record<string, number>>(
+      `SELECT rowid AS row_id, cached_at, ${count} FROM ${kind} WHERE playlist_id = $1`,
       [playlistId],
     );
     const row = rows[0];
@@ -59,8 +62,10 @@ async function loadList<T>(kind: Kind, playlistId: string): Promise<T[] | null> 
     console.log(
       `${TAG} Loading ${row[count]} ${kind} for playlist ${playlistId}, cached ${Math.floor(ageMinutes / 60)}h ${ageMinutes % 60}m ago`,
     );
+    // The enciphered list is read in ranges: it may be tens of megabytes.
+    const encrypted = await readLargeText(db, kind, "encrypted_data", row.row_id);
     try {
-      return await decipherList<T>(row.encrypted_data, CHANNEL_CACHE_PASSPHRASE);
+      return await decipherList<T>(encrypted, CHANNEL_CACHE_PASSPHRASE);
     } catch (error) {
       console.error(`${TAG} Decryption failed:`, error);
       return null;

@@ -1,11 +1,15 @@
-// Lists in cache rows: JSON arrays, enciphered. Large lists are turned into
-// and out of JSON in slices with a yield between them, so that no single
-// step holds the interface for long.
-import { decryptText, encryptText } from "../crypto/openssl-aes";
+// Lists in cache rows: JSON arrays, enciphered. Large lists go through every
+// step (JSON, UTF-8, cipher, Base64) in slices with a yield between them and
+// are never held as one large text or byte array, so that no single step
+// holds the interface for long.
+import { decryptPieces, encryptParts } from "../crypto/openssl-aes";
+import { decodeUtf8Pieces, encodeUtf8Into } from "../utf8-slices";
 import { yieldToInterface } from "../yield-to-interface";
 
-const ITEMS_PER_SLICE = 5_000;
-const CHARS_PER_SLICE = 1_000_000;
+const ITEMS_PER_SLICE = 2_000;
+const CHARS_PER_SLICE = 1 << 19;
+
+const NOT_A_LIST = "cached value is not a list";
 
 export async function stringifyList(list: readonly unknown[]): Promise<string> {
   if (list.length <= ITEMS_PER_SLICE) return JSON.stringify(list);
@@ -17,54 +21,107 @@ export async function stringifyList(list: readonly unknown[]): Promise<string> {
   return `[${parts.join(",")}]`;
 }
 
-/**
- * The first comma between top-level items of the JSON array at or after
- * `minimum`, scanning from `from` (which lies between two items); `close`
- * when there is none.
- */
-function nextCut(json: string, from: number, minimum: number, close: number): number {
-  let depth = 1;
-  let inString = false;
-  for (let i = from; i < close; i++) {
-    const c = json.charCodeAt(i);
-    if (inString) {
-      if (c === 92 /* \ */) i++;
-      else if (c === 34 /* " */) inString = false;
-    } else if (c === 34) inString = true;
-    else if (c === 91 /* [ */ || c === 123 /* { */) depth++;
-    else if (c === 93 /* ] */ || c === 125 /* } */) depth--;
-    else if (c === 44 /* , */ && depth === 1 && i >= minimum) return i;
+const encoder = new TextEncoder();
+
+/** The UTF-8 of stringifyList's text, in parts, made slice by slice. */
+export async function listToUtf8Parts(list: readonly unknown[]): Promise<Uint8Array[]> {
+  if (list.length <= ITEMS_PER_SLICE) return [encoder.encode(JSON.stringify(list))];
+  const parts: Uint8Array[] = [encoder.encode("[")];
+  for (let start = 0; start < list.length; start += ITEMS_PER_SLICE) {
+    if (start > 0) parts.push(encoder.encode(","));
+    await encodeUtf8Into(JSON.stringify(list.slice(start, start + ITEMS_PER_SLICE)).slice(1, -1), parts);
+    await yieldToInterface();
   }
-  return close;
+  parts.push(encoder.encode("]"));
+  return parts;
+}
+
+const isBlank = (c: number) => c === 32 || c === 9 || c === 10 || c === 13;
+
+/**
+ * Parses a JSON array given as pieces of text (cut anywhere), a slice of
+ * items at a time: the text is scanned for the commas between top-level
+ * items, and each run of whole items is parsed on its own.
+ */
+export async function parseListPieces<T>(pieces: readonly string[]): Promise<T[]> {
+  const out: T[] = [];
+  let depth = 0; // 1 inside the list
+  let inString = false;
+  let escaped = false;
+  let closed = false;
+  let pending = ""; // the items not parsed yet (after the last cut)
+  let cutBefore = false;
+  const flush = (text: string, atEnd: boolean) => {
+    // Only "[]" may have nothing between its brackets; "[1,]" and "[,1]" are not JSON.
+    if (atEnd && !cutBefore && !text.trim()) return;
+    for (const item of JSON.parse(`[${text}]`) as T[]) out.push(item);
+    if (!text.trim()) throw new SyntaxError("missing item in JSON list");
+  };
+  for (const piece of pieces) {
+    for (let from = 0; from < piece.length; from += CHARS_PER_SLICE) {
+      const slice = piece.slice(from, from + CHARS_PER_SLICE);
+      let start = 0; // where this slice's share of pending text begins
+      let cut = -1;
+      for (let i = 0; i < slice.length; i++) {
+        const c = slice.charCodeAt(i);
+        if (closed) {
+          if (!isBlank(c)) throw new Error(NOT_A_LIST);
+        } else if (depth === 0) {
+          if (c === 91 /* [ */) {
+            depth = 1;
+            start = i + 1;
+          } else if (!isBlank(c)) throw new Error(NOT_A_LIST);
+        } else if (inString) {
+          if (escaped) escaped = false;
+          else if (c === 92 /* \ */) escaped = true;
+          else if (c === 34 /* " */) inString = false;
+        } else if (c === 34) inString = true;
+        else if (c === 91 || c === 123 /* { */) depth++;
+        else if (c === 125 /* } */) depth--;
+        else if (c === 93 /* ] */) {
+          if (--depth === 0) {
+            flush(pending + slice.slice(start, i), true);
+            pending = "";
+            closed = true;
+          }
+        } else if (c === 44 /* , */ && depth === 1) cut = i;
+      }
+      if (!closed && depth > 0) {
+        if (cut >= 0) {
+          flush(pending + slice.slice(start, cut), false);
+          pending = slice.slice(cut + 1);
+          cutBefore = true;
+        } else pending += slice.slice(start);
+      }
+      await yieldToInterface();
+    }
+  }
+  if (!closed) throw new Error(NOT_A_LIST);
+  return out;
 }
 
 export async function parseList<T>(json: string): Promise<T[]> {
   if (json.length <= CHARS_PER_SLICE) {
     const value = JSON.parse(json) as unknown;
-    if (!Array.isArray(value)) throw new Error("cached value is not a list");
+    if (!Array.isArray(value)) throw new Error(NOT_A_LIST);
     return value as T[];
   }
-  const open = json.indexOf("[");
-  const close = json.lastIndexOf("]");
-  if (open < 0 || close < open || json.slice(0, open).trim() || json.slice(close + 1).trim()) {
-    throw new Error("cached value is not a list");
-  }
-  const out: T[] = [];
-  let start = open + 1;
-  while (start <= close) {
-    const end = nextCut(json, start, start + CHARS_PER_SLICE, close);
-    const items = JSON.parse(`[${json.slice(start, end)}]`) as T[];
-    for (const item of items) out.push(item);
-    start = end + 1;
-    await yieldToInterface();
-  }
-  return out;
+  return parseListPieces<T>([json]);
+}
+
+/** The enciphered list as pieces of its Base64 text (joined, the row's text). */
+export async function encipherListPieces(list: readonly unknown[], passphrase: string): Promise<string[]> {
+  return encryptParts(await listToUtf8Parts(list), passphrase);
 }
 
 export async function encipherList(list: readonly unknown[], passphrase: string): Promise<string> {
-  return encryptText(await stringifyList(list), passphrase);
+  return (await encipherListPieces(list, passphrase)).join("");
 }
 
-export async function decipherList<T>(encoded: string, passphrase: string): Promise<T[]> {
-  return parseList<T>(await decryptText(encoded, passphrase));
+/** `encoded` may come in pieces (as read from a streamed answer). */
+export async function decipherList<T>(encoded: string | readonly string[], passphrase: string): Promise<T[]> {
+  const pieces = typeof encoded === "string" ? [encoded] : encoded;
+  const text = await decodeUtf8Pieces(await decryptPieces(pieces, passphrase));
+  if (text.length === 1) return parseList<T>(text[0]);
+  return parseListPieces<T>(text);
 }

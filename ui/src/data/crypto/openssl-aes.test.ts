@@ -3,7 +3,7 @@ import { createHash } from "node:crypto";
 import { describe, expect, it } from "vitest";
 import { md5 } from "./md5";
 import { sha256Hex, toHex } from "./sha256";
-import { decryptText, encryptText } from "./openssl-aes";
+import { decipherCbc, decryptText, encipherCbc, encryptText } from "./openssl-aes";
 
 const PASSPHRASE = "TR59ptY9aAtBAdovUgFKBfx7Pf2hGGbGyPX";
 
@@ -11,11 +11,13 @@ function openssl(args: string[], input: string): string {
   return execFileSync("openssl", ["enc", "-aes-256-cbc", "-md", "md5", "-a", "-A", "-pass", `pass:${PASSPHRASE}`, ...args], {
     input,
     stdio: ["pipe", "pipe", "ignore"],
+    maxBuffer: 64 << 20,
   }).toString("utf8");
 }
 
 describe("OpenSSL passphrase format", () => {
-  const texts = ["", "a", "exactly sixteen!", '[{"name":"Ñandú TV 📺","id":1}]', "x".repeat(100_000)];
+  // The last one spans several slices of every step (cipher, Base64, UTF-8).
+  const texts = ["", "a", "exactly sixteen!", '[{"name":"Ñandú TV 📺","id":1}]', "x".repeat(100_000), "Ñandú 📺 €".repeat(400_000)];
 
   it.each(texts.map((t) => [t.slice(0, 20), t]))("openssl reads what we write: %s", async (_label, text) => {
     const encoded = await encryptText(text, PASSPHRASE);
@@ -47,5 +49,26 @@ describe("digests", () => {
         createHash("sha256").update(String.fromCharCode(...bytes.slice(0, 100)), "utf8").digest("hex"),
       );
     }
+  });
+});
+
+describe("AES-CBC in slices", () => {
+  it("gives the one-step ciphertext for any slice size and reads it back", async () => {
+    const key = await crypto.subtle.importKey("raw", new Uint8Array(32).fill(7), "AES-CBC", false, ["encrypt", "decrypt"]);
+    const iv = new Uint8Array(16).fill(3);
+    for (const length of [0, 15, 16, 17, 47, 48, 49, 100]) {
+      const plain = Uint8Array.from({ length }, (_, i) => i & 0xff);
+      const whole = Array.from(new Uint8Array(await crypto.subtle.encrypt({ name: "AES-CBC", iv }, key, plain)));
+      for (const slice of [16, 32, 48]) {
+        // Parts that do not line up with the slices.
+        const sealed = await encipherCbc(key, iv, [plain.subarray(0, 5), plain.subarray(5)], slice);
+        expect(sealed.flatMap((part) => Array.from(part))).toEqual(whole);
+        const back = await decipherCbc(key, iv, [Uint8Array.from(whole)], slice);
+        expect(back.flatMap((part) => Array.from(part))).toEqual(Array.from(plain));
+      }
+    }
+    const other = await crypto.subtle.importKey("raw", new Uint8Array(32).fill(8), "AES-CBC", false, ["encrypt", "decrypt"]);
+    const sealed = await encipherCbc(key, iv, [new Uint8Array(100)], 32);
+    await expect(decipherCbc(other, iv, sealed, 32)).rejects.toBeDefined();
   });
 });

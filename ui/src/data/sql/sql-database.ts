@@ -12,6 +12,12 @@ export interface SqlDatabase {
   readonly name: string;
   execute(query: string, values?: SqlValue[]): Promise<ExecuteResult>;
   select<Row = Record<string, unknown>>(query: string, values?: SqlValue[]): Promise<Row[]>;
+  /**
+   * Up to `length` bytes from `offset` of one TEXT or BLOB cell, read without
+   * loading the whole value (empty at or past its end): a cell of tens of
+   * megabytes is read a piece at a time.
+   */
+  readRange(table: string, column: string, rowid: number, offset: number, length: number): Promise<Uint8Array>;
   close(): Promise<void>;
 }
 
@@ -38,6 +44,8 @@ export async function loadDatabase(name: string): Promise<SqlDatabase> {
       return { rowsAffected, lastInsertId };
     },
     select: <Row>(query: string, values: SqlValue[] = []) => call<Row[]>("plugin:sql|select", { db, query, values }),
+    readRange: (table, column, rowid, offset, length) =>
+      call<Uint8Array>("plugin:sql|read_range", { db, table, column, rowid, offset, length }),
     close: () => call<void>("plugin:sql|close", { db }),
   };
 }

@@ -1,0 +1,28 @@
+// The data layer's modules for the end-to-end harness and the web-view
+// benchmarks. Loaded only while WebDriver controls the page (the shell's
+// automation mode), never in a user's session.
+import { channelCache } from "./cache/channel-cache";
+import { readLargeText, replaceRow } from "./cache/large-rows";
+import { decipherList, encipherList, encipherListPieces, listToUtf8Parts, parseList, parseListPieces, stringifyList } from "./cache/list-codec";
+import { base64Pieces, bytesFromBase64Pieces } from "./crypto/base64";
+import { decryptPieces, encryptParts } from "./crypto/openssl-aes";
+import { parseM3U } from "./m3u/parse-m3u";
+import { loadDatabase } from "./sql/sql-database";
+import { m3uChannelRecords } from "./sources/records";
+import { decodeUtf8Pieces, encodeUtf8 } from "./utf8-slices";
+
+declare global {
+  interface Window {
+    __KESTRO_DATA__?: unknown;
+  }
+}
+
+window.__KESTRO_DATA__ = {
+  channelCache,
+  parseM3U,
+  m3uChannelRecords,
+  listCodec: { stringifyList, parseList, parseListPieces, listToUtf8Parts, encipherList, encipherListPieces, decipherList },
+  crypto: { encryptParts, decryptPieces, base64Pieces, bytesFromBase64Pieces },
+  text: { encodeUtf8, decodeUtf8Pieces },
+  sql: { loadDatabase, replaceRow, readLargeText },
+};
