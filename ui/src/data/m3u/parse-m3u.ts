@@ -34,12 +34,19 @@ function isExtinfAt(text: string, at: number, end: number): boolean {
   return next === 58 /* : */ || (next === 32 && text.charCodeAt(at + 8) === 58);
 }
 
-type AttributeName = "tvg-id" | "tvg-name" | "tvg-logo" | "group-title";
-const ATTRIBUTE_NAMES: AttributeName[] = ["tvg-id", "tvg-name", "tvg-logo", "group-title"];
-
-function attributeName(text: string, from: number, to: number): AttributeName | null {
-  for (const name of ATTRIBUTE_NAMES) if (sameName(text, from, to, name)) return name;
-  return null;
+/** Which attribute text[from, to) names: 0 tvg-id, 1 tvg-name, 2 tvg-logo, 3 group-title, -1 another. */
+function attributeIndex(text: string, from: number, to: number): number {
+  switch (to - from) {
+    case 6:
+      return sameName(text, from, to, "tvg-id") ? 0 : -1;
+    case 8:
+      if (sameName(text, from, to, "tvg-name")) return 1;
+      return sameName(text, from, to, "tvg-logo") ? 2 : -1;
+    case 11:
+      return sameName(text, from, to, "group-title") ? 3 : -1;
+    default:
+      return -1;
+  }
 }
 
 /**
@@ -48,7 +55,11 @@ function attributeName(text: string, from: number, to: number): AttributeName | 
  * of the #EXTINF line text[start, end) into a new entry.
  */
 function readExtinf(text: string, start: number, end: number, position: number): M3UEntry {
-  const found: Partial<Record<AttributeName, string>> = {};
+  // The first value of each attribute counts.
+  let tvgId: string | undefined;
+  let tvgName: string | undefined;
+  let logo: string | undefined;
+  let group: string | undefined;
   let at = text.indexOf("=", start);
   while (at >= 0 && at < end) {
     let nameEnd = at;
@@ -60,8 +71,20 @@ function readExtinf(text: string, start: number, end: number, position: number):
     if (nameStart < nameEnd && quote < end && text.charCodeAt(quote) === 34 /* " */) {
       const close = text.indexOf('"', quote + 1);
       if (close < 0 || close >= end) break;
-      const name = attributeName(text, nameStart, nameEnd);
-      if (name && found[name] === undefined) found[name] = text.slice(quote + 1, close);
+      switch (attributeIndex(text, nameStart, nameEnd)) {
+        case 0:
+          if (tvgId === undefined) tvgId = text.slice(quote + 1, close);
+          break;
+        case 1:
+          if (tvgName === undefined) tvgName = text.slice(quote + 1, close);
+          break;
+        case 2:
+          if (logo === undefined) logo = text.slice(quote + 1, close);
+          break;
+        case 3:
+          if (group === undefined) group = text.slice(quote + 1, close);
+          break;
+      }
       at = text.indexOf("=", close + 1);
     } else {
       at = text.indexOf("=", at + 1);
@@ -69,13 +92,11 @@ function readExtinf(text: string, start: number, end: number, position: number):
   }
   const comma = text.lastIndexOf(",", end - 1);
   const name = comma >= start ? text.slice(comma + 1, end).trim() : "";
-  const logo = found["tvg-logo"];
-  const group = found["group-title"];
   return {
     id: String(position),
-    name: name || found["tvg-name"] || `Channel ${position}`,
-    tvgId: found["tvg-id"],
-    tvgName: found["tvg-name"],
+    name: name || tvgName || `Channel ${position}`,
+    tvgId,
+    tvgName,
     tvgLogo: logo,
     logo,
     stream_icon: logo,
