@@ -11,25 +11,10 @@
 #include "core/common/task_runtime.h"
 #include "core/shell/command_table.h"
 #include "core/shell/dispatcher.h"
+#include "tests/core/recording_events.h"
 
 namespace kestro::testing {
 
-struct RecordingEvents final : EventSink {
-  std::mutex mutex;
-  std::vector<std::pair<std::string, nlohmann::json>> received;
-  void emit(std::string_view name, const nlohmann::json& payload) override {
-    std::lock_guard lock(mutex);
-    received.emplace_back(std::string(name), payload);
-  }
-  std::vector<nlohmann::json> payloads(std::string_view name) {
-    std::lock_guard lock(mutex);
-    std::vector<nlohmann::json> out;
-    for (const auto& [n, p] : received) {
-      if (n == name) out.push_back(p);
-    }
-    return out;
-  }
-};
 
 class CommandHarness {
  public:

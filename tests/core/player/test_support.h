@@ -1,5 +1,5 @@
 // Helpers shared by the player tests: a temporary folder, polling with a
-// deadline, an event recorder and a small mpv IPC client.
+// deadline and a small mpv IPC client.
 #pragma once
 
 #include <sys/socket.h>
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/common/event_sink.h"
+#include "tests/core/recording_events.h"
 
 namespace kestro::player::testing {
 
@@ -72,22 +73,7 @@ bool eventually(Condition condition, std::chrono::milliseconds deadline = 20s) {
   return condition();
 }
 
-struct RecordingEvents final : EventSink {
-  void emit(std::string_view name, const nlohmann::json& payload) override {
-    std::lock_guard lock(mutex);
-    received.emplace_back(std::string(name), payload);
-  }
-  std::size_t count() {
-    std::lock_guard lock(mutex);
-    return received.size();
-  }
-  std::vector<std::pair<std::string, nlohmann::json>> all() {
-    std::lock_guard lock(mutex);
-    return received;
-  }
-  std::mutex mutex;
-  std::vector<std::pair<std::string, nlohmann::json>> received;
-};
+using kestro::testing::RecordingEvents;
 
 // One request over mpv's JSON IPC, on a connection of its own; answers the
 // reply whose request_id matches, or nothing.

@@ -8,6 +8,7 @@
 #include "core/common/task_runtime.h"
 #include "core/shell/command_table.h"
 #include "core/shell/dispatcher.h"
+#include "tests/core/recording_events.h"
 
 namespace kestro::shell {
 namespace {
@@ -15,14 +16,7 @@ namespace {
 using nlohmann::json;
 using namespace std::chrono_literals;
 
-struct RecordingEvents final : EventSink {
-  std::mutex mutex;
-  std::vector<std::pair<std::string, json>> received;
-  void emit(std::string_view name, const json& payload) override {
-    std::lock_guard lock(mutex);
-    received.emplace_back(std::string(name), payload);
-  }
-};
+using kestro::testing::RecordingEvents;
 
 // Echoes the decoded arguments so each case can see what the body received.
 Outcome echo(const Args& a, CommandContext&) {

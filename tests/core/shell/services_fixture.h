@@ -15,17 +15,11 @@
 #include "core/shell/command_table.h"
 #include "core/shell/dispatcher.h"
 #include "core/shell/services/shell_services.h"
+#include "tests/core/recording_events.h"
 
 namespace kestro::shell::testing {
 
-struct RecordingEvents final : EventSink {
-  std::mutex mutex;
-  std::vector<std::pair<std::string, nlohmann::json>> received;
-  void emit(std::string_view name, const nlohmann::json& payload) override {
-    std::lock_guard lock(mutex);
-    received.emplace_back(std::string(name), payload);
-  }
-};
+using kestro::testing::RecordingEvents;
 
 class TempFolder {
  public:

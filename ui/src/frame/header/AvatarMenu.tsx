@@ -1,19 +1,15 @@
-import { useCallback, useRef, useState } from "react";
 import { useNavigate } from "react-router-dom";
 import { LogOut, PlugZap } from "lucide-react";
 import { useAppStore } from "../../state/app-store";
 import { ROUTES } from "../navigation/routes";
 import { avatarLetter } from "./header-format";
-import { useDismiss } from "./use-dismiss";
+import { useMenuState } from "./use-dismiss";
 
 export function AvatarMenu() {
   const active = useAppStore((s) => s.playlists.find((p) => p.id === s.activePlaylistId) ?? null);
   const logout = useAppStore((s) => s.logout);
   const navigate = useNavigate();
-  const [open, setOpen] = useState(false);
-  const root = useRef<HTMLDivElement>(null);
-  const close = useCallback(() => setOpen(false), []);
-  useDismiss(root, open, close);
+  const { open, root, close, toggle } = useMenuState();
 
   return (
     <div className="header-menu" ref={root}>
@@ -23,7 +19,7 @@ export function AvatarMenu() {
         aria-label="Account"
         aria-haspopup="menu"
         aria-expanded={open}
-        onClick={() => setOpen((v) => !v)}
+        onClick={toggle}
       >
         {avatarLetter(active?.username)}
       </button>

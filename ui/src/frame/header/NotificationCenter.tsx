@@ -1,9 +1,8 @@
-import { useCallback, useRef, useState } from "react";
 import { Bell, BellOff, Clock3, X } from "lucide-react";
 import { useAppStore } from "../../state/app-store";
 import { decodeDisplayText } from "../decode-display-text";
 import { formatReminderTime, reminderCountdown } from "./header-format";
-import { useDismiss } from "./use-dismiss";
+import { useMenuState } from "./use-dismiss";
 import { usePendingReminders } from "./use-pending-reminders";
 
 export function NotificationCenter() {
@@ -11,10 +10,7 @@ export function NotificationCenter() {
   const markRead = useAppStore((s) => s.markNotificationAsRead);
   const clearNotifications = useAppStore((s) => s.clearNotifications);
   const { reminders, remove } = usePendingReminders();
-  const [open, setOpen] = useState(false);
-  const root = useRef<HTMLDivElement>(null);
-  const close = useCallback(() => setOpen(false), []);
-  useDismiss(root, open, close);
+  const { open, root, toggle } = useMenuState();
 
   const unread = notifications.filter((n) => !n.read).length;
   const showDot = unread + reminders.length > 0;
@@ -27,7 +23,7 @@ export function NotificationCenter() {
         className="icon-btn notify-btn"
         aria-label="Notifications"
         aria-expanded={open}
-        onClick={() => setOpen((v) => !v)}
+        onClick={toggle}
         data-testid="notifications-button"
       >
         <Bell size={19} />

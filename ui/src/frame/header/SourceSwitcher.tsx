@@ -1,11 +1,10 @@
-import { useCallback, useRef, useState } from "react";
 import { useNavigate } from "react-router-dom";
 import { Check, ChevronDown, FileText, ListVideo, Plus, Server } from "lucide-react";
 import { useAppStore } from "../../state/app-store";
 import type { Playlist } from "../../state/types";
 import { ROUTES } from "../navigation/routes";
 import { sourceDetail, typeLabel } from "./header-format";
-import { useDismiss } from "./use-dismiss";
+import { useMenuState } from "./use-dismiss";
 
 export function SourceIcon({ type, size = 18 }: { type: Playlist["type"] | undefined; size?: number }) {
   if (type === "xtream") return <Server size={size} />;
@@ -19,10 +18,7 @@ export function SourceSwitcher() {
   const setActivePlaylist = useAppStore((s) => s.setActivePlaylist);
   const active = playlists.find((p) => p.id === activeId) ?? playlists.find((p) => p.active) ?? null;
   const navigate = useNavigate();
-  const [open, setOpen] = useState(false);
-  const root = useRef<HTMLDivElement>(null);
-  const close = useCallback(() => setOpen(false), []);
-  useDismiss(root, open, close);
+  const { open, root, close, toggle } = useMenuState();
 
   return (
     <div className="header-menu" ref={root}>
@@ -31,7 +27,7 @@ export function SourceSwitcher() {
         className="source-switcher"
         aria-haspopup="menu"
         aria-expanded={open}
-        onClick={() => setOpen((v) => !v)}
+        onClick={toggle}
         data-testid="source-switcher"
       >
         <span className="source-switcher__icon" style={active?.color ? { color: active.color } : undefined}>

@@ -1,4 +1,4 @@
-import { useEffect, type RefObject } from "react";
+import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
 
 /** Closes a menu on a mouse press outside it, or on Escape. */
 export function useDismiss(ref: RefObject<HTMLElement | null>, open: boolean, close: () => void): void {
@@ -17,4 +17,14 @@ export function useDismiss(ref: RefObject<HTMLElement | null>, open: boolean, cl
       document.removeEventListener("keydown", onKey);
     };
   }, [ref, open, close]);
+}
+
+/** A header menu's open state, closed again by useDismiss; `root` goes on the menu's outer element. */
+export function useMenuState() {
+  const [open, setOpen] = useState(false);
+  const root = useRef<HTMLDivElement>(null);
+  const close = useCallback(() => setOpen(false), []);
+  const toggle = useCallback(() => setOpen((v) => !v), []);
+  useDismiss(root, open, close);
+  return { open, root, close, toggle };
 }

@@ -1,19 +1,12 @@
 // Remembering the window's size and place between runs.
 
+import type { Position, Size } from "../../shell";
+
 export const SIZE_KEY = "windowSize";
 export const POSITION_KEY = "windowPosition";
 export const MIN_WIDTH = 800;
 export const MIN_HEIGHT = 600;
 export const SAVE_DELAY_MS = 500;
-
-export interface Size {
-  width: number;
-  height: number;
-}
-export interface Position {
-  x: number;
-  y: number;
-}
 
 function readJson(storage: Storage, key: string): Record<string, unknown> | null {
   const raw = storage.getItem(key);
