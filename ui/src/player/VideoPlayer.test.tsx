@@ -78,6 +78,33 @@ describe("VideoPlayer", () => {
     expect(created.mpegts[1].destroyed).toBe(false);
   });
 
+  it("shows the spinner while a playing stream waits for data, until it plays again", async () => {
+    vi.useFakeTimers();
+    try {
+      const { container } = render(<VideoPlayer src="http://cdn/a.mp4" engines={fakeEngines().engines} />);
+      const video = container.querySelector("video")!;
+      await act(() => vi.advanceTimersByTimeAsync(300)); // the session holds the element and has loaded
+      const spinner = () => screen.queryByTestId("player-loading");
+      fireEvent(video, new Event("play"));
+      fireEvent(video, new Event("playing"));
+      expect(spinner()).toBeNull();
+      fireEvent(video, new Event("waiting"));
+      await act(() => vi.advanceTimersByTimeAsync(2000));
+      expect(spinner()).not.toBeNull();
+      fireEvent(video, new Event("playing"));
+      expect(spinner()).toBeNull();
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("shows its error for a channel without any address", async () => {
+    const onError = vi.fn();
+    render(<VideoPlayer src="" engines={fakeEngines().engines} onError={onError} />);
+    expect(await screen.findByText("No stream address to play.")).toBeInTheDocument();
+    expect(screen.queryByTestId("player-loading")).toBeNull();
+  });
+
   it("asks the view for theater mode on double-click", async () => {
     const onToggleTheaterMode = vi.fn();
     const { container } = render(

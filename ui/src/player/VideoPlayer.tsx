@@ -248,9 +248,10 @@ export function VideoPlayer(props: VideoPlayerProps) {
         onLoadedMetadata={(e) => setDuration(e.currentTarget.duration)}
       />
 
-      {state.loading && !playing && !message && (
+      {/* Also while playing: a stream that runs dry shows it until it plays again. */}
+      {state.loading && !message && (
         <div className="kp-player__loading" data-testid="player-loading">
-          {poster ? <img className="kp-player__poster" src={poster} alt="" /> : null}
+          {poster && !playing ? <img className="kp-player__poster" src={poster} alt="" /> : null}
           <div className="kp-player__spinner" />
         </div>
       )}

@@ -1,6 +1,7 @@
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { LoaderCallbacks, LoaderConfiguration, LoaderContext } from "hls.js";
 import { BridgeHlsLoader } from "./bridge-hls-loader";
+import { hlsEngineSettings } from "./engine-settings";
 import { isTextRequest, toArrayBuffer } from "./loader-response";
 import { CommandFailure, installFakeBridge, type FakeBridge } from "../test/fake-bridge";
 
@@ -19,6 +20,7 @@ function callbacks() {
   } satisfies LoaderCallbacks<LoaderContext>;
 }
 
+// Segments and media playlists: the engine retries them itself, the loader only reports.
 const config = {} as LoaderConfiguration;
 
 function settled(cb: ReturnType<typeof callbacks>) {
@@ -99,16 +101,22 @@ describe("bridge HLS loader inside the shell", () => {
     expect(cb.onSuccess.mock.calls[0][0].data).toBe(text);
   });
 
-  it("reports the core's failure text with code 0 and marks the statistics", async () => {
-    const failure = "HTTP error: 404 Not Found for URL: http://h/live/u/***/seg.ts";
+  it.each([
+    ["HTTP error: 404 Not Found for URL: http://h/live/u/***/seg.ts", "error", 404],
+    ["HTTP error: 503 Service Unavailable for URL: http://h/live/u/***/seg.ts", "error", 503],
+    ["Request failed: Couldn't connect to server for URL: http://h/live/u/***/seg.ts", "error", 0],
+    ["Request failed: Operation timed out after 60000 milliseconds with 0 bytes received for URL: x", "timeout", null],
+    ["Failed to read response: Operation too slow. Less than 1 bytes/sec transferred the last 30 seconds", "timeout", null],
+  ])("reports %s to the engine as %s %s and marks the statistics", async (failure, kind, code) => {
     bridge = installFakeBridge({ proxy_stream: () => new CommandFailure(failure) });
     const loader = new BridgeHlsLoader();
     const cb = callbacks();
     const ctx = context("http://h/live/u/p/seg.ts", "arraybuffer");
     loader.load(ctx, config, cb);
-    await settled(cb);
+    await vi.waitFor(() => expect(cb.onError.mock.calls.length + cb.onTimeout.mock.calls.length).toBe(1));
     expect(cb.onSuccess).not.toHaveBeenCalled();
-    expect(cb.onError).toHaveBeenCalledWith({ code: 0, text: failure }, ctx, null, loader.stats);
+    if (kind === "error") expect(cb.onError).toHaveBeenCalledWith({ code, text: failure }, ctx, null, loader.stats);
+    else expect(cb.onTimeout).toHaveBeenCalledWith(loader.stats, ctx, null);
     expect(loader.stats.aborted).toBe(true);
   });
 
@@ -172,7 +180,7 @@ describe("bridge HLS loader outside the shell", () => {
     const missing = callbacks();
     new BridgeHlsLoader().load(context("http://h/missing.ts", "arraybuffer"), config, missing);
     await settled(missing);
-    expect(missing.onError.mock.calls[0][0]).toEqual({ code: 0, text: "HTTP error: 404" });
+    expect(missing.onError.mock.calls[0][0]).toEqual({ code: 404, text: "HTTP error: 404" });
   });
 
   it("aborts a running direct fetch", async () => {
@@ -188,5 +196,101 @@ describe("bridge HLS loader outside the shell", () => {
     loader.load(context("http://h/seg.ts", "arraybuffer"), config, callbacks());
     loader.abort();
     expect(signal?.aborted).toBe(true);
+  });
+});
+
+describe("bridge HLS loader retries and time limits", () => {
+  let bridge: FakeBridge | undefined;
+  // The engine hands the manifest's policy to the loader, which retries by it.
+  const manifest = { loadPolicy: hlsEngineSettings("").manifestLoadPolicy.default } as LoaderConfiguration;
+
+  beforeEach(() => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    for (const level of ["info", "warn", "error"] as const) vi.spyOn(console, level).mockImplementation(() => {});
+  });
+  afterEach(() => {
+    bridge?.restore();
+    vi.useRealTimers();
+    vi.restoreAllMocks();
+  });
+
+  function manifestFailing(times: number, failure = "HTTP error: 404 Not Found for URL: http://h/a.m3u8") {
+    let calls = 0;
+    // Both fetch commands fail alike, as they do for an HTTP error.
+    const answer = () => (calls < times * 2 ? (calls++, new CommandFailure(failure)) : PLAYLIST);
+    return installFakeBridge({ proxy_hls_manifest: answer, proxy_stream: () => (calls++, new CommandFailure(failure)) });
+  }
+
+  const manifestCalls = () => bridge!.calls.filter((c) => c.name === "proxy_hls_manifest").length;
+
+  // Lets the fake bridge answer (real I/O turns; only the loader's timers are fake).
+  async function until(check: () => boolean) {
+    for (let i = 0; i < 500 && !check(); i++) await new Promise((resolve) => setImmediate(resolve));
+    expect(check()).toBe(true);
+  }
+  const reported = (cb: ReturnType<typeof callbacks>) => () =>
+    cb.onSuccess.mock.calls.length + cb.onError.mock.calls.length + cb.onTimeout.mock.calls.length > 0;
+
+  it("asks again 1000 ms after each failure, even after a 404, and hands over the answer that comes", async () => {
+    bridge = manifestFailing(2);
+    const loader = new BridgeHlsLoader();
+    const cb = callbacks();
+    loader.load(context("http://h/a.m3u8"), manifest, cb);
+    await until(() => bridge!.calls.length === 2); // the byte fetch fails too
+    await vi.advanceTimersByTimeAsync(999);
+    expect(manifestCalls()).toBe(1);
+    await vi.advanceTimersByTimeAsync(1);
+    await until(() => bridge!.calls.length === 4);
+    await vi.advanceTimersByTimeAsync(1000);
+    await until(reported(cb));
+    expect(manifestCalls()).toBe(3);
+    expect(cb.onSuccess.mock.calls[0][0].data).toBe(PLAYLIST);
+    expect(cb.onError).not.toHaveBeenCalled();
+    expect(loader.stats.retry).toBe(2);
+  });
+
+  it("reports the status once the six retries are used up", async () => {
+    bridge = manifestFailing(Infinity);
+    const loader = new BridgeHlsLoader();
+    const cb = callbacks();
+    loader.load(context("http://h/a.m3u8"), manifest, cb);
+    for (let i = 0; i < 7 && cb.onError.mock.calls.length === 0; i++) {
+      await until(() => bridge!.calls.length === 2 * (i + 1));
+      await vi.advanceTimersByTimeAsync(1000);
+    }
+    await until(reported(cb));
+    expect(manifestCalls()).toBe(7);
+    expect(cb.onError).toHaveBeenCalledTimes(1);
+    expect(cb.onError.mock.calls[0][0].code).toBe(404);
+  });
+
+  it("gives up on an answer that takes longer than the engine's time limit and reports a timeout", async () => {
+    bridge = installFakeBridge({ proxy_stream: () => new Promise(() => {}) });
+    const loader = new BridgeHlsLoader();
+    const cb = callbacks();
+    const ctx = context("http://h/seg.ts", "arraybuffer");
+    const policy = { ...manifest.loadPolicy, timeoutRetry: null, errorRetry: null };
+    loader.load(ctx, { loadPolicy: policy } as LoaderConfiguration, cb);
+    await vi.advanceTimersByTimeAsync(19_999);
+    expect(cb.onTimeout).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(1);
+    expect(cb.onTimeout).toHaveBeenCalledWith(loader.stats, ctx, null);
+    expect(cb.onError).not.toHaveBeenCalled();
+  });
+
+  it("asks again after a timeout when the policy retries timeouts", async () => {
+    let answered = 0;
+    bridge = installFakeBridge({
+      proxy_hls_manifest: () => (answered++ === 0 ? new Promise(() => {}) : PLAYLIST),
+    });
+    const loader = new BridgeHlsLoader();
+    const cb = callbacks();
+    loader.load(context("http://h/a.m3u8"), manifest, cb);
+    await until(() => manifestCalls() === 1);
+    await vi.advanceTimersByTimeAsync(20_000 + 1000);
+    await until(reported(cb));
+    expect(manifestCalls()).toBe(2);
+    expect(cb.onTimeout).not.toHaveBeenCalled();
+    expect(cb.onSuccess).toHaveBeenCalledTimes(1);
   });
 });

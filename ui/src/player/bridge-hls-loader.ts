@@ -10,7 +10,17 @@ import type {
   LoaderStats,
 } from "hls.js";
 import { invoke, isInShell } from "../bridge";
-import { answerSize, decodeUtf8, errorText, isTextRequest, toArrayBuffer } from "./loader-response";
+import {
+  answerSize,
+  decodeUtf8,
+  errorText,
+  isTextRequest,
+  loadFailureOf,
+  loadRetryDelay,
+  shouldRetryLoad,
+  toArrayBuffer,
+  type LoadFailure,
+} from "./loader-response";
 import { maskAddress } from "./mask-address";
 
 function freshStats(): LoaderStats {
@@ -31,34 +41,28 @@ export class BridgeHlsLoader implements Loader<LoaderContext> {
   context: LoaderContext | null = null;
   stats: LoaderStats = freshStats();
   private callbacks: LoaderCallbacks<LoaderContext> | null = null;
+  private config: LoaderConfiguration | null = null;
   private controller: AbortController | null = null;
-  // Each load gets a ticket; an answer whose ticket is no longer current was
-  // aborted and is dropped, as the engine no longer waits for it.
+  private timeLimit: ReturnType<typeof setTimeout> | undefined;
+  private retryTimer: ReturnType<typeof setTimeout> | undefined;
+  // Each attempt gets a ticket; an answer whose ticket is no longer current
+  // belongs to an attempt that was aborted, timed out or retried, and is dropped.
   private ticket = 0;
 
   // The engine constructs loaders with its configuration; nothing in it is needed here.
   constructor(_engineConfig?: unknown) {}
 
-  load(context: LoaderContext, _config: LoaderConfiguration, callbacks: LoaderCallbacks<LoaderContext>): void {
+  load(context: LoaderContext, config: LoaderConfiguration, callbacks: LoaderCallbacks<LoaderContext>): void {
     this.context = context;
+    this.config = config;
     this.callbacks = callbacks;
     this.stats.loading.start = performance.now();
-    this.controller = new AbortController();
-    const ticket = ++this.ticket;
-    console.info("[HLS Loader] Loading", maskAddress(context.url));
-    const text = isTextRequest(context.url, context.responseType);
-    const answer = isInShell() ? this.fetchThroughCore(context.url, text) : this.fetchDirectly(context.url, text);
-    answer.then(
-      (data) => this.succeed(ticket, context, data),
-      (error) => this.fail(ticket, context, error),
-    );
+    this.attempt(context);
   }
 
   abort(): void {
     this.stats.aborted = true;
-    this.ticket++;
-    this.controller?.abort();
-    this.controller = null;
+    this.stopAttempt();
     const callbacks = this.callbacks;
     this.callbacks = null;
     if (callbacks?.onAbort && this.context) callbacks.onAbort(this.stats, this.context, null);
@@ -68,6 +72,31 @@ export class BridgeHlsLoader implements Loader<LoaderContext> {
     this.callbacks = null; // destroy never reports back
     this.abort();
     this.context = null;
+    this.config = null;
+  }
+
+  private attempt(context: LoaderContext): void {
+    const ticket = ++this.ticket;
+    this.controller = new AbortController();
+    console.info("[HLS Loader] Loading", maskAddress(context.url));
+    // The engine's time limit for this kind of request; the core's own limit is longer.
+    const limit = this.config?.loadPolicy?.maxLoadTimeMs ?? this.config?.timeout ?? 0;
+    if (Number.isFinite(limit) && limit > 0) this.timeLimit = setTimeout(() => this.timedOut(ticket, context), limit);
+    const text = isTextRequest(context.url, context.responseType);
+    const answer = isInShell() ? this.fetchThroughCore(context.url, text) : this.fetchDirectly(context.url, text);
+    answer.then(
+      (data) => this.succeed(ticket, context, data),
+      (error) => this.fail(ticket, context, loadFailureOf(error)),
+    );
+  }
+
+  /** Ends the running attempt: its answer, its time limit and a pending retry no longer count. */
+  private stopAttempt(): void {
+    this.ticket++;
+    clearTimeout(this.timeLimit);
+    clearTimeout(this.retryTimer);
+    this.controller?.abort();
+    this.controller = null;
   }
 
   private async fetchThroughCore(url: string, text: boolean): Promise<string | ArrayBuffer> {
@@ -89,6 +118,7 @@ export class BridgeHlsLoader implements Loader<LoaderContext> {
   private succeed(ticket: number, context: LoaderContext, data: string | ArrayBuffer): void {
     const callbacks = this.callbacks;
     if (ticket !== this.ticket || !callbacks) return;
+    clearTimeout(this.timeLimit);
     this.callbacks = null;
     const now = performance.now();
     this.stats.loading.first = now;
@@ -98,13 +128,34 @@ export class BridgeHlsLoader implements Loader<LoaderContext> {
     callbacks.onSuccess({ url: context.url, data }, this.stats, context, null);
   }
 
-  private fail(ticket: number, context: LoaderContext, error: unknown): void {
+  private timedOut(ticket: number, context: LoaderContext): void {
+    if (ticket !== this.ticket || !this.callbacks) return;
+    this.fail(ticket, context, { code: 0, text: "Timed out", timedOut: true });
+  }
+
+  /**
+   * A failed attempt is tried again when the engine's retry settings for
+   * this request say so (hls.js leaves manifest retries to its loader);
+   * otherwise the engine hears of it with the HTTP status, or as a timeout.
+   */
+  private fail(ticket: number, context: LoaderContext, failure: LoadFailure): void {
     const callbacks = this.callbacks;
     if (ticket !== this.ticket || !callbacks) return;
+    this.stopAttempt();
+    const policy = this.config?.loadPolicy;
+    const retry = failure.timedOut ? policy?.timeoutRetry : policy?.errorRetry;
+    const response = { url: context.url, data: undefined, code: failure.code, text: failure.text };
+    if (retry && shouldRetryLoad(retry, this.stats.retry, failure.timedOut, response)) {
+      const delay = loadRetryDelay(retry, this.stats.retry);
+      this.stats.retry += 1;
+      console.warn(`[HLS Loader] ${failure.text}; retry ${this.stats.retry}/${retry.maxNumRetry} in ${delay} ms`, maskAddress(context.url));
+      this.retryTimer = setTimeout(() => this.attempt(context), delay);
+      return;
+    }
+    console.error("[HLS Loader] Failed", maskAddress(context.url), failure.text);
     this.callbacks = null;
-    const text = errorText(error);
-    console.error("[HLS Loader] Failed", maskAddress(context.url), text);
     this.stats.aborted = true;
-    callbacks.onError({ code: 0, text }, context, null, this.stats);
+    if (failure.timedOut) callbacks.onTimeout(this.stats, context, null);
+    else callbacks.onError({ code: failure.code, text: failure.text }, context, null, this.stats);
   }
 }

@@ -5,6 +5,7 @@ export const MESSAGES = {
   connectionFailed: "Connection failed after multiple attempts.",
   nativeLaunchFailed: "Failed to launch native player. Please check if MPV is installed.",
   stuck: "Playback seems stuck",
+  noAddress: "No stream address to play.",
 } as const;
 
 /** Reasons given to the view's error callback. */

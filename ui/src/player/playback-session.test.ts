@@ -65,7 +65,7 @@ describe("playback session", () => {
     const hls = created.hls[0];
     expect(hls.loaded).toBe("http://h/live/u/p/7.m3u8");
     expect(hls.throughCore).toBe(true);
-    expect(hls.settings).toMatchObject({ maxBufferLength: 30, fragLoadingMaxRetry: 10, manifestLoadingTimeOut: 20000 });
+    expect(hls.settings).toMatchObject({ maxBufferLength: 30, fragLoadPolicy: { default: { maxLoadTimeMs: 20000 } } });
     hls.events.manifestParsed([{ height: 720, bitrate: 2_000_000 }, { height: 1080, bitrate: 5_000_000 }]);
     expect(last()).toMatchObject({
       loading: false,
@@ -82,7 +82,9 @@ describe("playback session", () => {
     const { last, onError } = startSession("http://cdn/x/master.m3u8", { engines });
     await flush();
     const hls = created.hls[0];
-    hls.events.error("network", "manifestLoadError", true);
+    hls.events.manifestParsed([]);
+    hls.events.fragmentLoaded(1000);
+    hls.events.error("network", "fragLoadError", true);
     hls.events.error("media", "bufferStalledError", true);
     hls.events.error("other", "internalException", false);
     expect(hls.startLoad).toHaveBeenCalledTimes(1);
@@ -92,6 +94,51 @@ describe("playback session", () => {
     expect(hls.destroyed).toBe(true);
     expect(last()).toMatchObject({ errorMessage: "Stream playback failed. Please try native player.", stuck: true, loading: false });
     expect(onError).toHaveBeenCalledWith("HLS playback failed");
+  });
+
+  it("shows the network error once the engine's retries are used up, instead of loading forever", async () => {
+    const { engines, created } = fakeEngines();
+    const manifestMissing = startSession("http://cdn/x/master.m3u8", { engines });
+    await flush();
+    // The engine retries the manifest itself; a fatal error means it gave up.
+    created.hls[0].events.error("network", "manifestLoadError", true);
+    expect(created.hls[0].startLoad).not.toHaveBeenCalled();
+    expect(created.hls[0].destroyed).toBe(true);
+    expect(manifestMissing.last()).toMatchObject({ errorMessage: "Connection failed after multiple attempts.", loading: false });
+    expect(manifestMissing.onError).toHaveBeenCalledWith("Stream unavailable - network error");
+
+    const dropping = startSession("http://cdn/y/master.m3u8", { engines });
+    await flush();
+    const hls = created.hls[1];
+    hls.events.manifestParsed([]);
+    hls.events.error("network", "fragLoadError", true);
+    hls.events.fragmentLoaded(1000); // the restart got going
+    hls.events.error("network", "fragLoadError", true);
+    expect(hls.startLoad).toHaveBeenCalledTimes(2);
+    expect(dropping.last().errorMessage).toBeNull();
+    hls.events.error("network", "levelLoadError", true); // the restart loaded nothing
+    expect(hls.startLoad).toHaveBeenCalledTimes(2);
+    expect(dropping.last()).toMatchObject({ errorMessage: "Connection failed after multiple attempts.", loading: false });
+  });
+
+  it("plays the playback address in the video element when the HLS engine is not supported", async () => {
+    const { engines, created } = fakeEngines({ hls: false });
+    const { video, last } = startSession("http://h/live/u/p/7.m3u8", { engines });
+    await flush();
+    expect(created.hls).toHaveLength(0);
+    expect(last().path).toBe("video");
+    await vi.advanceTimersByTimeAsync(300);
+    expect(video.getAttribute("src")).toBe(RELAY + encodeURIComponent("http://h/live/u/p/7.m3u8"));
+    expect(video.load).toHaveBeenCalled();
+  });
+
+  it("shows an error, not a spinner, when there is no address to play", async () => {
+    const { engines, created } = fakeEngines();
+    const { last, onError } = startSession("", { engines });
+    await flush();
+    expect(last()).toMatchObject({ loading: false, errorMessage: "No stream address to play.", path: null });
+    expect(created.hls.length + created.mpegts.length).toBe(0);
+    expect(onError).not.toHaveBeenCalled();
   });
 
   it("falls back to the video element when no frame is decoded within 10 seconds", async () => {

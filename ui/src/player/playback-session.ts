@@ -123,6 +123,9 @@ export class PlaybackSession implements ElementHolder {
   private address = "";
   private retryCount = 0;
   private fragmentBytes = 0;
+  private manifestParsed = false;
+  /** The HLS engine was told to load again after a fatal network error, and nothing has loaded since. */
+  private restartedWithoutProgress = false;
   private mpegtsWorking = false;
   private metadataSeen = false;
   private canPlaySeen = false;
@@ -181,6 +184,12 @@ export class PlaybackSession implements ElementHolder {
     this.generation = generation;
     for (const [name, listener] of this.listeners) this.video.addEventListener(name, listener);
     const { source, inShell } = this.options;
+    if (!source.trim()) {
+      // A channel with neither stream id nor address: nothing will ever load.
+      console.warn("[Player] No stream address to play");
+      this.fail(MESSAGES.noAddress, null);
+      return;
+    }
     const stream = classifyStream(source);
     const address = stream.isLocalFile
       ? source
@@ -286,6 +295,7 @@ export class PlaybackSession implements ElementHolder {
       }),
       fragmentLoaded: this.guard((bytes) => {
         this.fragmentBytes += bytes;
+        this.restartedWithoutProgress = false;
       }),
       error: this.guard((type, details, fatal) => this.onHlsError(type, details, fatal)),
     });
@@ -296,6 +306,7 @@ export class PlaybackSession implements ElementHolder {
 
   private onManifestParsed(levels: LevelInfo[]): void {
     if (!this.hls) return;
+    this.manifestParsed = true;
     const subtitles: TrackInfo[] = this.hls.subtitleTracks();
     const audio: TrackInfo[] = this.hls.audioTracks();
     this.update({
@@ -315,12 +326,29 @@ export class PlaybackSession implements ElementHolder {
       return;
     }
     console.error("[Player] HLS fatal error:", type, details);
-    if (type === "network") this.hls.startLoad();
+    if (type === "network") this.onHlsNetworkFailure();
     else if (type === "media") this.hls.recoverMediaError();
     else {
       this.destroyHls();
       this.fail(MESSAGES.hlsFailed, ERROR_REASONS.hls);
     }
+  }
+
+  /**
+   * A fatal network error comes once the engine has used up its retries.
+   * Loading starts again once per failure as long as something loads in
+   * between; a manifest that never came, or a restart that loaded nothing,
+   * ends in the error state rather than an endless spinner.
+   */
+  private onHlsNetworkFailure(): void {
+    if (!this.hls) return;
+    if (this.manifestParsed && !this.restartedWithoutProgress) {
+      this.restartedWithoutProgress = true;
+      this.hls.startLoad();
+      return;
+    }
+    this.destroyHls();
+    this.fail(MESSAGES.connectionFailed, ERROR_REASONS.network);
   }
 
   private destroyHls(): void {
@@ -560,9 +588,10 @@ export class PlaybackSession implements ElementHolder {
 
   // ---- plumbing ---------------------------------------------------------
 
-  private fail(message: string, reason: string): void {
+  /** The error state; the view hears of it when there is a reason to give. */
+  private fail(message: string, reason: string | null): void {
     this.update({ errorMessage: message, stuck: true, loading: false });
-    this.options.onError?.(reason);
+    if (reason) this.options.onError?.(reason);
   }
 
   /** True while this session holds its element and has not been disposed. */

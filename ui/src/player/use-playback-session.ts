@@ -25,7 +25,7 @@ export function usePlaybackSession(videoRef: RefObject<HTMLVideoElement | null>,
 
   useEffect(() => {
     const video = videoRef.current;
-    if (!video || !inputs.source) return;
+    if (!video) return;
     const { autoplay, volume, userAgent, engines } = latest.current;
     const session = new PlaybackSession(video, {
       source: inputs.source,
