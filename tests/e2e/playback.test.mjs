@@ -62,7 +62,12 @@ describe("playback", () => {
     await (await byText("//div[contains(@class,'lt-row')]//span[contains(@class,'lt-row__name')]", channel)).click();
   }
 
-  const infoName = () => app.run("return document.querySelector('[data-testid=channel-info] .lt-info__name')?.textContent ?? ''");
+  // The channel's name shows over the player for a few seconds after it is picked, and again when the pointer moves there.
+  const infoName = () =>
+    app.run(
+      `document.querySelector('.lt-player')?.dispatchEvent(new MouseEvent('mousemove', { bubbles: true }));
+       return document.querySelector('[data-testid=channel-info] .lt-info__name')?.textContent ?? ''`,
+    );
 
   // The in-window video's clock moves on by at least two seconds.
   async function waitPlaying(label) {
@@ -98,6 +103,7 @@ describe("playback", () => {
   });
 
   after(async () => {
+    if (app) writeFileSync(join(artifactsDir, "playback-app.log"), app.log.join(""));
     await app?.stop();
     panel?.stop();
     rmSync(home, { recursive: true, force: true });
@@ -204,5 +210,28 @@ describe("playback", () => {
     const rows = await app.run("return Array.from(document.querySelectorAll('.lt-row__name'), (r) => r.textContent)");
     assert.deepEqual(rows, ["M3U Live", "M3U Live HLS"]);
     await app.screenshot("playback-m3u");
+  });
+
+  it("asks again for an HLS playlist that is missing at first, and gives up on one that stays missing", async () => {
+    await panel.reset();
+    await playChannel("Unreliable", "Flaky HLS");
+    const video = await waitPlaying("flaky HLS");
+    assert.match(video.src, /^blob:/);
+    const flaky = (await panel.paths()).filter((p) => p === "/fail/2/404/live/m3uuser/m3upass/21.m3u8");
+    assert.ok(flaky.length >= 3, `the playlist was asked for ${flaky.length} times`);
+
+    await (await byText("//div[contains(@class,'lt-row')]//span[contains(@class,'lt-row__name')]", "Missing HLS")).click();
+    const started = Date.now();
+    // Six retries a second apart, each answered at once: the error comes well within the wait.
+    await app.driver.wait(
+      async () => app.run("return document.querySelector('.lt-unavailable')?.textContent ?? ''").then((t) => t.includes("Stream Unavailable")),
+      30000,
+      "the stream-unavailable message",
+    );
+    assert.equal(await app.run("return document.querySelectorAll('[data-testid=player-loading]').length"), 0, "no spinner left");
+    const missing = (await panel.paths()).filter((p) => p === "/status/404/live/m3uuser/m3upass/22.m3u8");
+    assert.ok(missing.length >= 7, `the playlist was asked for ${missing.length} times`);
+    console.log(`missing playlist: error after ${Date.now() - started} ms, ${missing.length} requests`);
+    await app.screenshot("playback-hls-missing");
   });
 });

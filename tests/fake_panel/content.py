@@ -48,6 +48,10 @@ def media_playlist(base):
         "%(base)s/live/m3uuser/m3upass/0.ts\n"
         '#EXTINF:-1 tvg-id="m3u.hls" group-title="Live",M3U Live HLS\n'
         "%(base)s/live/m3uuser/m3upass/12.m3u8\n"
+        '#EXTINF:-1 group-title="Unreliable",Flaky HLS\n'
+        "%(base)s/fail/2/404/live/m3uuser/m3upass/21.m3u8\n"
+        '#EXTINF:-1 group-title="Unreliable",Missing HLS\n'
+        "%(base)s/status/404/live/m3uuser/m3upass/22.m3u8\n"
     ) % {"base": base}
 
 

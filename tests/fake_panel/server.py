@@ -157,6 +157,8 @@ class Handler(BaseHTTPRequestHandler):
             return Reply(body=json.dumps(rec.take()).encode(), ctype="application/json")
         if path == "/__reset":
             rec.clear()
+            with self.server.ctx.lock:
+                self.server.ctx.failures.clear()
             return Reply(body=b"ok")
         extra = relay_content.control(path, Reply)
         if extra is not None:
@@ -186,6 +188,16 @@ class Handler(BaseHTTPRequestHandler):
         if directive == "redirect-to":
             # /redirect-to/<percent-encoded absolute address>
             return Reply(302, headers=[("Location", urllib.parse.unquote(segments[1]))], body=b"")
+        if directive == "fail" and len(segments) >= 3:
+            # /fail/<n>/<status>/...: the first n requests under this prefix get that status.
+            rest = "/" + "/".join(segments[3:])
+            prefix = "/".join(segments[:3])
+            with ctx.lock:
+                seen = ctx.failures.get(prefix, 0)
+                ctx.failures[prefix] = seen + 1
+            if seen < int(segments[1]):
+                return Reply(int(segments[2]), body=b"not yet")
+            return self._route(rest, query_text)
         if directive == "status" and len(segments) >= 2:
             inner = self._route(rest, query_text)
             inner.status = int(segments[1])
@@ -338,6 +350,7 @@ class Context:
         self.lock = threading.Lock()
         self.cache = {}
         self.media_dir = None
+        self.failures = {}  # /fail/<n>/<status>/…: requests seen so far per prefix
 
 
 class Server(ThreadingHTTPServer):

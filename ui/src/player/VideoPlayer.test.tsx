@@ -105,6 +105,20 @@ describe("VideoPlayer", () => {
     expect(screen.queryByTestId("player-loading")).toBeNull();
   });
 
+  it("starts playing the loaded address when autoplay is turned on, without loading it again", async () => {
+    const { engines, created } = fakeEngines();
+    const source = "http://h/live/u/p/7.ts";
+    const { container, rerender } = render(<VideoPlayer src={source} engines={engines} />);
+    await waitFor(() => expect(created.mpegts).toHaveLength(1));
+    const video = container.querySelector("video")!;
+    fireEvent(video, new Event("canplay"));
+    expect(HTMLMediaElement.prototype.play).not.toHaveBeenCalled();
+    rerender(<VideoPlayer src={source} engines={engines} autoPlay />);
+    await waitFor(() => expect(HTMLMediaElement.prototype.play).toHaveBeenCalledTimes(1));
+    expect(created.mpegts).toHaveLength(1);
+    expect(created.mpegts[0].destroyed).toBe(false);
+  });
+
   it("asks the view for theater mode on double-click", async () => {
     const onToggleTheaterMode = vi.fn();
     const { container } = render(

@@ -376,6 +376,23 @@ describe("playback session", () => {
     expect(video.play).toHaveBeenCalled();
   });
 
+  it.each([
+    ["after the stream is ready", true],
+    ["before the stream is ready", false],
+  ])("plays what is loaded when autoplay is asked for later (%s)", async (_, readyFirst) => {
+    const { session, video } = startSession("http://h/live/u/p/7.ts", { autoplay: false });
+    await flush();
+    if (readyFirst) video.dispatchEvent(new Event("canplay"));
+    session.autoplayRequested();
+    if (!readyFirst) {
+      await flush();
+      expect(video.play).not.toHaveBeenCalled();
+      video.dispatchEvent(new Event("canplay"));
+    }
+    await flush();
+    expect(video.play).toHaveBeenCalledTimes(1);
+  });
+
   it("nudges an MPEG-TS start that sits on buffered data without a frame", async () => {
     const { video } = startSession("http://h/live/u/p/7.ts");
     Object.defineProperty(video, "readyState", { get: () => 1 });

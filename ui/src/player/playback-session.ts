@@ -244,6 +244,16 @@ export class PlaybackSession implements ElementHolder {
     return this.startPlaying();
   }
 
+  /**
+   * The view asks for playback of the address already loaded (the user
+   * picked the channel that was shown without playing): play once ready.
+   */
+  autoplayRequested(): void {
+    if (this.disposed || this.shouldPlay) return;
+    this.playRequested = true;
+    if (this.live() && !this.state.loading && !this.state.errorMessage) void this.startPlaying();
+  }
+
   private get shouldPlay(): boolean {
     return this.options.autoplay || this.playRequested;
   }

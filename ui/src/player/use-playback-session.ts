@@ -47,6 +47,11 @@ export function usePlaybackSession(videoRef: RefObject<HTMLVideoElement | null>,
     };
   }, [videoRef, inputs.source, attempt]);
 
+  // Autoplay turned on for the same address starts what is loaded, without loading it again.
+  useEffect(() => {
+    if (inputs.autoplay) sessionRef.current?.autoplayRequested();
+  }, [inputs.autoplay]);
+
   const retry = useCallback(() => setAttempt((n) => n + 1), []);
   return { state, session: sessionRef, retry };
 }
