@@ -103,7 +103,11 @@ describe("playback", () => {
   });
 
   after(async () => {
-    if (app) writeFileSync(join(artifactsDir, "playback-app.log"), app.log.join(""));
+    // The application's console (the player's events included), for a look after any run.
+    if (app) {
+      mkdirSync(artifactsDir, { recursive: true });
+      writeFileSync(join(artifactsDir, "playback-app.log"), app.log.join(""));
+    }
     await app?.stop();
     panel?.stop();
     rmSync(home, { recursive: true, force: true });

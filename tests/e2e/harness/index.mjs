@@ -20,7 +20,8 @@ import { Builder, By, until } from "selenium-webdriver";
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const repoRoot = resolve(here, "../../..");
-export const artifactsDir = join(repoRoot, "tests/e2e/artifacts");
+// Runs of the same worktree at once each need their own (KESTRO_E2E_ARTIFACTS).
+export const artifactsDir = process.env.KESTRO_E2E_ARTIFACTS || join(repoRoot, "tests/e2e/artifacts");
 const BROWSER_NAME = "KestroIPT";
 
 export class CommandError extends Error {}

@@ -37,6 +37,8 @@ export interface HlsEngine {
 export interface MpegtsEngineEvents {
   error(type: string, details: string): void;
   metadataArrived(): void;
+  /** The stream's media description is parsed: the engine is getting somewhere. */
+  mediaInfo?(): void;
 }
 
 export interface MpegtsStatistics {

@@ -68,6 +68,7 @@ export const webEngines: PlaybackEngines = {
     const player = mpegts.createPlayer(mpegtsMediaSource(address), { ...MPEGTS_ENGINE_SETTINGS });
     player.on(mpegts.Events.ERROR, (type: string, details: string) => events.error(type, details));
     player.on(mpegts.Events.METADATA_ARRIVED, () => events.metadataArrived());
+    player.on(mpegts.Events.MEDIA_INFO, () => events.mediaInfo?.());
     return {
       attachAndLoad(video) {
         player.attachMediaElement(video);

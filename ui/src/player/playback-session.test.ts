@@ -155,6 +155,28 @@ describe("playback session", () => {
     expect(video.load).toHaveBeenCalled();
   });
 
+  it("keeps waiting for a slow MPEG-TS start that is still making progress", async () => {
+    const { engines, created } = fakeEngines();
+    const { video, last } = startSession("http://h/live/u/p/7.ts", { engines });
+    let readyState = 0;
+    let bufferedEnd = 0;
+    Object.defineProperty(video, "readyState", { get: () => readyState });
+    Object.defineProperty(video, "buffered", { get: () => (bufferedEnd ? { length: 1, start: () => 0, end: () => bufferedEnd } : { length: 0 }) });
+    await flush();
+    await vi.advanceTimersByTimeAsync(7000);
+    created.mpegts[0].events.mediaInfo?.();
+    await vi.advanceTimersByTimeAsync(7000);
+    readyState = 1;
+    bufferedEnd = 0.3;
+    await vi.advanceTimersByTimeAsync(9000);
+    expect(created.mpegts[0].destroyed).toBe(false);
+    expect(last().path).toBe("mpegts");
+    video.dispatchEvent(new Event("canplay"));
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(created.mpegts[0].destroyed).toBe(false);
+    expect(last()).toMatchObject({ path: "mpegts", loading: false });
+  });
+
   it("counts decoded frames seen by the 5-second check as working", async () => {
     const { engines, created } = fakeEngines();
     const { last } = startSession("http://h/live/u/p/7.ts", { engines });

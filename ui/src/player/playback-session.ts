@@ -12,6 +12,7 @@ import { elementReleased, isCurrent, resetMediaElement, takeElement, type Elemen
 import { resolvePlaybackAddress } from "./playback-address";
 import { choosePlaybackPath, type PlaybackPath } from "./playback-path";
 import { checkStall, INITIAL_STALL, STALL_CHECK_MS, type StallState } from "./stall-watch";
+import { checkStartup, startupState, type StartupState } from "./startup-deadline";
 import { checkStartupNudge, INITIAL_NUDGE, NUDGE_CHECK_MS, type NudgeState } from "./startup-nudge";
 import {
   EMPTY_STATS,
@@ -28,7 +29,6 @@ import { decideVideoError, VIDEO_RETRY_DELAY_MS } from "./video-errors";
 
 const STATS_PERIOD_MS = 1000;
 const MPEGTS_CHECK_MS = 5000;
-const MPEGTS_DEADLINE_MS = 10_000;
 const FIRST_LOAD_DELAY_MS = 300;
 const WAITING_GRACE_MS = 2000;
 const PLAY_TIME_LIMIT_MS = 8000;
@@ -138,10 +138,11 @@ export class PlaybackSession implements ElementHolder {
   private lastStatsAt = 0;
   private timers = new Set<ReturnType<typeof setTimeout>>();
   private intervals = new Set<ReturnType<typeof setInterval>>();
-  private mpegtsTimers: ReturnType<typeof setTimeout>[] = [];
   private mpegtsCheck: ReturnType<typeof setInterval> | null = null;
   private nudgeCheck: ReturnType<typeof setInterval> | null = null;
   private nudge: NudgeState = INITIAL_NUDGE;
+  private startup: StartupState = startupState(0);
+  private mpegtsMediaInfo = false;
   /** The user pressed play: a fallback path starts playing too. */
   private playRequested = false;
   private waitingTimer: ReturnType<typeof setTimeout> | null = null;
@@ -378,6 +379,9 @@ export class PlaybackSession implements ElementHolder {
       this.mpegts = this.options.engines.createMpegts(address, {
         error: this.guard((type, details) => this.onMpegtsError(type, details)),
         metadataArrived: this.guard(() => this.markMpegtsWorking()),
+        mediaInfo: this.guard(() => {
+          this.mpegtsMediaInfo = true;
+        }),
       });
       this.update({ path: "mpegts" });
       this.mpegts.attachAndLoad(this.video);
@@ -394,14 +398,33 @@ export class PlaybackSession implements ElementHolder {
       MPEGTS_CHECK_MS,
     );
     this.nudge = INITIAL_NUDGE;
-    this.nudgeCheck = setInterval(this.guard(() => this.nudgeStartup()), NUDGE_CHECK_MS);
-    const deadline = this.later(MPEGTS_DEADLINE_MS, () => {
-      this.clearMpegtsChecks();
-      if (this.mpegtsWorking || (this.mpegts?.statistics().decodedFrames ?? 0) > 0) return;
-      console.warn("[Player] No frame decoded in 10 s; using the video element");
-      this.fallBackFromMpegts();
+    this.startup = startupState(this.now());
+    this.nudgeCheck = setInterval(
+      this.guard(() => {
+        this.nudgeStartup();
+        this.checkStartupDeadline();
+      }),
+      NUDGE_CHECK_MS,
+    );
+  }
+
+  private checkStartupDeadline(): void {
+    if (this.mpegtsWorking || !this.mpegts) return;
+    const buffered = this.video.buffered;
+    const result = checkStartup(this.startup, {
+      now: this.now(),
+      readyState: this.video.readyState ?? 0,
+      bufferedEnd: buffered && buffered.length > 0 ? buffered.end(buffered.length - 1) : 0,
+      mediaInfo: this.mpegtsMediaInfo,
     });
-    this.mpegtsTimers = [deadline];
+    this.startup = result.state;
+    if (!result.giveUp) return;
+    if ((this.mpegts.statistics().decodedFrames ?? 0) > 0) {
+      this.markMpegtsWorking();
+      return;
+    }
+    console.warn("[Player] The MPEG-TS engine decoded no frame and stopped making progress; using the video element");
+    this.fallBackFromMpegts();
   }
 
   private nudgeStartup(): void {
@@ -446,8 +469,6 @@ export class PlaybackSession implements ElementHolder {
     if (this.nudgeCheck) clearInterval(this.nudgeCheck);
     this.mpegtsCheck = null;
     this.nudgeCheck = null;
-    this.mpegtsTimers.forEach((timer) => this.cancel(timer));
-    this.mpegtsTimers = [];
   }
 
   private destroyMpegts(): void {
