@@ -126,6 +126,9 @@ describe("playback", () => {
       "the first channel's current programme",
     );
     await el("button.kp-controls__center[aria-label=Play]");
+    // Pressed from a script, long after the last click: the player may start sound without a fresh user gesture.
+    await app.driver.wait(async () => (await app.run("return document.querySelector('video')?.readyState ?? 0")) >= 1, 30000);
+    await new Promise((r) => setTimeout(r, 1500));
     await app.run("document.querySelector('button.kp-controls__center[aria-label=Play]').click()");
     const video = await waitPlaying("MPEG-TS");
     assert.match(video.src, /^blob:/, "played through mpegts.js (Media Source Extensions)");

@@ -190,8 +190,14 @@ Status GtkPlatform::build(const ShellOptions& options, ShellHandlers handlers) {
   webkit_user_content_manager_add_script(content.get(), script);
   webkit_user_script_unref(script);
 
+  // The player starts a channel once its stream is ready, well after the
+  // click that picked it; WebKit's default lets only silent media start
+  // without a fresh user gesture, and refuses play() with sound otherwise.
+  GObjectPtr<WebKitWebsitePolicies> policies(
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "user-content-manager",
-                                       content.get(), "is-controlled-by-automation", options.automation, nullptr));
+                                       content.get(), "website-policies", policies.get(), "is-controlled-by-automation",
+                                       options.automation, nullptr));
   if (view_ == nullptr) return fail("cannot create the web view");
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_enable_developer_extras(settings, options.dev_server);
