@@ -79,6 +79,32 @@ describe("Live TV view", () => {
     expect(appStore.getState().channels).toHaveLength(3);
   });
 
+  it("lists every channel of a playlist without groups under All Channels, and offers nothing else", async () => {
+    const ungrouped = ["#EXTM3U", ...Array.from({ length: 30 }, (_, i) => `#EXTINF:-1 tvg-id="c${i}",Channel ${i + 1}\nhttp://s.example/${i}.ts`)].join("\n");
+    const shell = fakeShellState();
+    shell.files.set(playlistCopyPath(source.id), ungrouped);
+    bridge.restore();
+    bridge = installFakeBridge(shellHandlers(shell));
+    renderView();
+    const channels = await screen.findByRole("region", { name: "Channels" });
+    await waitFor(() => expect(within(channels).getByRole("heading", { name: "All Channels" })).toBeInTheDocument());
+    expect(within(channels).getByText("30")).toBeInTheDocument();
+    expect(within(channels).getByText("Channel 1")).toBeInTheDocument();
+    const categories = screen.getByRole("complementary", { name: "Categories" });
+    expect(within(categories).getAllByRole("listitem").map((li) => li.textContent)).toEqual(["All Channels"]);
+    expect(appStore.getState().channels).toHaveLength(30);
+  });
+
+  it("un-starring a channel removes this source's favourite, never another source's with the same item id", async () => {
+    const favorite = (id: string, playlistId: string) => ({ id, type: "channel" as const, itemId: "1", name: "News One", addedAt: "", playlistId });
+    appStore.setState({ favorites: [favorite("theirs", "other"), favorite("mine", source.id)] });
+    renderView();
+    const channels = await screen.findByRole("region", { name: "Channels" });
+    await waitFor(() => expect(within(channels).getByRole("heading", { name: "⭐ Favorites" })).toBeInTheDocument());
+    fireEvent.click(within(channels).getByTitle("Remove from favorites"));
+    expect(appStore.getState().favorites.map((f) => f.id)).toEqual(["theirs"]);
+  });
+
   it("plays a clicked channel and records it in the history", async () => {
     renderView();
     const channels = await screen.findByRole("region", { name: "Channels" });

@@ -6,6 +6,7 @@ import { isInShell } from "../bridge";
 import { appWindow, openAddress } from "../shell";
 import { appStore, useAppStore } from "../state/app-store";
 import { emptyFilters } from "../state/defaults";
+import { favoriteOf } from "../state/favorites";
 import type { Playlist } from "../state/types";
 import { xtreamApi } from "../data/xtream/xtream-api";
 import { channelCache } from "../data/cache/channel-cache";
@@ -114,6 +115,8 @@ export function LiveTvView() {
   const selectedCategoryRef = useRef<string | null>(null);
   selectedCategoryRef.current = selectedCategory;
   const [shownChannels, setShownChannels] = useState<LiveChannel[]>([]);
+  // The category whose channels are on screen (the selection may run ahead of it).
+  const [shownCategory, setShownCategory] = useState("");
   const [m3uAll, setM3uAll] = useState<LiveChannel[]>([]);
   const [selectedChannel, setSelectedChannel] = useState<LiveChannel | null>(null);
   const [autoplay, setAutoplay] = useState(false);
@@ -226,6 +229,7 @@ export function LiveTvView() {
       }
       if (token !== loadToken.current) return;
       setShownChannels(list);
+      setShownCategory(categoryId);
       if (selectFirst && list.length > 0) {
         setSelectedChannel((current) => current ?? list[0]);
       }
@@ -283,13 +287,14 @@ export function LiveTvView() {
             void showCategory(source, FAVORITES_ID, content.channels, false);
             return;
           }
-          const firstGroup = content.categories.find((c) => c.id !== ALL_CHANNELS.id);
-          if (!firstGroup) {
+          // A playlist without groups has only "All Channels" to show.
+          const pick = content.categories.find((c) => c.id !== ALL_CHANNELS.id) ?? content.categories[0];
+          if (!pick) {
             console.log("[LiveTV] No valid category to auto-select");
             return;
           }
-          setSelectedCategory(firstGroup.id);
-          void showCategory(source, firstGroup.id, content.channels, true);
+          setSelectedCategory(pick.id);
+          void showCategory(source, pick.id, content.channels, true);
         } catch (failure) {
           setError("Failed to load M3U: " + (failure instanceof Error ? failure.message : String(failure)));
         } finally {
@@ -364,9 +369,9 @@ export function LiveTvView() {
 
   const toggleFavorite = useCallback((channel: LiveChannel) => {
     const state = appStore.getState();
-    if (state.isFavorite("channel", channel.id)) {
-      const favorite = state.favorites.find((f) => f.type === "channel" && f.itemId === channel.id);
-      if (favorite) state.removeFavorite(favorite.id);
+    const favorite = favoriteOf(state.favorites, "channel", channel.id, state.activePlaylistId);
+    if (favorite) {
+      state.removeFavorite(favorite.id);
     } else {
       state.addFavorite({
         type: "channel",
@@ -576,7 +581,7 @@ export function LiveTvView() {
         <ChannelList
           width={sidebar.width}
           title={listTitle}
-          listKey={selectedCategory ?? ""}
+          listKey={shownCategory}
           channels={visibleChannels}
           selectedId={selectedChannel?.id ?? null}
           compact={settings.compactMode}
@@ -586,14 +591,14 @@ export function LiveTvView() {
           search={channelSearch}
           loading={channelsLoading}
           guideLoading={guideLoading}
-          initialOffset={liveViewCache.scrollPos.get(selectedCategory ?? "") ?? 0}
+          initialOffset={liveViewCache.scrollPos.get(shownCategory) ?? 0}
           isFavorite={isFavoriteChannel}
           programmeTitle={programmeTitle}
           onSearch={setChannelSearch}
           onToggleCompact={() => updateSettings({ compactMode: !settings.compactMode })}
           onPlay={(c) => void playChannel(c)}
           onToggleFavorite={toggleFavorite}
-          onScroll={(offset) => selectedCategory && liveViewCache.scrollPos.set(selectedCategory, offset)}
+          onScroll={(offset) => shownCategory && liveViewCache.scrollPos.set(shownCategory, offset)}
           onResizeStart={() => sidebar.startDrag((x) => x - categoryPanel.width)}
         />
       )}
