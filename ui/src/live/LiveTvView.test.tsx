@@ -105,6 +105,27 @@ describe("Live TV view", () => {
     expect(appStore.getState().favorites.map((f) => f.id)).toEqual(["theirs"]);
   });
 
+  it("keeps a source's channels out of the store when the user switched sources while they loaded", async () => {
+    const other: Playlist = { id: "m2", name: "Other", type: "m3u", url: "" };
+    appStore.setState({ playlists: [source, other] });
+    const shell = fakeShellState();
+    const read = shellHandlers(shell).read_text_file;
+    bridge.restore();
+    bridge = installFakeBridge({
+      ...shellHandlers(shell),
+      read_text_file: (args) => {
+        if (String(args.path) !== playlistCopyPath(source.id)) return read(args);
+        appStore.getState().setActivePlaylist(other.id); // the switch lands while the copy is read
+        return PLAYLIST;
+      },
+    });
+    renderView();
+    await waitFor(() => expect(screen.getByText("Failed to load M3U: M3U playlist URL is missing")).toBeInTheDocument());
+    expect(appStore.getState().activePlaylistId).toBe(other.id);
+    expect(appStore.getState().channels).toEqual([]);
+    expect(screen.queryByText("Kids")).not.toBeInTheDocument();
+  });
+
   it("plays a clicked channel and records it in the history", async () => {
     renderView();
     const channels = await screen.findByRole("region", { name: "Channels" });

@@ -32,6 +32,7 @@ import {
   toChannelRecords,
   type ContentRules,
   type LiveContentDeps,
+  type StoreChannels,
 } from "./live-content";
 import { liveViewCache } from "./live-view-cache";
 import { ALL_CHANNELS, channelsOfGroup } from "./m3u-channels";
@@ -70,6 +71,20 @@ function stopAllMedia(): boolean {
     }
   }
   return elements.length > 0;
+}
+
+/** Loads write only while their source is still the active one. */
+const isActiveSource = (source: Playlist) => appStore.getState().activePlaylistId === source.id;
+
+function storeChannelsOf(source: Playlist): StoreChannels {
+  return {
+    get channels() {
+      return appStore.getState().channels;
+    },
+    setChannels: (list) => {
+      if (isActiveSource(source)) appStore.getState().setChannels(list);
+    },
+  };
 }
 
 function libraryEntry(item: Record<string, unknown>, fallbackGroup: string): LiveChannel {
@@ -257,8 +272,8 @@ export function LiveTvView() {
         const needsProvider = liveViewCache.playlistId !== source.id || liveViewCache.allCategories.length === 0;
         if (needsProvider) setLoading(true);
         try {
-          const state = appStore.getState();
-          const all = await loadXtreamCategories(source, contentDeps, { channels: state.channels, setChannels: state.setChannels });
+          const all = await loadXtreamCategories(source, contentDeps, storeChannelsOf(source));
+          if (!isActiveSource(source)) return;
           const shown = filterCategories(all, rulesRef.current);
           liveViewCache.categories = shown;
           setCategories(shown);
@@ -278,6 +293,7 @@ export function LiveTvView() {
         setLoading(true);
         try {
           const content = await loadM3UContent(source, contentDeps, rulesRef.current);
+          if (!isActiveSource(source)) return;
           setCategories(content.categories);
           setM3uAll(content.channels);
           appStore.getState().setChannels(toChannelRecords(content.channels));
@@ -487,11 +503,7 @@ export function LiveTvView() {
         if (channel.group !== "Favorites" && channel.group !== "Recent") {
           let list = categories;
           if (playlist.type === "xtream" && list.length === 0) {
-            const state = appStore.getState();
-            list = filterCategories(
-              await loadXtreamCategories(playlist, contentDeps, { channels: state.channels, setChannels: state.setChannels }),
-              rulesRef.current,
-            );
+            list = filterCategories(await loadXtreamCategories(playlist, contentDeps, storeChannelsOf(playlist)), rulesRef.current);
             setCategories(list);
           }
           const target = playlist.type === "xtream" ? list.find((c) => c.name === channel!.group) : { id: channel.group };

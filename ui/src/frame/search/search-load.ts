@@ -1,6 +1,8 @@
 // Loads the active source's content for the global search when the store
 // holds none.
+import type { StoreApi } from "zustand";
 import type { M3UParseResult } from "../../data/m3u/m3u-types";
+import type { AppState } from "../../state/app-store";
 import type { Playlist } from "../../state/types";
 import {
   m3uChannelRecord,
@@ -50,4 +52,29 @@ export async function loadSearchContent(playlist: Playlist, deps: SearchLoadDeps
     content = { channels: result.channels.map(m3uChannelRecord), movies: [], series: [] };
   }
   return visibleContent(content, rules);
+}
+
+/**
+ * Loads the active source into the store's lists. A load that the user
+ * overtook by switching sources writes nothing: the lists belong to the
+ * source that is active now.
+ */
+export async function loadActiveSearchContent(store: StoreApi<AppState>, deps: SearchLoadDeps): Promise<void> {
+  const state = store.getState();
+  const playlist = state.getActivePlaylist();
+  if (!playlist) return;
+  try {
+    const content = await loadSearchContent(playlist, deps, {
+      filters: state.getPlaylistFilters(playlist.id),
+      lockedCategories: state.lockedCategories,
+      isParentalLocked: state.isParentalLocked,
+    });
+    const now = store.getState();
+    if (now.getActivePlaylist()?.id !== playlist.id) return;
+    now.setChannels(content.channels);
+    now.setMovies(content.movies);
+    now.setSeries(content.series);
+  } catch (error) {
+    console.error("GlobalSearch: Data load failed", error);
+  }
 }

@@ -23,6 +23,7 @@ describe("source auto-refresh", () => {
       loadM3UPlaylist: vi.fn(),
       updatePlaylist: vi.fn(),
       setChannels: vi.fn(),
+      isActive: () => true,
       now: () => new Date(NOW),
     };
     await refreshSource({ id: "x", name: "X", type: "xtream", server: "http://s", username: "u", password: "p" }, deps);
@@ -48,6 +49,7 @@ describe("source auto-refresh", () => {
       })),
       updatePlaylist: vi.fn(),
       setChannels: vi.fn(),
+      isActive: (id: string) => id === "m",
       now: () => new Date(NOW),
     };
     await refreshSource({ id: "m", name: "M", type: "m3u", url: "http://list" }, deps);
@@ -64,12 +66,31 @@ describe("source auto-refresh", () => {
     expect(error).toHaveBeenCalledWith("[Auto-Refresh] ❌ Failed to refresh playlist", "M", expect.any(Error));
     error.mockRestore();
   });
+
+  it("leaves the store's channels alone when another source became active while the playlist loaded", async () => {
+    let active = "m";
+    const deps: RefreshDeps = {
+      authenticate: vi.fn(),
+      loadM3UPlaylist: vi.fn(async () => {
+        active = "other"; // the user switches sources during the download
+        return { channels: [{ id: "1", name: "A", url: "http://a" }], groups: [] };
+      }),
+      updatePlaylist: vi.fn(),
+      setChannels: vi.fn(),
+      isActive: (id: string) => id === active,
+      now: () => new Date(NOW),
+    };
+    await refreshSource({ id: "m", name: "M", type: "m3u", url: "http://list" }, deps);
+    expect(deps.setChannels).not.toHaveBeenCalled();
+    expect(deps.updatePlaylist).toHaveBeenCalledWith("m", expect.objectContaining({ channelCount: 1 }));
+  });
 });
 
 describe("content bootstrap", () => {
   function deps(cache: Partial<Record<"channels" | "movies" | "series", unknown[]>>, legacy: typeof cache = {}) {
     const d = {
       hasContent: () => false,
+      isActive: vi.fn(() => true),
       channelCache: {
         loadChannels: async () => (cache.channels as never) ?? null,
         loadMovies: async () => (cache.movies as never) ?? [],
@@ -111,6 +132,24 @@ describe("content bootstrap", () => {
     const full = { ...deps({ channels: [{ name: "c", stream_id: 1 }] }), hasContent: () => true };
     await bootstrapContent(xtream, full);
     expect(full.setChannels).not.toHaveBeenCalled();
+  });
+
+  it("writes nothing into the store once another source is active, and says the load was overtaken", async () => {
+    const cached = deps({ channels: [{ name: "c", stream_id: 1 }] });
+    cached.isActive.mockReturnValue(false);
+    expect(await bootstrapContent(xtream, cached)).toBe(false);
+    const legacy = deps({}, { movies: [{ name: "m", stream_id: 2 }] });
+    legacy.isActive.mockReturnValueOnce(true).mockReturnValue(false); // switched while the old cache was read
+    expect(await bootstrapContent(xtream, legacy)).toBe(false);
+    expect(legacy.channelCache.saveMovies).toHaveBeenCalled(); // kept under its own source
+    const empty = deps({});
+    empty.isActive.mockReturnValue(false);
+    await bootstrapContent(xtream, empty);
+    for (const d of [cached, legacy, empty]) {
+      expect(d.setChannels).not.toHaveBeenCalled();
+      expect(d.setMovies).not.toHaveBeenCalled();
+      expect(d.setCredentials).not.toHaveBeenCalled();
+    }
   });
 });
 

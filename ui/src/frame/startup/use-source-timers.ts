@@ -19,6 +19,7 @@ function refreshActive(intervalHours: number): void {
       loadM3UPlaylist: (url) => loadM3UPlaylist(url),
       updatePlaylist: (id, changes) => appStore.getState().updatePlaylist(id, changes),
       setChannels: (list) => appStore.getState().setChannels(list),
+      isActive: (id) => appStore.getState().activePlaylistId === id,
       now: () => new Date(),
     });
   }
