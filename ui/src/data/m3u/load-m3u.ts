@@ -4,6 +4,7 @@ import { invoke } from "../../bridge";
 import { files } from "../../shell";
 import { errorText } from "../time-limit";
 import { xtreamApi } from "../xtream/xtream-api";
+import { withPanelText } from "../xtream/panel-text";
 import { maskPassword } from "../xtream/xtream-urls";
 import type { M3UEntry, M3UParseResult, ProgressReport } from "./m3u-types";
 import { parseM3U } from "./parse-m3u";
@@ -87,7 +88,7 @@ async function loadThroughXtream(address: string, onProgress?: ProgressReport): 
   const categoryNames = new Map(categories.map((c) => [String(c.category_id), String(c.category_name ?? "")]));
   const groups: string[] = [];
   const seen = new Set<string>();
-  const channels: M3UEntry[] = streams.map((stream) => {
+  const channels: M3UEntry[] = streams.map(withPanelText).map((stream) => {
     const group = categoryNames.get(String(stream.category_id)) || "Uncategorized";
     if (!seen.has(group)) {
       seen.add(group);

@@ -4,6 +4,7 @@ import type { StoreApi } from "zustand";
 import type { M3UParseResult } from "../../data/m3u/m3u-types";
 import type { AppState } from "../../state/app-store";
 import type { Playlist } from "../../state/types";
+import { withPanelText } from "../../data/xtream/panel-text";
 import {
   m3uChannelRecord,
   movieRecord,
@@ -40,7 +41,7 @@ export async function loadSearchContent(playlist: Playlist, deps: SearchLoadDeps
       orEmpty(playlist.includeSeries === false ? none : deps.getSeries),
     ]);
     // Category names are shown beside channels and hide a category by name.
-    const names = new Map(categories.map((c) => [String(c.category_id), c.category_name]));
+    const names = new Map(categories.map((c) => [String(c.category_id), withPanelText(c).category_name]));
     const channels = live.map((stream) => {
       const record = xtreamChannelRecord(stream);
       const name = names.get(String(stream.category_id));
