@@ -126,6 +126,20 @@ describe("Live TV view", () => {
     expect(screen.queryByText("Kids")).not.toBeInTheDocument();
   });
 
+  it("shows channel numbers and logos when the stored settings predate those keys", async () => {
+    const before = appStore.getState().settings;
+    appStore.setState({ settings: { theme: "dark" } as typeof before });
+    try {
+      renderView();
+      const channels = await screen.findByRole("region", { name: "Channels" });
+      await waitFor(() => expect(within(channels).getByText("News One")).toBeInTheDocument());
+      expect(channels.querySelectorAll(".lt-row__number")).toHaveLength(2);
+      expect(channels.querySelectorAll(".lt-row__logo")).toHaveLength(2);
+    } finally {
+      appStore.setState({ settings: before });
+    }
+  });
+
   it("plays a clicked channel and records it in the history", async () => {
     renderView();
     const channels = await screen.findByRole("region", { name: "Channels" });

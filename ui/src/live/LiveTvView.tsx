@@ -4,7 +4,7 @@ import { useNavigate, useSearchParams } from "react-router-dom";
 import { Tv } from "lucide-react";
 import { isInShell } from "../bridge";
 import { appWindow, openAddress } from "../shell";
-import { appStore, useAppStore } from "../state/app-store";
+import { appStore, useAppStore, useSettings } from "../state/app-store";
 import { emptyFilters } from "../state/defaults";
 import { favoriteOf } from "../state/favorites";
 import type { Playlist } from "../state/types";
@@ -117,7 +117,7 @@ export function LiveTvView() {
   const playlist = useAppStore((s) => s.playlists.find((p) => p.id === s.activePlaylistId) ?? null);
   const favorites = useAppStore((s) => s.favorites);
   const recentlyWatched = useAppStore((s) => s.recentlyWatched);
-  const settings = useAppStore((s) => s.settings);
+  const settings = useSettings();
   const updateSettings = useAppStore((s) => s.updateSettings);
   const storedFilters = useAppStore((s) => (s.activePlaylistId ? s.contentFilters[s.activePlaylistId] : undefined));
   const lockedCategories = useAppStore((s) => s.lockedCategories);
@@ -161,7 +161,7 @@ export function LiveTvView() {
       hiddenChannels: filters.hiddenChannels,
       lockedCategories,
       parentalLocked: isParentalLocked,
-      autoLoadNames: settings.epgAutoLoadCategories ?? [],
+      autoLoadNames: settings.epgAutoLoadCategories,
     }),
     [filters, lockedCategories, isParentalLocked, settings.epgAutoLoadCategories],
   );

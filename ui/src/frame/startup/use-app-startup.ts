@@ -1,6 +1,6 @@
 // What the frame does once per launch, after the app store has loaded.
 import { useEffect } from "react";
-import { appStore, useAppStore } from "../../state/app-store";
+import { appStore, useAppStore, useSetting } from "../../state/app-store";
 import { frameIntegrations } from "../integrations";
 import { applyTheme } from "../theme";
 import { showToast } from "../toasts/toast";
@@ -69,8 +69,8 @@ function useGuideAutoRefresh(): void {
 }
 
 function useTheme(): void {
-  const theme = useAppStore((s) => s.settings.theme);
-  const accent = useAppStore((s) => s.settings.accentColor);
+  const theme = useSetting("theme");
+  const accent = useSetting("accentColor");
   useEffect(() => applyTheme(document.documentElement, theme, accent), [theme, accent]);
 }
 
