@@ -117,6 +117,47 @@ describe("app store: playlists", () => {
   });
 });
 
+describe("app store: passwords the credential store refuses", () => {
+  const refuse = () => Promise.reject(new Error("Object does not exist at path /org/freedesktop/secrets/collection/login"));
+
+  it("keeps a stored password where it was until the move succeeds", async () => {
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    await writeStored({ playlists: [{ id: "x", name: "X", type: "xtream", password: "pw!" }] }, 9);
+    const locked = setup();
+    locked.secrets.set.mockImplementation(refuse);
+    await loadPersisted(locked.store, locked.persistence);
+    expect(locked.store.getState().playlists[0].password).toBe("pw!");
+    expect(locked.store.getState().unsavedPasswords).toEqual(["x"]);
+    expect((await storedJson()).state.playlists[0].password).toBe("pw!");
+
+    const unlocked = setup();
+    await loadPersisted(unlocked.store, unlocked.persistence);
+    expect(unlocked.vault.get("x")).toBe("pw!");
+    expect(unlocked.store.getState().unsavedPasswords).toEqual([]);
+    expect(JSON.stringify(await storedJson())).not.toContain("pw!");
+  });
+
+  it("keeps a new or changed password in the persisted form while the credential store refuses it", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const { store, persistence, secrets, vault } = setup();
+    secrets.set.mockImplementation(refuse);
+    const writer = startPersisting(store, persistence);
+    store.getState().addPlaylist({ id: "x1", name: "X", type: "xtream", server: "http://s", username: "u", password: "first" });
+    await vi.waitFor(() => expect(store.getState().unsavedPasswords).toEqual(["x1"]));
+    await writer.flush();
+    expect((await storedJson()).state.playlists[0].password).toBe("first");
+
+    secrets.set.mockImplementation(async (id: string, pw: string) => void vault.set(id, pw));
+    store.getState().updatePlaylist("x1", { password: "second" });
+    await vi.waitFor(() => expect(store.getState().unsavedPasswords).toEqual([]));
+    await writer.flush();
+    expect(vault.get("x1")).toBe("second");
+    expect(JSON.stringify(await storedJson())).not.toMatch(/first|second/);
+    await writer.stop();
+  });
+});
+
 describe("app store: favourites and history", () => {
   it("isFavorite compares item ids by identity and respects the playlist", () => {
     const { store } = setup();

@@ -1,4 +1,9 @@
+import { renderHook } from "@testing-library/react";
+import { act } from "react";
 import { describe, expect, it, vi } from "vitest";
+import { appStore } from "../../state/app-store";
+import { SHOW_TOAST_EVENT } from "../toasts/toast";
+import { usePasswordSafetyWarning } from "./password-warning";
 import type { Playlist } from "../../state/types";
 import { bootstrapContent, type BootstrapDeps } from "./content-bootstrap";
 import { reminderToast } from "./reminder-toast";
@@ -166,5 +171,26 @@ describe("reminder toasts", () => {
       type: "info",
       duration: 8000,
     });
+  });
+});
+
+describe("password warning", () => {
+  it("warns once per playlist whose password the keyring refused, and again after a later refusal", () => {
+    const toasts: { title: string; message: string; type: string }[] = [];
+    const listener = (event: Event) => toasts.push((event as CustomEvent).detail);
+    window.addEventListener(SHOW_TOAST_EVENT, listener);
+    appStore.setState({ playlists: [{ id: "x", name: "My Panel", type: "xtream" }], unsavedPasswords: ["x"] });
+    try {
+      const { rerender } = renderHook(() => usePasswordSafetyWarning());
+      rerender();
+      expect(toasts).toEqual([expect.objectContaining({ title: "Password not stored safely", type: "warning" })]);
+      expect(toasts[0].message).toContain('"My Panel"');
+      act(() => appStore.setState({ unsavedPasswords: [] }));
+      act(() => appStore.setState({ unsavedPasswords: ["x"] }));
+      expect(toasts).toHaveLength(2);
+    } finally {
+      window.removeEventListener(SHOW_TOAST_EVENT, listener);
+      appStore.setState({ playlists: [], unsavedPasswords: [] });
+    }
   });
 });

@@ -7,6 +7,7 @@ import { showToast } from "../toasts/toast";
 import { shellWindow } from "../window/shell-window";
 import { keepPictureInPictureAlive, restoreWindow, watchWindow } from "../window/window-state";
 import { deleteOldGuideDatabases } from "./old-caches";
+import { usePasswordSafetyWarning } from "./password-warning";
 import { reminderToast } from "./reminder-toast";
 import { useReauthenticationTimer, useSourceAutoRefresh } from "./use-source-timers";
 
@@ -92,4 +93,5 @@ export function useAppStartup(): void {
   useGuideAutoRefresh();
   useTheme();
   useNoContextMenu();
+  usePasswordSafetyWarning();
 }
