@@ -185,6 +185,18 @@ describe("app store: favourites and history", () => {
     expect(s().recentlyWatched.some((e) => e.itemId === 1)).toBe(false);
   });
 
+  it("keeps a movie and a series with the same item id as two entries", () => {
+    const { store } = setup();
+    const s = () => store.getState();
+    s().addToRecentlyWatched({ type: "movie", itemId: 7, name: "Film" });
+    s().addToRecentlyWatched({ type: "series", itemId: 7, name: "Show" });
+    s().addToRecentlyWatched({ type: "movie", itemId: 7, name: "Film", progress: 30 });
+    expect(s().recentlyWatched.map((e) => [e.type, e.name, e.progress])).toEqual([
+      ["series", "Show", undefined],
+      ["movie", "Film", 30],
+    ]);
+  });
+
   it("cleanup keeps entries from the same clock time 30 days ago on, and drops unreadable times", () => {
     const now = new Date(2026, 5, 20, 15, 0, 0); // local time
     const { store } = setup(now);
@@ -275,6 +287,8 @@ describe("app store: persistence", () => {
         playlists: [{ id: "a", name: "A", type: "m3u" }, { id: "b", name: "B", type: "m3u" }, { id: "c", name: "C", type: "m3u" }],
         contentFilters: { c: kept },
         hiddenCategories: ["Adult"],
+        hiddenVodCategories: ["v1"],
+        hiddenSeriesCategories: ["s1", "s2"],
         hiddenChannels: ["7"],
         settings: { theme: "darker" },
       },
@@ -283,7 +297,7 @@ describe("app store: persistence", () => {
     const { store, persistence } = setup();
     await loadPersisted(store, persistence);
     const filters = store.getState().contentFilters;
-    const legacy = { hiddenCategories: ["Adult"], hiddenVodCategories: [], hiddenSeriesCategories: [], hiddenChannels: ["7"] };
+    const legacy = { hiddenCategories: ["Adult"], hiddenVodCategories: ["v1"], hiddenSeriesCategories: ["s1", "s2"], hiddenChannels: ["7"] };
     expect(filters).toEqual({ a: legacy, b: legacy, c: kept });
     expect(filters.a.hiddenCategories).not.toBe(filters.b.hiddenCategories);
     // A stored settings object replaces the defaults as a whole.
