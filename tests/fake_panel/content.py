@@ -27,11 +27,13 @@ TEXTS = {
 
 
 def generated_playlist(n, groups=50):
+    """groups=0: no entry carries group-title (as in many public lists)."""
     lines = ["#EXTM3U"]
     for i in range(n):
+        group = ' group-title="Group %d"' % (i % groups) if groups else ""
         lines.append(
-            '#EXTINF:-1 tvg-id="ch%d.example" tvg-logo="http://img.example/%d.png" '
-            'group-title="Group %d",Channel %d \u00e9\u4e2d HD' % (i, i, i % groups, i)
+            '#EXTINF:-1 tvg-id="ch%d.example" tvg-logo="http://img.example/%d.png"%s,Channel %d \u00e9\u4e2d HD'
+            % (i, i, group, i)
         )
         lines.append("http://127.0.0.1/live/u/p/%d.ts" % i)
     return ("\n".join(lines) + "\n").encode("utf-8")
@@ -60,9 +62,9 @@ def playlist(name, data_dir):
     if name.startswith("small"):
         return SMALL_PLAYLIST
     if name.startswith("gen/"):
-        # gen/<n>.m3u: 50 groups; gen/<n>-<groups>.m3u: that many groups.
+        # gen/<n>.m3u: 50 groups; gen/<n>-<groups>.m3u: that many groups (0: none).
         count, _, groups = name[len("gen/"):].split(".")[0].partition("-")
-        if not count.isdigit() or not (groups == "" or groups.isdigit() and int(groups) > 0):
+        if not count.isdigit() or not (groups == "" or groups.isdigit()):
             return None
         return generated_playlist(int(count), int(groups or 50))
     if name.startswith("real"):

@@ -32,6 +32,40 @@ export interface ChannelListProps {
 }
 
 export function ChannelList(props: ChannelListProps) {
+  return (
+    <section className="lt-channels" style={{ width: props.width }} aria-label="Channels">
+      <header className="lt-channels__head">
+        <h2>{props.title}</h2>
+        <span className="lt-channels__count">{props.channels.length}</span>
+        <button type="button" className="lt-link" onClick={props.onToggleCompact}>
+          {props.compact ? "Switch to Normal View" : "Switch to Compact View"}
+        </button>
+      </header>
+      <label className="lt-search">
+        <Search size={14} />
+        <input value={props.search} placeholder="Search channels..." onChange={(e) => props.onSearch(e.currentTarget.value)} />
+      </label>
+      {props.guideLoading && (
+        <div className="lt-guide-loading" role="status">
+          <strong>Loading TV Guide data...</strong>
+          <span>Please wait</span>
+        </div>
+      )}
+      {props.loading ? (
+        <div className="lt-spinner" role="status" aria-label="Loading" />
+      ) : props.channels.length === 0 ? (
+        <p className="lt-empty">No channels found</p>
+      ) : (
+        // Each list gets its own scroller and virtualiser: a virtualiser
+        // kept across lists would carry the last list's offset over.
+        <ChannelRows key={props.listKey} {...props} />
+      )}
+      <div className="lt-resizer" onPointerDown={props.onResizeStart} role="separator" aria-orientation="vertical" />
+    </section>
+  );
+}
+
+function ChannelRows(props: ChannelListProps) {
   const scrollRef = useRef<HTMLDivElement | null>(null);
   const [listWidth, setListWidth] = useState(props.width);
   const layout = useMemo(
@@ -60,82 +94,50 @@ export function ChannelList(props: ChannelListProps) {
   useEffect(() => virtualizer.measure(), [virtualizer, layout, props.channels]);
 
   return (
-    <section className="lt-channels" style={{ width: props.width }} aria-label="Channels">
-      <header className="lt-channels__head">
-        <h2>{props.title}</h2>
-        <span className="lt-channels__count">{props.channels.length}</span>
-        <button type="button" className="lt-link" onClick={props.onToggleCompact}>
-          {props.compact ? "Switch to Normal View" : "Switch to Compact View"}
-        </button>
-      </header>
-      <label className="lt-search">
-        <Search size={14} />
-        <input value={props.search} placeholder="Search channels..." onChange={(e) => props.onSearch(e.currentTarget.value)} />
-      </label>
-      {props.guideLoading && (
-        <div className="lt-guide-loading" role="status">
-          <strong>Loading TV Guide data...</strong>
-          <span>Please wait</span>
-        </div>
-      )}
-      {props.loading ? (
-        <div className="lt-spinner" role="status" aria-label="Loading" />
-      ) : props.channels.length === 0 ? (
-        <p className="lt-empty">No channels found</p>
-      ) : (
-        <div
-          key={props.listKey}
-          ref={scrollRef}
-          className="lt-channels__scroll"
-          data-testid="channel-scroll"
-          onScroll={(e) => props.onScroll(e.currentTarget.scrollTop)}
-        >
-          <div style={{ height: virtualizer.getTotalSize(), position: "relative" }}>
-            {virtualizer.getVirtualItems().map((row) => {
-              const channel = props.channels[row.index];
-              const selected = channel.id === props.selectedId;
-              const favorite = props.isFavorite(channel);
-              const programme = props.programmeTitle(channel);
-              return (
-                <div
-                  key={channel.id + ":" + row.index}
-                  className={`lt-row${selected ? " lt-row--selected" : ""}${props.compact ? " lt-row--compact" : ""}`}
-                  style={{ position: "absolute", top: 0, left: 0, right: 0, height: row.size, transform: `translateY(${row.start}px)` }}
-                  role="button"
-                  tabIndex={0}
-                  onClick={() => props.onPlay(channel)}
-                  onKeyDown={(e) => e.key === "Enter" && props.onPlay(channel)}
-                >
-                  {props.showNumbers && <span className="lt-row__number">{channel.num ?? row.index + 1}</span>}
-                  {props.sourceColor && <span className="lt-row__bar" style={{ background: props.sourceColor }} />}
-                  {props.showLogos && (
-                    <span className="lt-row__logo">
-                      <ProxiedImage src={channel.logo} alt="" loading="lazy" fallback={<Tv size={20} />} />
-                    </span>
-                  )}
-                  <span className="lt-row__text">
-                    <span className="lt-row__name">{decodeDisplayText(channel.name)}</span>
-                    {programme && <span className="lt-row__programme">{decodeDisplayText(programme)}</span>}
-                  </span>
-                  {selected && <span className="lt-row__live" aria-label="Playing" />}
-                  <button
-                    type="button"
-                    className={`lt-row__star${favorite ? " lt-row__star--on" : ""}`}
-                    title={favorite ? "Remove from favorites" : "Add to favorites"}
-                    onClick={(e) => {
-                      e.stopPropagation();
-                      props.onToggleFavorite(channel);
-                    }}
-                  >
-                    <Star size={16} fill={favorite ? "currentColor" : "none"} />
-                  </button>
-                </div>
-              );
-            })}
-          </div>
-        </div>
-      )}
-      <div className="lt-resizer" onPointerDown={props.onResizeStart} role="separator" aria-orientation="vertical" />
-    </section>
+    <div ref={scrollRef} className="lt-channels__scroll" data-testid="channel-scroll" onScroll={(e) => props.onScroll(e.currentTarget.scrollTop)}>
+      <div style={{ height: virtualizer.getTotalSize(), position: "relative" }}>
+        {virtualizer.getVirtualItems().map((row) => {
+          const channel = props.channels[row.index];
+          const selected = channel.id === props.selectedId;
+          const favorite = props.isFavorite(channel);
+          const programme = props.programmeTitle(channel);
+          return (
+            <div
+              key={channel.id + ":" + row.index}
+              className={`lt-row${selected ? " lt-row--selected" : ""}${props.compact ? " lt-row--compact" : ""}`}
+              style={{ position: "absolute", top: 0, left: 0, right: 0, height: row.size, transform: `translateY(${row.start}px)` }}
+              role="button"
+              tabIndex={0}
+              onClick={() => props.onPlay(channel)}
+              onKeyDown={(e) => e.key === "Enter" && props.onPlay(channel)}
+            >
+              {props.showNumbers && <span className="lt-row__number">{channel.num ?? row.index + 1}</span>}
+              {props.sourceColor && <span className="lt-row__bar" style={{ background: props.sourceColor }} />}
+              {props.showLogos && (
+                <span className="lt-row__logo">
+                  <ProxiedImage src={channel.logo} alt="" loading="lazy" fallback={<Tv size={20} />} />
+                </span>
+              )}
+              <span className="lt-row__text">
+                <span className="lt-row__name">{decodeDisplayText(channel.name)}</span>
+                {programme && <span className="lt-row__programme">{decodeDisplayText(programme)}</span>}
+              </span>
+              {selected && <span className="lt-row__live" aria-label="Playing" />}
+              <button
+                type="button"
+                className={`lt-row__star${favorite ? " lt-row__star--on" : ""}`}
+                title={favorite ? "Remove from favorites" : "Add to favorites"}
+                onClick={(e) => {
+                  e.stopPropagation();
+                  props.onToggleFavorite(channel);
+                }}
+              >
+                <Star size={16} fill={favorite ? "currentColor" : "none"} />
+              </button>
+            </div>
+          );
+        })}
+      </div>
+    </div>
   );
 }

@@ -79,6 +79,67 @@ describe("Live TV view", () => {
     expect(appStore.getState().channels).toHaveLength(3);
   });
 
+  it("lists every channel of a playlist without groups under All Channels, and offers nothing else", async () => {
+    const ungrouped = ["#EXTM3U", ...Array.from({ length: 30 }, (_, i) => `#EXTINF:-1 tvg-id="c${i}",Channel ${i + 1}\nhttp://s.example/${i}.ts`)].join("\n");
+    const shell = fakeShellState();
+    shell.files.set(playlistCopyPath(source.id), ungrouped);
+    bridge.restore();
+    bridge = installFakeBridge(shellHandlers(shell));
+    renderView();
+    const channels = await screen.findByRole("region", { name: "Channels" });
+    await waitFor(() => expect(within(channels).getByRole("heading", { name: "All Channels" })).toBeInTheDocument());
+    expect(within(channels).getByText("30")).toBeInTheDocument();
+    expect(within(channels).getByText("Channel 1")).toBeInTheDocument();
+    const categories = screen.getByRole("complementary", { name: "Categories" });
+    expect(within(categories).getAllByRole("listitem").map((li) => li.textContent)).toEqual(["All Channels"]);
+    expect(appStore.getState().channels).toHaveLength(30);
+  });
+
+  it("un-starring a channel removes this source's favourite, never another source's with the same item id", async () => {
+    const favorite = (id: string, playlistId: string) => ({ id, type: "channel" as const, itemId: "1", name: "News One", addedAt: "", playlistId });
+    appStore.setState({ favorites: [favorite("theirs", "other"), favorite("mine", source.id)] });
+    renderView();
+    const channels = await screen.findByRole("region", { name: "Channels" });
+    await waitFor(() => expect(within(channels).getByRole("heading", { name: "⭐ Favorites" })).toBeInTheDocument());
+    fireEvent.click(within(channels).getByTitle("Remove from favorites"));
+    expect(appStore.getState().favorites.map((f) => f.id)).toEqual(["theirs"]);
+  });
+
+  it("keeps a source's channels out of the store when the user switched sources while they loaded", async () => {
+    const other: Playlist = { id: "m2", name: "Other", type: "m3u", url: "" };
+    appStore.setState({ playlists: [source, other] });
+    const shell = fakeShellState();
+    const read = shellHandlers(shell).read_text_file;
+    bridge.restore();
+    bridge = installFakeBridge({
+      ...shellHandlers(shell),
+      read_text_file: (args) => {
+        if (String(args.path) !== playlistCopyPath(source.id)) return read(args);
+        appStore.getState().setActivePlaylist(other.id); // the switch lands while the copy is read
+        return PLAYLIST;
+      },
+    });
+    renderView();
+    await waitFor(() => expect(screen.getByText("Failed to load M3U: M3U playlist URL is missing")).toBeInTheDocument());
+    expect(appStore.getState().activePlaylistId).toBe(other.id);
+    expect(appStore.getState().channels).toEqual([]);
+    expect(screen.queryByText("Kids")).not.toBeInTheDocument();
+  });
+
+  it("shows channel numbers and logos when the stored settings predate those keys", async () => {
+    const before = appStore.getState().settings;
+    appStore.setState({ settings: { theme: "dark" } as typeof before });
+    try {
+      renderView();
+      const channels = await screen.findByRole("region", { name: "Channels" });
+      await waitFor(() => expect(within(channels).getByText("News One")).toBeInTheDocument());
+      expect(channels.querySelectorAll(".lt-row__number")).toHaveLength(2);
+      expect(channels.querySelectorAll(".lt-row__logo")).toHaveLength(2);
+    } finally {
+      appStore.setState({ settings: before });
+    }
+  });
+
   it("plays a clicked channel and records it in the history", async () => {
     renderView();
     const channels = await screen.findByRole("region", { name: "Channels" });

@@ -4,8 +4,9 @@ import { useNavigate, useSearchParams } from "react-router-dom";
 import { Tv } from "lucide-react";
 import { isInShell } from "../bridge";
 import { appWindow, openAddress } from "../shell";
-import { appStore, useAppStore } from "../state/app-store";
+import { appStore, useAppStore, useSettings } from "../state/app-store";
 import { emptyFilters } from "../state/defaults";
+import { favoriteOf } from "../state/favorites";
 import type { Playlist } from "../state/types";
 import { xtreamApi } from "../data/xtream/xtream-api";
 import { channelCache } from "../data/cache/channel-cache";
@@ -31,6 +32,7 @@ import {
   toChannelRecords,
   type ContentRules,
   type LiveContentDeps,
+  type StoreChannels,
 } from "./live-content";
 import { liveViewCache } from "./live-view-cache";
 import { ALL_CHANNELS, channelsOfGroup } from "./m3u-channels";
@@ -71,6 +73,20 @@ function stopAllMedia(): boolean {
   return elements.length > 0;
 }
 
+/** Loads write only while their source is still the active one. */
+const isActiveSource = (source: Playlist) => appStore.getState().activePlaylistId === source.id;
+
+function storeChannelsOf(source: Playlist): StoreChannels {
+  return {
+    get channels() {
+      return appStore.getState().channels;
+    },
+    setChannels: (list) => {
+      if (isActiveSource(source)) appStore.getState().setChannels(list);
+    },
+  };
+}
+
 function libraryEntry(item: Record<string, unknown>, fallbackGroup: string): LiveChannel {
   const id = text(item.itemId);
   return {
@@ -101,7 +117,7 @@ export function LiveTvView() {
   const playlist = useAppStore((s) => s.playlists.find((p) => p.id === s.activePlaylistId) ?? null);
   const favorites = useAppStore((s) => s.favorites);
   const recentlyWatched = useAppStore((s) => s.recentlyWatched);
-  const settings = useAppStore((s) => s.settings);
+  const settings = useSettings();
   const updateSettings = useAppStore((s) => s.updateSettings);
   const storedFilters = useAppStore((s) => (s.activePlaylistId ? s.contentFilters[s.activePlaylistId] : undefined));
   const lockedCategories = useAppStore((s) => s.lockedCategories);
@@ -114,6 +130,8 @@ export function LiveTvView() {
   const selectedCategoryRef = useRef<string | null>(null);
   selectedCategoryRef.current = selectedCategory;
   const [shownChannels, setShownChannels] = useState<LiveChannel[]>([]);
+  // The category whose channels are on screen (the selection may run ahead of it).
+  const [shownCategory, setShownCategory] = useState("");
   const [m3uAll, setM3uAll] = useState<LiveChannel[]>([]);
   const [selectedChannel, setSelectedChannel] = useState<LiveChannel | null>(null);
   const [autoplay, setAutoplay] = useState(false);
@@ -143,7 +161,7 @@ export function LiveTvView() {
       hiddenChannels: filters.hiddenChannels,
       lockedCategories,
       parentalLocked: isParentalLocked,
-      autoLoadNames: settings.epgAutoLoadCategories ?? [],
+      autoLoadNames: settings.epgAutoLoadCategories,
     }),
     [filters, lockedCategories, isParentalLocked, settings.epgAutoLoadCategories],
   );
@@ -226,6 +244,7 @@ export function LiveTvView() {
       }
       if (token !== loadToken.current) return;
       setShownChannels(list);
+      setShownCategory(categoryId);
       if (selectFirst && list.length > 0) {
         setSelectedChannel((current) => current ?? list[0]);
       }
@@ -253,8 +272,8 @@ export function LiveTvView() {
         const needsProvider = liveViewCache.playlistId !== source.id || liveViewCache.allCategories.length === 0;
         if (needsProvider) setLoading(true);
         try {
-          const state = appStore.getState();
-          const all = await loadXtreamCategories(source, contentDeps, { channels: state.channels, setChannels: state.setChannels });
+          const all = await loadXtreamCategories(source, contentDeps, storeChannelsOf(source));
+          if (!isActiveSource(source)) return;
           const shown = filterCategories(all, rulesRef.current);
           liveViewCache.categories = shown;
           setCategories(shown);
@@ -274,6 +293,7 @@ export function LiveTvView() {
         setLoading(true);
         try {
           const content = await loadM3UContent(source, contentDeps, rulesRef.current);
+          if (!isActiveSource(source)) return;
           setCategories(content.categories);
           setM3uAll(content.channels);
           appStore.getState().setChannels(toChannelRecords(content.channels));
@@ -283,13 +303,14 @@ export function LiveTvView() {
             void showCategory(source, FAVORITES_ID, content.channels, false);
             return;
           }
-          const firstGroup = content.categories.find((c) => c.id !== ALL_CHANNELS.id);
-          if (!firstGroup) {
+          // A playlist without groups has only "All Channels" to show.
+          const pick = content.categories.find((c) => c.id !== ALL_CHANNELS.id) ?? content.categories[0];
+          if (!pick) {
             console.log("[LiveTV] No valid category to auto-select");
             return;
           }
-          setSelectedCategory(firstGroup.id);
-          void showCategory(source, firstGroup.id, content.channels, true);
+          setSelectedCategory(pick.id);
+          void showCategory(source, pick.id, content.channels, true);
         } catch (failure) {
           setError("Failed to load M3U: " + (failure instanceof Error ? failure.message : String(failure)));
         } finally {
@@ -364,9 +385,9 @@ export function LiveTvView() {
 
   const toggleFavorite = useCallback((channel: LiveChannel) => {
     const state = appStore.getState();
-    if (state.isFavorite("channel", channel.id)) {
-      const favorite = state.favorites.find((f) => f.type === "channel" && f.itemId === channel.id);
-      if (favorite) state.removeFavorite(favorite.id);
+    const favorite = favoriteOf(state.favorites, "channel", channel.id, state.activePlaylistId);
+    if (favorite) {
+      state.removeFavorite(favorite.id);
     } else {
       state.addFavorite({
         type: "channel",
@@ -482,11 +503,7 @@ export function LiveTvView() {
         if (channel.group !== "Favorites" && channel.group !== "Recent") {
           let list = categories;
           if (playlist.type === "xtream" && list.length === 0) {
-            const state = appStore.getState();
-            list = filterCategories(
-              await loadXtreamCategories(playlist, contentDeps, { channels: state.channels, setChannels: state.setChannels }),
-              rulesRef.current,
-            );
+            list = filterCategories(await loadXtreamCategories(playlist, contentDeps, storeChannelsOf(playlist)), rulesRef.current);
             setCategories(list);
           }
           const target = playlist.type === "xtream" ? list.find((c) => c.name === channel!.group) : { id: channel.group };
@@ -576,7 +593,7 @@ export function LiveTvView() {
         <ChannelList
           width={sidebar.width}
           title={listTitle}
-          listKey={selectedCategory ?? ""}
+          listKey={shownCategory}
           channels={visibleChannels}
           selectedId={selectedChannel?.id ?? null}
           compact={settings.compactMode}
@@ -586,14 +603,14 @@ export function LiveTvView() {
           search={channelSearch}
           loading={channelsLoading}
           guideLoading={guideLoading}
-          initialOffset={liveViewCache.scrollPos.get(selectedCategory ?? "") ?? 0}
+          initialOffset={liveViewCache.scrollPos.get(shownCategory) ?? 0}
           isFavorite={isFavoriteChannel}
           programmeTitle={programmeTitle}
           onSearch={setChannelSearch}
           onToggleCompact={() => updateSettings({ compactMode: !settings.compactMode })}
           onPlay={(c) => void playChannel(c)}
           onToggleFavorite={toggleFavorite}
-          onScroll={(offset) => selectedCategory && liveViewCache.scrollPos.set(selectedCategory, offset)}
+          onScroll={(offset) => shownCategory && liveViewCache.scrollPos.set(shownCategory, offset)}
           onResizeStart={() => sidebar.startDrag((x) => x - categoryPanel.width)}
         />
       )}

@@ -4,7 +4,7 @@ import { useCallback, useEffect, useImperativeHandle, useRef, useState, type Ref
 import { useInRouterContext, useNavigate } from "react-router-dom";
 import { isInShell } from "../bridge";
 import { appWindow } from "../shell";
-import { useAppStore } from "../state/app-store";
+import { useAppStore, useSettings } from "../state/app-store";
 import { playInNativePlayer } from "./core-commands";
 import type { PlaybackEngines } from "./engine-types";
 import { ErrorOverlay, TroubleBanner } from "./ErrorOverlay";
@@ -52,7 +52,7 @@ function SettingsRoute({ children }: { children: (open: () => void) => React.Rea
 
 export function VideoPlayer(props: VideoPlayerProps) {
   const { src, poster, title, autoPlay = false, muted = false, theaterMode = false } = props;
-  const settings = useAppStore((s) => s.settings) as PlayerSettings;
+  const settings = useSettings() as PlayerSettings;
   const updateSettings = useAppStore((s) => s.updateSettings);
   const inRouter = useInRouterContext();
   const videoRef = useRef<HTMLVideoElement | null>(null);

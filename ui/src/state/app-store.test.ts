@@ -117,6 +117,47 @@ describe("app store: playlists", () => {
   });
 });
 
+describe("app store: passwords the credential store refuses", () => {
+  const refuse = () => Promise.reject(new Error("Object does not exist at path /org/freedesktop/secrets/collection/login"));
+
+  it("keeps a stored password where it was until the move succeeds", async () => {
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    await writeStored({ playlists: [{ id: "x", name: "X", type: "xtream", password: "pw!" }] }, 9);
+    const locked = setup();
+    locked.secrets.set.mockImplementation(refuse);
+    await loadPersisted(locked.store, locked.persistence);
+    expect(locked.store.getState().playlists[0].password).toBe("pw!");
+    expect(locked.store.getState().unsavedPasswords).toEqual(["x"]);
+    expect((await storedJson()).state.playlists[0].password).toBe("pw!");
+
+    const unlocked = setup();
+    await loadPersisted(unlocked.store, unlocked.persistence);
+    expect(unlocked.vault.get("x")).toBe("pw!");
+    expect(unlocked.store.getState().unsavedPasswords).toEqual([]);
+    expect(JSON.stringify(await storedJson())).not.toContain("pw!");
+  });
+
+  it("keeps a new or changed password in the persisted form while the credential store refuses it", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const { store, persistence, secrets, vault } = setup();
+    secrets.set.mockImplementation(refuse);
+    const writer = startPersisting(store, persistence);
+    store.getState().addPlaylist({ id: "x1", name: "X", type: "xtream", server: "http://s", username: "u", password: "first" });
+    await vi.waitFor(() => expect(store.getState().unsavedPasswords).toEqual(["x1"]));
+    await writer.flush();
+    expect((await storedJson()).state.playlists[0].password).toBe("first");
+
+    secrets.set.mockImplementation(async (id: string, pw: string) => void vault.set(id, pw));
+    store.getState().updatePlaylist("x1", { password: "second" });
+    await vi.waitFor(() => expect(store.getState().unsavedPasswords).toEqual([]));
+    await writer.flush();
+    expect(vault.get("x1")).toBe("second");
+    expect(JSON.stringify(await storedJson())).not.toMatch(/first|second/);
+    await writer.stop();
+  });
+});
+
 describe("app store: favourites and history", () => {
   it("isFavorite compares item ids by identity and respects the playlist", () => {
     const { store } = setup();
@@ -142,6 +183,18 @@ describe("app store: favourites and history", () => {
     expect(s().recentlyWatched).toHaveLength(50);
     expect(s().recentlyWatched[0].itemId).toBe(51);
     expect(s().recentlyWatched.some((e) => e.itemId === 1)).toBe(false);
+  });
+
+  it("keeps a movie and a series with the same item id as two entries", () => {
+    const { store } = setup();
+    const s = () => store.getState();
+    s().addToRecentlyWatched({ type: "movie", itemId: 7, name: "Film" });
+    s().addToRecentlyWatched({ type: "series", itemId: 7, name: "Show" });
+    s().addToRecentlyWatched({ type: "movie", itemId: 7, name: "Film", progress: 30 });
+    expect(s().recentlyWatched.map((e) => [e.type, e.name, e.progress])).toEqual([
+      ["series", "Show", undefined],
+      ["movie", "Film", 30],
+    ]);
   });
 
   it("cleanup keeps entries from the same clock time 30 days ago on, and drops unreadable times", () => {
@@ -234,6 +287,8 @@ describe("app store: persistence", () => {
         playlists: [{ id: "a", name: "A", type: "m3u" }, { id: "b", name: "B", type: "m3u" }, { id: "c", name: "C", type: "m3u" }],
         contentFilters: { c: kept },
         hiddenCategories: ["Adult"],
+        hiddenVodCategories: ["v1"],
+        hiddenSeriesCategories: ["s1", "s2"],
         hiddenChannels: ["7"],
         settings: { theme: "darker" },
       },
@@ -242,7 +297,7 @@ describe("app store: persistence", () => {
     const { store, persistence } = setup();
     await loadPersisted(store, persistence);
     const filters = store.getState().contentFilters;
-    const legacy = { hiddenCategories: ["Adult"], hiddenVodCategories: [], hiddenSeriesCategories: [], hiddenChannels: ["7"] };
+    const legacy = { hiddenCategories: ["Adult"], hiddenVodCategories: ["v1"], hiddenSeriesCategories: ["s1", "s2"], hiddenChannels: ["7"] };
     expect(filters).toEqual({ a: legacy, b: legacy, c: kept });
     expect(filters.a.hiddenCategories).not.toBe(filters.b.hiddenCategories);
     // A stored settings object replaces the defaults as a whole.

@@ -1,5 +1,6 @@
 // The app store: one state container built from typed slices, persisted
 // (enciphered) to local storage.
+import { useMemo } from "react";
 import { createStore, type StoreApi } from "zustand/vanilla";
 import { useStore } from "zustand";
 import { isInShell } from "../bridge";
@@ -7,6 +8,7 @@ import { credentials } from "../shell";
 import { APP_IDENTITY, STORAGE_SALT } from "../config/build-settings";
 import { sha256Hex } from "../data/crypto/sha256";
 import { createContentSlice } from "./content-slice";
+import { readSettings, settingOf } from "./defaults";
 import { createFilterSlice } from "./filter-slice";
 import { newId } from "./ids";
 import { createInterfaceSlice } from "./interface-slice";
@@ -14,6 +16,7 @@ import { createLibrarySlice } from "./library-slice";
 import { loadPersisted, startPersisting, type PersistenceDeps } from "./persistence";
 import { createPlaylistSlice } from "./playlist-slice";
 import type { AppState, StoreDeps } from "./store-types";
+import type { Settings } from "./types";
 
 export type { AppState } from "./store-types";
 
@@ -47,6 +50,20 @@ export function useAppStore(): AppState;
 export function useAppStore<T>(selector: (state: AppState) => T): T;
 export function useAppStore<T>(selector?: (state: AppState) => T) {
   return useStore(appStore, selector ?? ((state: AppState) => state as unknown as T));
+}
+
+/**
+ * The settings, every key filled from the defaults table: a settings object
+ * stored by an older version may lack keys. Views read settings only so.
+ */
+export function useSettings(): Settings {
+  const stored = useAppStore((s) => s.settings);
+  return useMemo(() => readSettings(stored), [stored]);
+}
+
+/** One setting, with its default when the stored settings lack it. */
+export function useSetting<K extends keyof Settings>(key: K): Settings[K] {
+  return useAppStore((s) => settingOf(s.settings, key));
 }
 
 let persistence: ReturnType<typeof startPersisting> | null = null;

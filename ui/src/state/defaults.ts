@@ -62,3 +62,10 @@ export function settingOf<K extends keyof Settings>(settings: Partial<Settings> 
   if (key === "epgDaysToLoad") return 3 as Settings[K];
   return DEFAULT_SETTINGS[key];
 }
+
+/** The whole settings record as readers should see it, every key filled. */
+export function readSettings(settings: Partial<Settings> | undefined): Settings {
+  const complete = {} as Record<keyof Settings, unknown>;
+  for (const key of Object.keys(DEFAULT_SETTINGS) as (keyof Settings)[]) complete[key] = settingOf(settings, key);
+  return { ...settings, ...complete } as Settings;
+}

@@ -1,3 +1,4 @@
+import { favoriteOf } from "./favorites";
 import { recordWatched, withinLastThirtyDays } from "./history";
 import type { LibrarySlice, Slice } from "./store-types";
 
@@ -23,9 +24,7 @@ export const createLibrarySlice: Slice<LibrarySlice> = (deps) => (set, get) => (
   reorderFavorites: (favorites) => set({ favorites }),
   isFavorite(type, itemId) {
     const { favorites, activePlaylistId } = get();
-    return favorites.some(
-      (f) => f.type === type && f.itemId === itemId && (!f.playlistId || f.playlistId === activePlaylistId),
-    );
+    return favoriteOf(favorites, type, itemId, activePlaylistId) !== undefined;
   },
 
   addToRecentlyWatched: (item) =>

@@ -26,11 +26,15 @@ function withoutPassword(playlist: Playlist): Playlist {
   return copy;
 }
 
-/** The persisted fields in their stored order, with passwords removed. */
-export function persistedSubset(state: PersistedState): PersistedState {
+/**
+ * The persisted fields in their stored order, with passwords removed except
+ * those the credential store has not taken yet (they stay where they were).
+ */
+export function persistedSubset(state: PersistedState & { unsavedPasswords?: readonly string[] }): PersistedState {
   const subset = {} as Record<string, unknown>;
   for (const key of PERSISTED_KEYS) subset[key] = state[key];
-  (subset as unknown as PersistedState).playlists = state.playlists.map(withoutPassword);
+  const unsaved = new Set(state.unsavedPasswords ?? []);
+  (subset as unknown as PersistedState).playlists = state.playlists.map((p) => (unsaved.has(p.id) ? p : withoutPassword(p)));
   return subset as unknown as PersistedState;
 }
 
@@ -51,7 +55,10 @@ function logStorageUsage(storage: Storage): void {
   console.error(`[Storage] Total: ${total.toFixed(2)} KB`);
 }
 
-export async function writePersisted(state: PersistedState, deps: PersistenceDeps): Promise<void> {
+export async function writePersisted(
+  state: PersistedState & { unsavedPasswords?: readonly string[] },
+  deps: PersistenceDeps,
+): Promise<void> {
   try {
     const text = JSON.stringify({ state: persistedSubset(state), version: STORE_VERSION });
     const encoded = await encryptText(text, deps.passphrase);
@@ -142,7 +149,9 @@ export async function loadPersisted(store: StoreApi<AppState>, deps: Persistence
     // A damaged record is dropped rather than all of them.
     merged.playlists = merged.playlists.filter((p) => isRecord(p) && typeof p.id === "string");
     if (merged.playlists.some((p) => typeof p.password === "string" && p.password !== "")) corrected = true;
-    merged.playlists = await Promise.all(merged.playlists.map((p) => restorePassword(p, deps)));
+    const restored = await Promise.all(merged.playlists.map((p) => restorePassword(p, deps)));
+    merged.playlists = restored.map((r) => r.playlist);
+    merged.unsavedPasswords = restored.filter((r) => r.unsaved).map((r) => r.playlist.id);
   }
   store.setState(merged);
   if (corrected) await writePersisted(store.getState(), deps);
@@ -150,24 +159,29 @@ export async function loadPersisted(store: StoreApi<AppState>, deps: Persistence
   console.log("[Persist] Rehydrated playlists count:", store.getState().playlists.length);
 }
 
-/** Moves a stored clear password into the credential store, or reads it back from there. */
-async function restorePassword(playlist: Playlist, deps: PersistenceDeps): Promise<Playlist> {
+/**
+ * Moves a password still kept in the persisted form into the credential
+ * store (`unsaved` when the store refuses it: it then stays where it was), or
+ * reads it back from there.
+ */
+async function restorePassword(playlist: Playlist, deps: PersistenceDeps): Promise<{ playlist: Playlist; unsaved: boolean }> {
   if (typeof playlist.password === "string" && playlist.password !== "") {
     try {
       await deps.secrets.set(playlist.id, playlist.password);
+      return { playlist, unsaved: false };
     } catch (error) {
       console.error("[Storage] Failed to move a playlist password to the credential store:", String(error));
+      return { playlist, unsaved: true };
     }
-    return playlist;
   }
   const copy = withoutPassword(playlist);
-  if (playlist.type !== "xtream") return copy;
+  if (playlist.type !== "xtream") return { playlist: copy, unsaved: false };
   try {
     const password = await deps.secrets.get(playlist.id);
-    return password ? { ...copy, password } : copy;
+    return { playlist: password ? { ...copy, password } : copy, unsaved: false };
   } catch (error) {
     console.error("[Storage] Failed to read a playlist password from the credential store:", String(error));
-    return copy;
+    return { playlist: copy, unsaved: false };
   }
 }
 

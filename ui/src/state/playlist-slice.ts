@@ -1,11 +1,31 @@
 import type { Playlist } from "./types";
-import type { PlaylistSlice, Slice, StoreDeps } from "./store-types";
+import type { AppState, PlaylistSlice, Slice, StoreDeps } from "./store-types";
 
-function keepPassword(deps: StoreDeps, playlist: Playlist): void {
-  if (!playlist.password) return;
-  deps.secrets.set(playlist.id, playlist.password).catch((error) => {
-    console.error("[Storage] Failed to store the playlist password in the credential store:", String(error));
-  });
+type StoreSet = (change: (state: AppState) => Partial<AppState>) => void;
+
+/**
+ * Moves a password into the credential store. When the store refuses it,
+ * the playlist is listed in `unsavedPasswords`, so that the persisted form
+ * keeps the password (enciphered, as before) until a later move succeeds:
+ * a password is never dropped.
+ */
+function keepPassword(deps: StoreDeps, playlist: Playlist, set: StoreSet, get: () => AppState): void {
+  const { id, password } = playlist;
+  if (!password) return;
+  const stillSame = () => get().playlists.find((p) => p.id === id)?.password === password;
+  deps.secrets.set(id, password).then(
+    () => {
+      if (stillSame() && get().unsavedPasswords.includes(id)) {
+        set((state) => ({ unsavedPasswords: state.unsavedPasswords.filter((x) => x !== id) }));
+      }
+    },
+    (error) => {
+      console.error("[Storage] Failed to store the playlist password in the credential store:", String(error));
+      if (stillSame() && !get().unsavedPasswords.includes(id)) {
+        set((state) => ({ unsavedPasswords: [...state.unsavedPasswords, id] }));
+      }
+    },
+  );
 }
 
 const withActive = (playlists: Playlist[], activeId: string | null) =>
@@ -14,10 +34,10 @@ const withActive = (playlists: Playlist[], activeId: string | null) =>
 export const createPlaylistSlice: Slice<PlaylistSlice> = (deps) => (set, get) => ({
   playlists: [],
   activePlaylistId: null,
+  unsavedPasswords: [],
 
   addPlaylist(input) {
     const playlist: Playlist = { ...input, id: input.id ?? deps.newId(), lastRefreshed: deps.now().toISOString() };
-    keepPassword(deps, playlist);
     set((state) =>
       playlist.active
         ? {
@@ -26,12 +46,13 @@ export const createPlaylistSlice: Slice<PlaylistSlice> = (deps) => (set, get) =>
           }
         : { playlists: [...state.playlists, playlist] },
     );
+    keepPassword(deps, playlist, set, get);
   },
 
   updatePlaylist(id, changes) {
     set((state) => ({ playlists: state.playlists.map((p) => (p.id === id ? { ...p, ...changes, id } : p)) }));
     const updated = get().playlists.find((p) => p.id === id);
-    if (updated && changes.password) keepPassword(deps, updated);
+    if (updated && changes.password) keepPassword(deps, updated, set, get);
   },
 
   removePlaylist(id) {
@@ -43,6 +64,7 @@ export const createPlaylistSlice: Slice<PlaylistSlice> = (deps) => (set, get) =>
       playlists: activeId ? withActive(remaining, activeId) : remaining,
       activePlaylistId: activeId,
       settings: { ...state.settings, epgAutoLoadCategories: [] },
+      unsavedPasswords: state.unsavedPasswords.filter((x) => x !== id),
     });
     if (state.playlists.some((p) => p.id === id)) {
       deps.secrets.remove(id).catch((error) => {

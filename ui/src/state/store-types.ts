@@ -31,6 +31,12 @@ export interface StoreDeps {
 export interface PlaylistSlice {
   playlists: Playlist[];
   activePlaylistId: string | null;
+  /**
+   * Ids of playlists whose password the credential store refused (locked or
+   * missing keyring). Not persisted itself: the persisted form keeps these
+   * passwords, enciphered with the rest, until a move succeeds.
+   */
+  unsavedPasswords: string[];
   addPlaylist(playlist: NewPlaylist): void;
   updatePlaylist(id: string, changes: Partial<Playlist>): void;
   removePlaylist(id: string): void;

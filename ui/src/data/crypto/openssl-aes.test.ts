@@ -34,9 +34,15 @@ describe("OpenSSL passphrase format", () => {
     const a = await encryptText("same", PASSPHRASE);
     const b = await encryptText("same", PASSPHRASE);
     expect(a).not.toBe(b);
-    await expect(decryptText(a, "another passphrase")).rejects.toBeDefined();
-    await expect(decryptText("not base64 at all!", PASSPHRASE)).rejects.toBeDefined();
-    await expect(decryptText(btoa("plain text without header, long enough"), PASSPHRASE)).rejects.toBeDefined();
+    await expect(decryptText(a, "another passphrase")).rejects.toMatchObject({ name: "OperationError" });
+    await expect(decryptText("not base64 at all!", PASSPHRASE)).rejects.toThrow("not in the salted format");
+    await expect(decryptText(btoa("plain text without header, long enough"), PASSPHRASE)).rejects.toThrow("not in the salted format");
+  });
+
+  it("refuses a text whose first eight bytes are not Salted__, even when the rest would decipher", async () => {
+    const bytes = Uint8Array.from(atob(await encryptText("same", PASSPHRASE)), (c) => c.charCodeAt(0));
+    bytes[0] = "X".charCodeAt(0);
+    await expect(decryptText(btoa(String.fromCharCode(...bytes)), PASSPHRASE)).rejects.toThrow("not in the salted format");
   });
 });
 
@@ -69,6 +75,6 @@ describe("AES-CBC in slices", () => {
     }
     const other = await crypto.subtle.importKey("raw", new Uint8Array(32).fill(8), "AES-CBC", false, ["encrypt", "decrypt"]);
     const sealed = await encipherCbc(key, iv, [new Uint8Array(100)], 32);
-    await expect(decipherCbc(other, iv, sealed, 32)).rejects.toBeDefined();
+    await expect(decipherCbc(other, iv, sealed, 32)).rejects.toMatchObject({ name: "OperationError" });
   });
 });

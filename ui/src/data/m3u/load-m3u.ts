@@ -1,12 +1,14 @@
-// Downloads and reads M3U playlists; an Xtream "get.php" address is loaded
-// through the account's API instead when it authenticates.
+// Downloads and reads M3U playlists; an address that is an Xtream account's
+// playlist is loaded through the account's API instead when it authenticates.
 import { invoke } from "../../bridge";
 import { files } from "../../shell";
 import { errorText } from "../time-limit";
 import { xtreamApi } from "../xtream/xtream-api";
+import { withPanelText } from "../xtream/panel-text";
 import { maskPassword } from "../xtream/xtream-urls";
 import type { M3UEntry, M3UParseResult, ProgressReport } from "./m3u-types";
 import { parseM3U } from "./parse-m3u";
+import { isXtreamUrl } from "./xtream-detection";
 
 const MB = 1024 * 1024;
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -87,7 +89,7 @@ async function loadThroughXtream(address: string, onProgress?: ProgressReport): 
   const categoryNames = new Map(categories.map((c) => [String(c.category_id), String(c.category_name ?? "")]));
   const groups: string[] = [];
   const seen = new Set<string>();
-  const channels: M3UEntry[] = streams.map((stream) => {
+  const channels: M3UEntry[] = streams.map(withPanelText).map((stream) => {
     const group = categoryNames.get(String(stream.category_id)) || "Uncategorized";
     if (!seen.has(group)) {
       seen.add(group);
@@ -114,7 +116,9 @@ async function loadThroughXtream(address: string, onProgress?: ProgressReport): 
 }
 
 export async function loadM3UPlaylist(address: string, onProgress?: ProgressReport): Promise<M3UParseResult> {
-  if (address.includes("get.php") && address.includes("username=") && address.includes("password=")) {
+  // Recognised by the same rules as the add flow's detection (get.php,
+  // player_api.php, or an M3U "type" with user name and password).
+  if (isXtreamUrl(address)) {
     try {
       return await loadThroughXtream(address, onProgress);
     } catch (error) {

@@ -1,6 +1,7 @@
 // Channel, movie and series records as the app store and the channel cache keep them.
 import type { ChannelRecord, MovieRecord, SeriesRecord } from "../../state/types";
 import type { M3UEntry } from "../m3u/m3u-types";
+import { withPanelText } from "../xtream/panel-text";
 
 type Item = Record<string, unknown>;
 
@@ -21,11 +22,11 @@ export function orderByCategory(streams: Item[], categories: Item[]): Item[] {
 }
 
 export function xtreamChannelRecords(streams: Item[], categories: Item[]): ChannelRecord[] {
-  const names = new Map(categories.map((c) => [String(c.category_id), c.category_name]));
+  const names = new Map(categories.map((c) => [String(c.category_id), withPanelText(c).category_name]));
   return orderByCategory(streams, categories).map((stream) => {
     const name = names.get(String(stream.category_id));
     const category = typeof name === "string" && name ? name : "Uncategorized";
-    return { ...stream, id: stream.stream_id, category_name: category, group: category } as unknown as ChannelRecord;
+    return { ...withPanelText(stream), id: stream.stream_id, category_name: category, group: category } as unknown as ChannelRecord;
   });
 }
 
@@ -57,7 +58,7 @@ export function m3uChannelRecords(entries: M3UEntry[], loadedAt: Date, idsFromEn
 }
 
 export function movieRecords(streams: Item[]): MovieRecord[] {
-  return streams.map((s) => ({
+  return streams.map(withPanelText).map((s) => ({
     id: s.stream_id as number | string,
     name: String(s.name ?? ""),
     stream_id: s.stream_id as number | string,
@@ -72,7 +73,7 @@ export function movieRecords(streams: Item[]): MovieRecord[] {
 }
 
 export function seriesRecords(list: Item[]): SeriesRecord[] {
-  return list.map((s) => ({
+  return list.map(withPanelText).map((s) => ({
     id: s.series_id as number | string,
     name: String(s.name ?? ""),
     series_id: s.series_id as number | string,

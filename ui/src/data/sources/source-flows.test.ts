@@ -59,6 +59,10 @@ function recorder() {
   return { report: { onSteps: (s: FlowStep[]) => steps.push(s), onProgress: (t: string) => progress.push(t) }, steps, progress, last: () => steps.at(-1)! };
 }
 
+/** The step shown in error at the end, or "none" when the flow stopped before showing steps. */
+const failedStepOf = (r: ReturnType<typeof recorder>) =>
+  r.steps.length === 0 ? "none" : (r.last().filter((s) => s.state === "error").map((s) => s.id).join(",") || "no error shown");
+
 beforeEach(async () => {
   sql = new Map();
   shell = fakeShellState();
@@ -129,15 +133,16 @@ describe("adding an Xtream account", () => {
   });
 
   it.each([
-    ["blank fields", { server: " ", username: "u", password: "p" }, {}, "Please fill in all XtremeCode fields"],
-    ["a refused login", { server: "http://h", username: "u", password: "p" }, { authenticate_xtream: () => ({ user_info: { auth: 0 } }) }, "Authentication failed. Please check your credentials."],
+    ["blank fields", { server: " ", username: "u", password: "p" }, {}, "Please fill in all XtremeCode fields", "none"],
+    ["a refused login", { server: "http://h", username: "u", password: "p" }, { authenticate_xtream: () => ({ user_info: { auth: 0 } }) }, "Authentication failed. Please check your credentials.", "auth"],
     [
       "an unreachable server",
       { server: "http://h", username: "u", password: "p" },
       { authenticate_xtream: () => new CommandFailure("Authentication failed: refused"), fetch_playlist: () => new CommandFailure("refused") },
       "Failed to connect. Please check your server URL and credentials.",
+      "auth",
     ],
-  ])("stops on %s", async (_label, fields, handlers, message) => {
+  ])("stops on %s", async (_label, fields, handlers, message, failedStep) => {
     Object.assign(panel, handlers);
     await install();
     const store = newStore();
@@ -145,7 +150,7 @@ describe("adding an Xtream account", () => {
     const result = await addSource(form(fields), r.report, context(store));
     expect(result).toEqual({ ok: false, error: message });
     expect(store.getState().playlists).toEqual([]);
-    if (r.steps.length) expect(r.last()[0]).toMatchObject({ id: "auth", state: "error" });
+    expect(failedStepOf(r)).toBe(failedStep);
   });
 
   it("goes on with a warning when a content list fails", async () => {
@@ -182,10 +187,12 @@ describe("adding an M3U playlist", () => {
     expect(r.progress).toEqual(expect.arrayContaining(["Downloading via backend...", "Saving local copy...", "Saving 2 channels...", "Complete!"]));
   });
 
-  it("from an Xtream get.php address: becomes an Xtream source when the account answers", async () => {
+  it.each([
+    ["get.php", "http://panel.test:8080/get.php?username=u&password=p%26w&type=m3u_plus"],
+    ["only type=m3u_plus", "http://panel.test:8080/playlist?username=u&password=p%26w&type=m3u_plus"],
+  ])("from an Xtream address (%s): becomes an Xtream source when the account answers", async (_label, url) => {
     const store = newStore();
     const r = recorder();
-    const url = "http://panel.test:8080/get.php?username=u&password=p%26w&type=m3u_plus";
     const result = await addSource(form({ type: "m3u", url, includeVOD: true }), r.report, context(store));
     expect(result.ok).toBe(true);
     const playlist = store.getState().playlists[0];
@@ -208,17 +215,17 @@ describe("adding an M3U playlist", () => {
   });
 
   it.each([
-    ["a blank address", { url: " " }, M3U_TEXT, "Please enter an M3U URL"],
-    ["an empty playlist", { url: "http://h/empty.m3u" }, "#EXTM3U\n", "No channels found in M3U playlist. Please check the URL."],
-    ["a page that is no playlist", { url: "http://h/x.m3u" }, "<html>", "Failed to load M3U playlist: Invalid M3U file format - missing #EXTM3U header"],
-  ])("stops on %s", async (_label, fields, text, message) => {
+    ["a blank address", { url: " " }, M3U_TEXT, "Please enter an M3U URL", "none"],
+    ["an empty playlist", { url: "http://h/empty.m3u" }, "#EXTM3U\n", "No channels found in M3U playlist. Please check the URL.", "parse"],
+    ["a page that is no playlist", { url: "http://h/x.m3u" }, "<html>", "Failed to load M3U playlist: Invalid M3U file format - missing #EXTM3U header", "fetch"],
+  ])("stops on %s", async (_label, fields, text, message, failedStep) => {
     panel.fetch_playlist = () => text;
     await install();
     const store = newStore();
     const r = recorder();
     expect(await addSource(form({ type: "m3u", ...fields }), r.report, context(store))).toEqual({ ok: false, error: message });
     expect(store.getState().playlists).toEqual([]);
-    if (r.steps.length) expect(r.last().some((s) => s.state === "error")).toBe(true);
+    expect(failedStepOf(r)).toBe(failedStep);
   });
 
   it("from a file: named after the file, copied as picked, with no address", async () => {

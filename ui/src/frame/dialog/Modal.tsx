@@ -1,6 +1,7 @@
 import { useEffect, useId, useRef, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { X } from "lucide-react";
+import { useEscapeLayer } from "./escape-layers";
 import "./modal.css";
 
 const FOCUSABLE = 'button:not([disabled]), [href], input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
@@ -29,6 +30,8 @@ export function Modal({ title, onClose, children, footer, icon, closable = true,
   closeRef.current = onClose;
   const closableRef = useRef(closable);
   closableRef.current = closable;
+  // Escape is taken even while the dialog cannot close, so nothing beneath acts on it.
+  useEscapeLayer(() => closableRef.current && closeRef.current());
 
   useEffect(() => {
     const before = document.activeElement as HTMLElement | null;
@@ -42,11 +45,6 @@ export function Modal({ title, onClose, children, footer, icon, closable = true,
   }, []);
 
   const onKeyDown = (event: React.KeyboardEvent) => {
-    if (event.key === "Escape") {
-      event.stopPropagation();
-      if (closableRef.current) closeRef.current();
-      return;
-    }
     if (event.key !== "Tab" || !panel.current) return;
     const items = Array.from(panel.current.querySelectorAll<HTMLElement>(FOCUSABLE));
     if (items.length === 0) return;

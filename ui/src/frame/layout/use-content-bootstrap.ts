@@ -15,7 +15,8 @@ export function useContentBootstrap(): void {
     const playlist = appStore.getState().getActivePlaylist();
     if (!playlist) return;
     handled.current.add(activeId);
-    void bootstrapContent(playlist, {
+    const done = bootstrapContent(playlist, {
+      isActive: () => appStore.getState().activePlaylistId === playlist.id,
       hasContent: () => {
         const s = appStore.getState();
         return s.channels.length > 0 || s.movies.length > 0 || s.series.length > 0;
@@ -34,5 +35,7 @@ export function useContentBootstrap(): void {
       setSeries: (list) => appStore.getState().setSeries(list),
       setCredentials: (c) => xtreamApi.setCredentials(c),
     });
+    // A load overtaken by a switch of source is done again when the source comes back.
+    void done.then((handledNow) => handledNow || handled.current.delete(playlist.id));
   }, [activeId]);
 }

@@ -1,7 +1,9 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { MemoryRouter, Route, Routes, useLocation } from "react-router-dom";
 import { beforeEach, describe, expect, it } from "vitest";
+import { movieRecords, seriesRecords, xtreamChannelRecords } from "../../data/sources/records";
 import { appStore } from "../../state/app-store";
+import { loadSearchContent } from "./search-load";
 import { GlobalSearch } from "./GlobalSearch";
 
 function Where() {
@@ -72,5 +74,34 @@ describe("global search", () => {
     act(() => appStore.getState().setSearchOpen(true));
     fireEvent.keyDown(screen.getByRole("combobox"), { key: "Escape" });
     expect(appStore.getState().isSearchOpen).toBe(false);
+  });
+
+  it("finds items whose names a panel sent as numbers, from records of every kind", async () => {
+    const fromAdd = {
+      channels: xtreamChannelRecords([{ stream_id: 7, name: 1984, category_id: 3 }], [{ category_id: 3, category_name: 24 }]),
+      movies: movieRecords([{ stream_id: 8, name: 1917 }]),
+      series: seriesRecords([{ series_id: 9, name: 1919 }]),
+    };
+    const fromSearch = await loadSearchContent(
+      { id: "p", name: "P", type: "xtream", server: "http://s", username: "u", password: "p" },
+      {
+        setCredentials: () => {},
+        getLiveCategories: async () => [{ category_id: 3, category_name: 24 }],
+        getLiveStreams: async () => [{ stream_id: 7, name: 1984, category_id: 3 }],
+        getVodStreams: async () => [{ stream_id: 8, name: 1917 }],
+        getSeries: async () => [{ series_id: 9, name: 1919 }],
+        loadM3U: async () => ({ channels: [], groups: [] }),
+      },
+      { filters: { hiddenCategories: [], hiddenVodCategories: [], hiddenSeriesCategories: [], hiddenChannels: [] }, lockedCategories: [], isParentalLocked: false },
+    );
+    for (const content of [fromAdd, fromSearch]) {
+      cleanup();
+      appStore.setState({ ...content, isSearchOpen: true });
+      renderSearch();
+      const field = await screen.findByRole("combobox");
+      fireEvent.change(field, { target: { value: "19" } });
+      expect(screen.getAllByRole("option").map((o) => o.textContent?.slice(0, 4))).toEqual(["1984", "1917", "1919"]);
+      expect(content.channels[0].category_name).toBe("24");
+    }
   });
 });

@@ -9,7 +9,7 @@ import { appStore, useAppStore } from "../../state/app-store";
 import type { ChannelRecord, MovieRecord, Playlist, SeriesRecord } from "../../state/types";
 import { ProxiedImage } from "../image/ProxiedImage";
 import { ROUTES } from "../navigation/routes";
-import { loadSearchContent } from "./search-load";
+import { loadActiveSearchContent } from "./search-load";
 import { channelPlayId } from "./search-records";
 import { rankMatches, searchTerm } from "./search-score";
 import "./search.css";
@@ -28,34 +28,15 @@ async function loadM3UForSearch(playlist: Playlist) {
   return copy ? parseM3U(copy) : { channels: [], groups: [] };
 }
 
-async function loadActiveContent(): Promise<void> {
-  const state = appStore.getState();
-  const playlist = state.getActivePlaylist();
-  if (!playlist) return;
-  try {
-    const content = await loadSearchContent(
-      playlist,
-      {
-        setCredentials: (c) => xtreamApi.setCredentials(c),
-        getLiveCategories: () => xtreamApi.getLiveCategories(),
-        getLiveStreams: () => xtreamApi.getLiveStreams(),
-        getVodStreams: () => xtreamApi.getVodStreams(),
-        getSeries: () => xtreamApi.getSeries(),
-        loadM3U: loadM3UForSearch,
-      },
-      {
-        filters: state.getPlaylistFilters(playlist.id),
-        lockedCategories: state.lockedCategories,
-        isParentalLocked: state.isParentalLocked,
-      },
-    );
-    const store = appStore.getState();
-    store.setChannels(content.channels);
-    store.setMovies(content.movies);
-    store.setSeries(content.series);
-  } catch (error) {
-    console.error("GlobalSearch: Data load failed", error);
-  }
+function loadActiveContent(): Promise<void> {
+  return loadActiveSearchContent(appStore, {
+    setCredentials: (c) => xtreamApi.setCredentials(c),
+    getLiveCategories: () => xtreamApi.getLiveCategories(),
+    getLiveStreams: () => xtreamApi.getLiveStreams(),
+    getVodStreams: () => xtreamApi.getVodStreams(),
+    getSeries: () => xtreamApi.getSeries(),
+    loadM3U: loadM3UForSearch,
+  });
 }
 
 function Thumb({ src, icon, wide }: { src: unknown; icon: ReactNode; wide?: boolean }) {

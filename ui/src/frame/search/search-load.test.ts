@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
+import { createAppStore } from "../../state/app-store";
 import { emptyFilters } from "../../state/defaults";
-import { loadSearchContent, type SearchLoadDeps } from "./search-load";
+import { loadActiveSearchContent, loadSearchContent, type SearchLoadDeps } from "./search-load";
 
 const rules = (locked = true) => ({
   filters: { ...emptyFilters(), hiddenCategories: ["2", "Kids"], hiddenVodCategories: ["9"], hiddenChannels: ["3"] },
@@ -69,5 +70,38 @@ describe("search content", () => {
       ["C", "General", 3],
     ]);
     expect(content.movies).toEqual([]);
+  });
+});
+
+describe("search load into the store", () => {
+  function storeWithTwoSources() {
+    let n = 0;
+    const store = createAppStore({
+      secrets: { set: async () => null, remove: async () => null },
+      now: () => new Date(0),
+      newId: () => `id-${++n}`,
+    });
+    store.getState().addPlaylist({ id: "a", name: "A", type: "m3u", url: "http://a", active: true });
+    store.getState().addPlaylist({ id: "b", name: "B", type: "m3u", url: "http://b" });
+    return store;
+  }
+
+  it("fills the lists of the source that is still active", async () => {
+    const store = storeWithTwoSources();
+    await loadActiveSearchContent(store, deps());
+    expect(store.getState().channels.map((c) => c.name)).toEqual(["A", "B", "C"]);
+  });
+
+  it("writes nothing when the user switched sources while the load ran", async () => {
+    const store = storeWithTwoSources();
+    const d = deps();
+    const load = d.loadM3U;
+    d.loadM3U = async (playlist) => {
+      store.getState().setActivePlaylist("b");
+      return load(playlist);
+    };
+    await loadActiveSearchContent(store, d);
+    expect(store.getState().activePlaylistId).toBe("b");
+    expect(store.getState().channels).toEqual([]);
   });
 });

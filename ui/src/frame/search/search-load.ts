@@ -1,7 +1,10 @@
 // Loads the active source's content for the global search when the store
 // holds none.
+import type { StoreApi } from "zustand";
 import type { M3UParseResult } from "../../data/m3u/m3u-types";
+import type { AppState } from "../../state/app-store";
 import type { Playlist } from "../../state/types";
+import { withPanelText } from "../../data/xtream/panel-text";
 import {
   m3uChannelRecord,
   movieRecord,
@@ -38,7 +41,7 @@ export async function loadSearchContent(playlist: Playlist, deps: SearchLoadDeps
       orEmpty(playlist.includeSeries === false ? none : deps.getSeries),
     ]);
     // Category names are shown beside channels and hide a category by name.
-    const names = new Map(categories.map((c) => [String(c.category_id), c.category_name]));
+    const names = new Map(categories.map((c) => [String(c.category_id), withPanelText(c).category_name]));
     const channels = live.map((stream) => {
       const record = xtreamChannelRecord(stream);
       const name = names.get(String(stream.category_id));
@@ -50,4 +53,29 @@ export async function loadSearchContent(playlist: Playlist, deps: SearchLoadDeps
     content = { channels: result.channels.map(m3uChannelRecord), movies: [], series: [] };
   }
   return visibleContent(content, rules);
+}
+
+/**
+ * Loads the active source into the store's lists. A load that the user
+ * overtook by switching sources writes nothing: the lists belong to the
+ * source that is active now.
+ */
+export async function loadActiveSearchContent(store: StoreApi<AppState>, deps: SearchLoadDeps): Promise<void> {
+  const state = store.getState();
+  const playlist = state.getActivePlaylist();
+  if (!playlist) return;
+  try {
+    const content = await loadSearchContent(playlist, deps, {
+      filters: state.getPlaylistFilters(playlist.id),
+      lockedCategories: state.lockedCategories,
+      isParentalLocked: state.isParentalLocked,
+    });
+    const now = store.getState();
+    if (now.getActivePlaylist()?.id !== playlist.id) return;
+    now.setChannels(content.channels);
+    now.setMovies(content.movies);
+    now.setSeries(content.series);
+  } catch (error) {
+    console.error("GlobalSearch: Data load failed", error);
+  }
 }

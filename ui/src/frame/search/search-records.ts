@@ -1,6 +1,7 @@
 // Records of the global search, made from what a source's lists return, with
 // what the content filters leave out removed.
 import type { M3UEntry } from "../../data/m3u/m3u-types";
+import { withPanelText } from "../../data/xtream/panel-text";
 import type { ChannelRecord, MovieRecord, SeriesRecord } from "../../state/types";
 import {
   isChannelHidden,
@@ -11,7 +12,8 @@ import {
 
 type Raw = Record<string, unknown>;
 
-export function xtreamChannelRecord(stream: Raw): ChannelRecord {
+export function xtreamChannelRecord(raw: Raw): ChannelRecord {
+  const stream = withPanelText(raw);
   return {
     ...stream,
     id: stream.stream_id,
@@ -39,7 +41,8 @@ export function m3uChannelRecord(entry: M3UEntry, index: number): ChannelRecord 
   };
 }
 
-export function movieRecord(v: Raw): MovieRecord {
+export function movieRecord(raw: Raw): MovieRecord {
+  const v = withPanelText(raw);
   return {
     id: v.stream_id as string | number,
     stream_id: v.stream_id as string | number,
@@ -54,7 +57,8 @@ export function movieRecord(v: Raw): MovieRecord {
   };
 }
 
-export function seriesRecord(s: Raw): SeriesRecord {
+export function seriesRecord(raw: Raw): SeriesRecord {
+  const s = withPanelText(raw);
   return {
     id: s.series_id as string | number,
     series_id: s.series_id as string | number,

@@ -4,6 +4,8 @@ import type { ChannelRecord, MovieRecord, Playlist, SeriesRecord } from "../../s
 
 export interface BootstrapDeps {
   hasContent(): boolean;
+  /** Whether the source is still the active one: a load that finishes after a switch writes nothing. */
+  isActive(): boolean;
   channelCache: {
     loadChannels(id: string): Promise<ChannelRecord[] | null>;
     loadMovies(id: string): Promise<MovieRecord[] | null>;
@@ -21,20 +23,22 @@ export interface BootstrapDeps {
 
 const filled = <T>(list: T[] | null | undefined): list is T[] => Array.isArray(list) && list.length > 0;
 
-export async function bootstrapContent(playlist: Playlist, deps: BootstrapDeps): Promise<void> {
+/** False when the source stopped being the active one before the load could write. */
+export async function bootstrapContent(playlist: Playlist, deps: BootstrapDeps): Promise<boolean> {
   try {
-    if (deps.hasContent()) return;
+    if (deps.hasContent()) return true;
     const id = playlist.id;
     const [channels, movies, series] = await Promise.all([
       deps.channelCache.loadChannels(id),
       deps.channelCache.loadMovies(id),
       deps.channelCache.loadSeries(id),
     ]);
+    if (!deps.isActive()) return false;
     if (filled(channels) || filled(movies) || filled(series)) {
       if (filled(channels)) deps.setChannels(channels);
       if (filled(movies)) deps.setMovies(movies);
       if (filled(series)) deps.setSeries(series);
-      return;
+      return true;
     }
     const [oldChannels, oldMovies, oldSeries] = await Promise.all([
       deps.loadLegacy<ChannelRecord>(id, "channels"),
@@ -42,24 +46,22 @@ export async function bootstrapContent(playlist: Playlist, deps: BootstrapDeps):
       deps.loadLegacy<SeriesRecord>(id, "series"),
     ]);
     if (filled(oldChannels) || filled(oldMovies) || filled(oldSeries)) {
-      if (filled(oldChannels)) {
-        await deps.channelCache.saveChannels(id, oldChannels);
-        deps.setChannels(oldChannels);
-      }
-      if (filled(oldMovies)) {
-        await deps.channelCache.saveMovies(id, oldMovies);
-        deps.setMovies(oldMovies);
-      }
-      if (filled(oldSeries)) {
-        await deps.channelCache.saveSeries(id, oldSeries);
-        deps.setSeries(oldSeries);
-      }
-      return;
+      // The channel cache is kept per source, so the copy is made whatever is active now.
+      if (filled(oldChannels)) await deps.channelCache.saveChannels(id, oldChannels);
+      if (filled(oldMovies)) await deps.channelCache.saveMovies(id, oldMovies);
+      if (filled(oldSeries)) await deps.channelCache.saveSeries(id, oldSeries);
+      if (!deps.isActive()) return false;
+      if (filled(oldChannels)) deps.setChannels(oldChannels);
+      if (filled(oldMovies)) deps.setMovies(oldMovies);
+      if (filled(oldSeries)) deps.setSeries(oldSeries);
+      return true;
     }
+    if (!deps.isActive()) return false;
     if (playlist.type === "xtream" && playlist.server && playlist.username && playlist.password) {
       deps.setCredentials({ server: playlist.server, username: playlist.username, password: playlist.password });
     }
   } catch (error) {
     console.error("Failed to load content:", error);
   }
+  return true;
 }

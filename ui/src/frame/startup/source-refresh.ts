@@ -61,6 +61,8 @@ export interface RefreshDeps {
   loadM3UPlaylist(url: string): Promise<M3UParseResult>;
   updatePlaylist(id: string, changes: Partial<Playlist>): void;
   setChannels(channels: ChannelRecord[]): void;
+  /** The store's lists belong to the active source only. */
+  isActive(playlistId: string): boolean;
   now(): Date;
 }
 
@@ -74,7 +76,7 @@ export async function refreshSource(playlist: Playlist, deps: RefreshDeps): Prom
       const result = await deps.loadM3UPlaylist(playlist.url);
       if (result.channels.length === 0) return;
       const now = deps.now();
-      deps.setChannels(refreshedChannels(result.channels, now));
+      if (deps.isActive(playlist.id)) deps.setChannels(refreshedChannels(result.channels, now));
       deps.updatePlaylist(playlist.id, {
         channelCount: result.channels.length,
         lastUpdated: now.toISOString(),

@@ -1,4 +1,9 @@
+import { renderHook } from "@testing-library/react";
+import { act } from "react";
 import { describe, expect, it, vi } from "vitest";
+import { appStore } from "../../state/app-store";
+import { SHOW_TOAST_EVENT } from "../toasts/toast";
+import { usePasswordSafetyWarning } from "./password-warning";
 import type { Playlist } from "../../state/types";
 import { bootstrapContent, type BootstrapDeps } from "./content-bootstrap";
 import { reminderToast } from "./reminder-toast";
@@ -23,6 +28,7 @@ describe("source auto-refresh", () => {
       loadM3UPlaylist: vi.fn(),
       updatePlaylist: vi.fn(),
       setChannels: vi.fn(),
+      isActive: () => true,
       now: () => new Date(NOW),
     };
     await refreshSource({ id: "x", name: "X", type: "xtream", server: "http://s", username: "u", password: "p" }, deps);
@@ -48,6 +54,7 @@ describe("source auto-refresh", () => {
       })),
       updatePlaylist: vi.fn(),
       setChannels: vi.fn(),
+      isActive: (id: string) => id === "m",
       now: () => new Date(NOW),
     };
     await refreshSource({ id: "m", name: "M", type: "m3u", url: "http://list" }, deps);
@@ -64,12 +71,31 @@ describe("source auto-refresh", () => {
     expect(error).toHaveBeenCalledWith("[Auto-Refresh] ❌ Failed to refresh playlist", "M", expect.any(Error));
     error.mockRestore();
   });
+
+  it("leaves the store's channels alone when another source became active while the playlist loaded", async () => {
+    let active = "m";
+    const deps: RefreshDeps = {
+      authenticate: vi.fn(),
+      loadM3UPlaylist: vi.fn(async () => {
+        active = "other"; // the user switches sources during the download
+        return { channels: [{ id: "1", name: "A", url: "http://a" }], groups: [] };
+      }),
+      updatePlaylist: vi.fn(),
+      setChannels: vi.fn(),
+      isActive: (id: string) => id === active,
+      now: () => new Date(NOW),
+    };
+    await refreshSource({ id: "m", name: "M", type: "m3u", url: "http://list" }, deps);
+    expect(deps.setChannels).not.toHaveBeenCalled();
+    expect(deps.updatePlaylist).toHaveBeenCalledWith("m", expect.objectContaining({ channelCount: 1 }));
+  });
 });
 
 describe("content bootstrap", () => {
   function deps(cache: Partial<Record<"channels" | "movies" | "series", unknown[]>>, legacy: typeof cache = {}) {
     const d = {
       hasContent: () => false,
+      isActive: vi.fn(() => true),
       channelCache: {
         loadChannels: async () => (cache.channels as never) ?? null,
         loadMovies: async () => (cache.movies as never) ?? [],
@@ -112,6 +138,24 @@ describe("content bootstrap", () => {
     await bootstrapContent(xtream, full);
     expect(full.setChannels).not.toHaveBeenCalled();
   });
+
+  it("writes nothing into the store once another source is active, and says the load was overtaken", async () => {
+    const cached = deps({ channels: [{ name: "c", stream_id: 1 }] });
+    cached.isActive.mockReturnValue(false);
+    expect(await bootstrapContent(xtream, cached)).toBe(false);
+    const legacy = deps({}, { movies: [{ name: "m", stream_id: 2 }] });
+    legacy.isActive.mockReturnValueOnce(true).mockReturnValue(false); // switched while the old cache was read
+    expect(await bootstrapContent(xtream, legacy)).toBe(false);
+    expect(legacy.channelCache.saveMovies).toHaveBeenCalled(); // kept under its own source
+    const empty = deps({});
+    empty.isActive.mockReturnValue(false);
+    await bootstrapContent(xtream, empty);
+    for (const d of [cached, legacy, empty]) {
+      expect(d.setChannels).not.toHaveBeenCalled();
+      expect(d.setMovies).not.toHaveBeenCalled();
+      expect(d.setCredentials).not.toHaveBeenCalled();
+    }
+  });
 });
 
 describe("reminder toasts", () => {
@@ -127,5 +171,26 @@ describe("reminder toasts", () => {
       type: "info",
       duration: 8000,
     });
+  });
+});
+
+describe("password warning", () => {
+  it("warns once per playlist whose password the keyring refused, and again after a later refusal", () => {
+    const toasts: { title: string; message: string; type: string }[] = [];
+    const listener = (event: Event) => toasts.push((event as CustomEvent).detail);
+    window.addEventListener(SHOW_TOAST_EVENT, listener);
+    appStore.setState({ playlists: [{ id: "x", name: "My Panel", type: "xtream" }], unsavedPasswords: ["x"] });
+    try {
+      const { rerender } = renderHook(() => usePasswordSafetyWarning());
+      rerender();
+      expect(toasts).toEqual([expect.objectContaining({ title: "Password not stored safely", type: "warning" })]);
+      expect(toasts[0].message).toContain('"My Panel"');
+      act(() => appStore.setState({ unsavedPasswords: [] }));
+      act(() => appStore.setState({ unsavedPasswords: ["x"] }));
+      expect(toasts).toHaveLength(2);
+    } finally {
+      window.removeEventListener(SHOW_TOAST_EVENT, listener);
+      appStore.setState({ playlists: [], unsavedPasswords: [] });
+    }
   });
 });

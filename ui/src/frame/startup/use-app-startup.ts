@@ -1,12 +1,13 @@
 // What the frame does once per launch, after the app store has loaded.
 import { useEffect } from "react";
-import { appStore, useAppStore } from "../../state/app-store";
+import { appStore, useAppStore, useSetting } from "../../state/app-store";
 import { frameIntegrations } from "../integrations";
 import { applyTheme } from "../theme";
 import { showToast } from "../toasts/toast";
 import { shellWindow } from "../window/shell-window";
 import { keepPictureInPictureAlive, restoreWindow, watchWindow } from "../window/window-state";
 import { deleteOldGuideDatabases } from "./old-caches";
+import { usePasswordSafetyWarning } from "./password-warning";
 import { reminderToast } from "./reminder-toast";
 import { useReauthenticationTimer, useSourceAutoRefresh } from "./use-source-timers";
 
@@ -69,8 +70,8 @@ function useGuideAutoRefresh(): void {
 }
 
 function useTheme(): void {
-  const theme = useAppStore((s) => s.settings.theme);
-  const accent = useAppStore((s) => s.settings.accentColor);
+  const theme = useSetting("theme");
+  const accent = useSetting("accentColor");
   useEffect(() => applyTheme(document.documentElement, theme, accent), [theme, accent]);
 }
 
@@ -92,4 +93,5 @@ export function useAppStartup(): void {
   useGuideAutoRefresh();
   useTheme();
   useNoContextMenu();
+  usePasswordSafetyWarning();
 }

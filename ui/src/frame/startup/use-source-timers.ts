@@ -3,7 +3,7 @@
 import { useEffect } from "react";
 import { loadM3UPlaylist } from "../../data/m3u/load-m3u";
 import { xtreamApi } from "../../data/xtream/xtream-api";
-import { appStore, useAppStore } from "../../state/app-store";
+import { appStore, useAppStore, useSetting } from "../../state/app-store";
 import { isRefreshDue, refreshSource } from "./source-refresh";
 
 const HOUR_MS = 3_600_000;
@@ -19,13 +19,14 @@ function refreshActive(intervalHours: number): void {
       loadM3UPlaylist: (url) => loadM3UPlaylist(url),
       updatePlaylist: (id, changes) => appStore.getState().updatePlaylist(id, changes),
       setChannels: (list) => appStore.getState().setChannels(list),
+      isActive: (id) => appStore.getState().activePlaylistId === id,
       now: () => new Date(),
     });
   }
 }
 
 export function useSourceAutoRefresh(): void {
-  const interval = useAppStore((s) => s.settings.playlistRefreshInterval);
+  const interval = useSetting("playlistRefreshInterval");
   const sourceIds = useAppStore((s) => s.playlists.map((p) => p.id).join("\n"));
 
   useEffect(() => {
@@ -40,7 +41,7 @@ export function useSourceAutoRefresh(): void {
 }
 
 export function useReauthenticationTimer(): void {
-  const interval = useAppStore((s) => s.settings.epgRefreshInterval);
+  const interval = useSetting("epgRefreshInterval");
 
   useEffect(() => {
     if (!interval || interval <= 0) return;

@@ -1,5 +1,6 @@
 import { useEffect } from "react";
 import { ClipboardPaste, Copy } from "lucide-react";
+import { useEscapeLayer } from "../../frame/dialog/escape-layers";
 
 export interface FieldMenuState {
   field: string;
@@ -7,7 +8,7 @@ export interface FieldMenuState {
   y: number;
 }
 
-/** The small Copy / Paste menu of a form field; any click closes it. */
+/** The small Copy / Paste menu of a form field; any click or Escape closes it (and only it). */
 export function FieldMenu({
   menu,
   onCopy,
@@ -19,18 +20,14 @@ export function FieldMenu({
   onPaste: () => void;
   onClose: () => void;
 }) {
+  useEscapeLayer(onClose);
   useEffect(() => {
     const close = () => onClose();
-    const onKey = (e: KeyboardEvent) => e.key === "Escape" && onClose();
     // Registered after the opening right click has finished.
-    const timer = setTimeout(() => {
-      document.addEventListener("click", close);
-      document.addEventListener("keydown", onKey);
-    });
+    const timer = setTimeout(() => document.addEventListener("click", close));
     return () => {
       clearTimeout(timer);
       document.removeEventListener("click", close);
-      document.removeEventListener("keydown", onKey);
     };
   }, [onClose]);
 

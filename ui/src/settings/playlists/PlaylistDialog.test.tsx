@@ -109,4 +109,19 @@ describe("the add and edit dialog", () => {
     fireEvent.click(within(screen.getByRole("menu")).getByRole("menuitem", { name: "Copy" }));
     await waitFor(() => expect(bridge!.calls).toContainEqual({ name: "clipboard_write_text", args: { text: "s3cret" } }));
   });
+
+  it("Escape in the field menu closes the menu only; the next Escape closes the dialog", () => {
+    const onClose = vi.fn();
+    render(<PlaylistDialog onClose={onClose} />);
+    const name = screen.getByPlaceholderText("My IPTV");
+    fireEvent.change(name, { target: { value: "Typed" } });
+    fireEvent.contextMenu(name);
+    expect(screen.getByRole("menu")).toBeInTheDocument();
+    fireEvent.keyDown(name, { key: "Escape" });
+    expect(screen.queryByRole("menu")).not.toBeInTheDocument();
+    expect(onClose).not.toHaveBeenCalled();
+    expect(name).toHaveValue("Typed");
+    fireEvent.keyDown(name, { key: "Escape" });
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
 });

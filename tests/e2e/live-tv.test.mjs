@@ -1,0 +1,103 @@
+// Live TV with M3U sources as users meet them: a large public list whose
+// entries carry no group-title, and a grouped list whose categories each
+// keep their own scroll position.
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { existsSync } from "node:fs";
+import { join } from "node:path";
+import { createInterface } from "node:readline";
+import { By, Key, until } from "selenium-webdriver";
+import { repoRoot, startApp } from "./harness/index.mjs";
+
+const sharedData = [join(repoRoot, "../shared/data"), join(repoRoot, "../../shared/data")].find((d) => existsSync(d));
+
+async function startPanel() {
+  const args = [join(repoRoot, "tests/fake_panel/server.py"), "--exit-on-stdin-close", "--data-dir", sharedData];
+  const proc = spawn("python3", args, { stdio: ["pipe", "pipe", "inherit"] });
+  const line = await new Promise((resolve, reject) => {
+    createInterface({ input: proc.stdout }).once("line", resolve);
+    proc.once("exit", () => reject(new Error("fake panel ended")));
+  });
+  return { url: `http://127.0.0.1:${JSON.parse(line).port}`, stop: () => proc.kill() };
+}
+
+describe("Live TV with M3U sources", () => {
+  let panel;
+  let app;
+
+  const el = (css) => app.driver.wait(until.elementLocated(By.css(css)), 15000);
+  const byText = (tag, text) => app.driver.wait(until.elementLocated(By.xpath(`//${tag}[normalize-space(.)='${text}']`)), 15000);
+  const pageText = (css) => app.run("return document.querySelector(arguments[0])?.textContent ?? ''", css);
+  const waitFor = (check, message, ms = 20000) => app.driver.wait(check, ms, message);
+
+  async function addM3U(name, address) {
+    await app.run("location.hash = '#/settings'");
+    await (await el(".settings-section__head .btn--primary")).click();
+    await (await byText("button", "M3U Playlist")).click();
+    await (await el("input[placeholder='http://example.com/playlist.m3u']")).sendKeys(address);
+    await (await el("input[placeholder='My IPTV']")).sendKeys(name, Key.ENTER);
+    await waitFor(async () => (await pageText("[data-testid=source-switcher]")).includes(name), `${name} to be active`, 120000);
+  }
+
+  const listState = () =>
+    app.run(`
+      const scroller = document.querySelector('[data-testid=channel-scroll]');
+      return {
+        title: document.querySelector('.lt-channels__head h2')?.textContent ?? '',
+        count: document.querySelector('.lt-channels__count')?.textContent ?? '',
+        categories: Array.from(document.querySelectorAll('.lt-category__name')).map((n) => n.textContent),
+        scrollTop: scroller ? scroller.scrollTop : -1,
+        rows: Array.from(document.querySelectorAll('.lt-row__name')).map((n) => n.textContent),
+      };`);
+
+  const openCategory = (name) =>
+    app.run(
+      "Array.from(document.querySelectorAll('button.lt-category')).find((b) => b.textContent.trim() === arguments[0]).click()",
+      name,
+    );
+
+  before(async () => {
+    panel = await startPanel();
+    app = await startApp();
+  });
+
+  after(async () => {
+    await app?.stop();
+    panel?.stop();
+  });
+
+  it("lists every channel of a playlist without group-title under All Channels", async () => {
+    await el("[data-testid=home]");
+    await addM3U("Public List", `${panel.url}/m3u/gen/15000-0.m3u`);
+    await app.run("location.hash = '#/live-tv'");
+    await waitFor(async () => (await listState()).rows.length > 0, "channel rows");
+    const state = await listState();
+    await app.screenshot("live-ungrouped");
+    assert.equal(state.title, "All Channels");
+    assert.equal(state.count, "15000");
+    assert.deepEqual(state.categories, ["All Channels"]);
+    assert.equal(state.rows[0], "Channel 0 é中 HD");
+  });
+
+  it("opens each category at its own remembered offset, a new one at the top", async () => {
+    await addM3U("Two Groups", `${panel.url}/m3u/gen/2000-2.m3u`);
+    await app.run("location.hash = '#/live-tv'");
+    await waitFor(async () => (await listState()).title === "Group 0" && (await listState()).rows.length > 0, "Group 0");
+
+    await app.run("const s = document.querySelector('[data-testid=channel-scroll]'); s.scrollTop = 20000; s.dispatchEvent(new Event('scroll'));");
+    await waitFor(async () => !(await listState()).rows.includes("Channel 0 é中 HD"), "rows far down Group 0");
+    const down = await listState();
+
+    await openCategory("Group 1");
+    await waitFor(async () => (await listState()).title === "Group 1", "Group 1");
+    await waitFor(async () => (await listState()).rows[0] === "Channel 1 é中 HD", "Group 1 from its first row");
+    assert.equal((await listState()).scrollTop, 0);
+
+    await openCategory("Group 0");
+    await waitFor(async () => (await listState()).title === "Group 0", "Group 0 again");
+    await waitFor(async () => Math.abs((await listState()).scrollTop - down.scrollTop) <= 1, "Group 0 at its offset");
+    await waitFor(async () => (await listState()).rows.some((r) => down.rows.includes(r)), "the rows seen before");
+    assert.ok(!(await listState()).rows.includes("Channel 0 é中 HD"));
+  });
+});
