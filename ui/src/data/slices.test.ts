@@ -72,7 +72,7 @@ describe("UTF-8 in slices", () => {
 
   it("refuses bytes that are not UTF-8, also a sequence cut short at the end", async () => {
     const broken = Uint8Array.from([0x61, 0xe2, 0x82, 0x61]);
-    await expect(decodeUtf8Pieces([broken.slice(0, 2), broken.slice(2)], 1)).rejects.toThrow();
-    await expect(decodeUtf8Pieces([Uint8Array.from([0x61, 0xf0, 0x9f])], 1)).rejects.toThrow();
+    await expect(decodeUtf8Pieces([broken.slice(0, 2), broken.slice(2)], 1)).rejects.toThrow(TypeError);
+    await expect(decodeUtf8Pieces([Uint8Array.from([0x61, 0xf0, 0x9f])], 1)).rejects.toThrow(TypeError);
   });
 });

@@ -45,7 +45,16 @@ describe("list codec", () => {
     expect(await parseListPieces([" [", "]  "])).toEqual([]);
   });
 
-  it.each(["[1,]", "[,1]", "[1,,2]", "{}", "[1] x", "[1,2", "", "[\"a]"])("refuses %s", async (text) => {
-    await expect(parseListPieces([text.slice(0, 2), text.slice(2)])).rejects.toThrow();
+  it.each([
+    ["[1,]", SyntaxError],
+    ["[,1]", SyntaxError],
+    ["[1,,2]", SyntaxError],
+    ["{}", "cached value is not a list"],
+    ["[1] x", "cached value is not a list"],
+    ["[1,2", "cached value is not a list"],
+    ["", "cached value is not a list"],
+    ['["a]', "cached value is not a list"],
+  ])("refuses %s", async (text, reason) => {
+    await expect(parseListPieces([text.slice(0, 2), text.slice(2)])).rejects.toThrow(reason);
   });
 });
