@@ -10,8 +10,10 @@ import type {
   LoaderStats,
 } from "hls.js";
 import { invoke, isInShell } from "../bridge";
+import { channelHeaderArgs } from "./core-commands";
 import { answerSize, decodeUtf8, errorText, isTextRequest, toArrayBuffer } from "./loader-response";
 import { maskAddress } from "./mask-address";
+import type { ChannelHttpOptions } from "./native-handover";
 
 function freshStats(): LoaderStats {
   return {
@@ -35,6 +37,8 @@ export class BridgeHlsLoader implements Loader<LoaderContext> {
   // Each load gets a ticket; an answer whose ticket is no longer current was
   // aborted and is dropped, as the engine no longer waits for it.
   private ticket = 0;
+  /** The channel's own request headers, passed with every fetch command. */
+  protected headers: Record<string, string> = {};
 
   // The engine constructs loaders with its configuration; nothing in it is needed here.
   constructor(_engineConfig?: unknown) {}
@@ -71,12 +75,13 @@ export class BridgeHlsLoader implements Loader<LoaderContext> {
   }
 
   private async fetchThroughCore(url: string, text: boolean): Promise<string | ArrayBuffer> {
-    if (!text) return toArrayBuffer(await invoke("proxy_stream", { url }));
+    const args = { url, ...this.headers };
+    if (!text) return toArrayBuffer(await invoke("proxy_stream", args));
     try {
-      return await invoke<string>("proxy_hls_manifest", { url });
+      return await invoke<string>("proxy_hls_manifest", args);
     } catch (error) {
       console.warn("[HLS Loader] Manifest fetch failed, retrying as bytes:", errorText(error));
-      return decodeUtf8(await invoke("proxy_stream", { url }));
+      return decodeUtf8(await invoke("proxy_stream", args));
     }
   }
 
@@ -107,4 +112,16 @@ export class BridgeHlsLoader implements Loader<LoaderContext> {
     this.stats.aborted = true;
     callbacks.onError({ code: 0, text }, context, null, this.stats);
   }
+}
+
+/**
+ * The loader class for one channel: the engine constructs its loaders
+ * itself, so the channel's headers are bound into the class it is given.
+ */
+export function bridgeHlsLoaderFor(http: ChannelHttpOptions | undefined): typeof BridgeHlsLoader {
+  const headers = channelHeaderArgs(http);
+  if (Object.keys(headers).length === 0) return BridgeHlsLoader;
+  return class extends BridgeHlsLoader {
+    protected headers = headers;
+  };
 }
