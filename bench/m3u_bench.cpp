@@ -51,34 +51,33 @@ std::size_t newline_scan(const std::string& path) {
   return lines;
 }
 
-std::string trim(std::string s) {
-  const auto b = s.find_first_not_of(" \t\r");
-  const auto e = s.find_last_not_of(" \t\r");
-  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-}
-
-// Entries that differ from the expected list (the core's name is the text
-// after the last comma).
+// Entries that differ from the expected list: name, group, address, and
+// the user agent and referer where the list has those columns.
 long check(const M3uPlaylist& playlist, const std::string& expected_path) {
   std::ifstream in(expected_path);
   if (!in) return -1;
   long wrong = 0;
   std::size_t i = 0;
   for (std::string line; std::getline(in, line); ++i) {
-    const auto t1 = line.find('\t');
-    const auto t2 = line.find('\t', t1 + 1);
-    std::string name = line.substr(0, t1);
-    if (auto comma = name.rfind(','); comma != std::string::npos) name = trim(name.substr(comma + 1));
-    const std::string group = line.substr(t1 + 1, t2 - t1 - 1);
-    const std::string url = line.substr(t2 + 1);
+    std::vector<std::string> column;
+    for (std::size_t at = 0;;) {
+      const auto tab = line.find('\t', at);
+      column.push_back(line.substr(at, tab - at));
+      if (tab == std::string::npos) break;
+      at = tab + 1;
+    }
+    column.resize(std::max<std::size_t>(column.size(), 3));
+    const bool has_headers = column.size() >= 5;
     if (i >= playlist.channels.size()) {
       ++wrong;
       continue;
     }
     const auto& c = playlist.channels[i];
     using kestro::net::M3uField;
-    if (playlist.field(c, M3uField::kName) != name || playlist.field(c, M3uField::kGroup) != group ||
-        playlist.field(c, M3uField::kUrl) != url)
+    if (playlist.field(c, M3uField::kName) != column[0] || playlist.field(c, M3uField::kGroup) != column[1] ||
+        playlist.field(c, M3uField::kUrl) != column[2] ||
+        (has_headers && (playlist.field(c, M3uField::kUserAgent) != column[3] ||
+                         playlist.field(c, M3uField::kReferer) != column[4])))
       ++wrong;
   }
   if (playlist.channels.size() > i) wrong += static_cast<long>(playlist.channels.size() - i);
@@ -88,17 +87,21 @@ long check(const M3uPlaylist& playlist, const std::string& expected_path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::printf("%-26s %6s %8s | %12s %10s %14s %15s | %6s %7s %9s\n", "file", "MB", "entries", "newline MB/s",
-              "core MB/s", "core CPU MB/s", "core+JSON MB/s", "wrong", "MB held", "peak RSS");
+  std::printf("%-22s %6s %7s | %9s %9s %9s %9s %6s %10s | %5s %7s %8s\n", "file", "MB", "entries", "newline", "newline",
+              "core", "core", "core/", "core+JSON", "wrong", "MB held", "peak RSS");
+  std::printf("%-22s %6s %7s | %9s %9s %9s %9s %6s %10s |\n", "", "", "", "MB/s", "CPU MB/s", "MB/s", "CPU MB/s",
+              "newln", "MB/s");
   for (int a = 1; a < argc; ++a) {
     const std::string path = argv[a];
     const double mb = static_cast<double>(std::filesystem::file_size(path)) / 1048576.0;
-    double scan = 1e9, parse = 1e9, parse_cpu = 1e9, parse_json = 1e9;
+    double scan = 1e9, scan_cpu = 1e9, parse = 1e9, parse_cpu = 1e9, parse_json = 1e9;
     M3uPlaylist kept;
     for (int round = 0; round < 10; ++round) {
       auto t = Clock::now();
+      const double scan_start = thread_seconds();
       volatile std::size_t lines = newline_scan(path);
       (void)lines;
+      scan_cpu = std::min(scan_cpu, thread_seconds() - scan_start);
       scan = std::min(scan, seconds_since(t));
 
       t = Clock::now();
@@ -119,9 +122,12 @@ int main(int argc, char** argv) {
         static_cast<double>(kept.text.capacity() + kept.channels.capacity() * sizeof(kestro::net::M3uChannel)) / 1048576.0;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%-26s %6.1f %8zu | %12.0f %10.0f %14.0f %15.0f | %6s %7.1f %6ld MB\n",
-                std::filesystem::path(path).filename().c_str(), mb, kept.channels.size(), mb / scan, mb / parse,
-                mb / parse_cpu, mb / parse_json, wrong < 0 ? "n/a" : std::to_string(wrong).c_str(), held, usage.ru_maxrss / 1024);
+    // The share of the newline scan's speed, each on its own processor time.
+    const double share = scan_cpu / parse_cpu;
+    std::printf("%-22s %6.1f %7zu | %9.0f %9.0f %9.0f %9.0f %6.2f %10.0f | %5s %7.1f %5ld MB\n",
+                std::filesystem::path(path).filename().c_str(), mb, kept.channels.size(), mb / scan, mb / scan_cpu,
+                mb / parse, mb / parse_cpu, share, mb / parse_json, wrong < 0 ? "n/a" : std::to_string(wrong).c_str(),
+                held, usage.ru_maxrss / 1024);
   }
   return 0;
 }

@@ -91,26 +91,84 @@ inline std::size_t group_hash(std::string_view s) {
   return static_cast<std::size_t>(h ^ (h >> 31));
 }
 
-// Calls visit(position) for each double quote of the text in order, until
-// it returns false; sixteen bytes at a time where the processor allows.
+// Calls visit(position) for each double quote and comma of the text in
+// order, until it returns false; sixteen bytes at a time where the
+// processor allows.
 template <class Visit>
-inline void each_quote(std::string_view text, Visit&& visit) {
+inline void each_quote_or_comma(std::string_view text, Visit&& visit) {
   const char* p = text.data();
   const std::size_t n = text.size();
   std::size_t i = 0;
 #if defined(__SSE2__)
   const __m128i quote = _mm_set1_epi8('"');
+  const __m128i comma = _mm_set1_epi8(',');
   for (; i + 16 <= n; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     auto mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), quote)));
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, comma))));
     for (; mask != 0; mask &= mask - 1) {
       if (!visit(i + static_cast<std::size_t>(__builtin_ctz(mask)))) return;
     }
   }
 #endif
   for (; i < n; ++i) {
-    if (p[i] == '"' && !visit(i)) return;
+    if ((p[i] == '"' || p[i] == ',') && !visit(i)) return;
   }
+}
+
+// ASCII case-insensitive: does `text` start with `lower` (lower case)?
+inline bool starts_with_folded(std::string_view text, std::string_view lower) {
+  if (text.size() < lower.size()) return false;
+  for (std::size_t i = 0; i < lower.size(); ++i) {
+    const char c = text[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != lower[i]) return false;
+  }
+  return true;
+}
+
+inline bool same_folded(std::string_view text, std::string_view lower) {
+  return text.size() == lower.size() && starts_with_folded(text, lower);
+}
+
+// A header value must not be able to start another header line.
+inline bool has_control(std::string_view value) {
+  for (const unsigned char c : value) {
+    if ((c < 0x20 && c != '\t') || c == 0x7F) return true;
+  }
+  return false;
+}
+
+inline int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// %XX escapes decoded; a value with a malformed escape, or whose bytes are
+// not UTF-8 once decoded, is kept as written.
+std::string percent_decoded(std::string_view value) {
+  if (value.find('%') == std::string_view::npos) return std::string(value);
+  std::string out;
+  out.reserve(value.size());
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '%') {
+      out.push_back(value[i]);
+      continue;
+    }
+    if (i + 2 >= value.size() || hex_digit(value[i + 1]) < 0 || hex_digit(value[i + 2]) < 0) {
+      return std::string(value);
+    }
+    out.push_back(static_cast<char>(hex_digit(value[i + 1]) * 16 + hex_digit(value[i + 2])));
+    i += 2;
+  }
+  return is_valid_utf8(out) ? out : std::string(value);
+}
+
+// Which header option a name stands for: 0 user agent, 1 referer, -1 other.
+inline int header_option(std::string_view name) {
+  if (same_folded(name, "user-agent")) return 0;
+  return same_folded(name, "referer") || same_folded(name, "referrer") ? 1 : -1;
 }
 
 }  // namespace
@@ -182,6 +240,8 @@ void M3uParser::feed_lines(std::string_view block) {
       entry(text);
     } else if (text[0] != '#') {
       url_line(text);
+    } else if (text.size() > 11 && (text[4] | 0x20) == 'v') {  // a cheap first look: only #EXTVLCOPT matters
+      player_option(text);
     }
   }
   out_.text.set_size(static_cast<std::size_t>(cursor_ - out_.text.data()));
@@ -201,29 +261,37 @@ void M3uParser::entry(std::string_view text) {
 
   // Each marker is name="; its first occurrence decides, and its value runs
   // to the next quote. Every marker ends at a quote preceded by '=', so one
-  // walk over the quotes of the line finds all three.
+  // walk over the quotes of the line finds all three. The same walk finds
+  // the first comma outside quotes, where the name begins.
   std::string_view values[3];
   bool decided[3] = {false, false, false};
   bool present[3] = {false, false, false};
   int undecided = 3;
   int open = -1;  // the attribute whose value the next quote closes
   std::size_t value_start = 0;
+  bool quoted = false;  // between an opening and a closing quote
+  std::size_t name_comma = std::string_view::npos;
   const char* base = text.data();
   const std::size_t n = text.size();
-  each_quote(text, [&](std::size_t quote) {
-    if (open >= 0) {
-      values[open] = std::string_view(base + value_start, quote - value_start);
-      present[open] = true;
-      open = -1;
+  each_quote_or_comma(text, [&](std::size_t at) {
+    if (base[at] == ',') {
+      if (!quoted && name_comma == std::string_view::npos) name_comma = at;
+    } else {
+      quoted = !quoted;
+      if (open >= 0) {
+        values[open] = std::string_view(base + value_start, at - value_start);
+        present[open] = true;
+        open = -1;
+      }
+      const int which = marker_ending_at(base, at);
+      if (which >= 0 && !decided[which]) {
+        decided[which] = true;
+        --undecided;
+        open = which;
+        value_start = at + 1;
+      }
     }
-    const int which = marker_ending_at(base, quote);
-    if (which >= 0 && !decided[which]) {
-      decided[which] = true;
-      --undecided;
-      open = which;
-      value_start = quote + 1;
-    }
-    return undecided > 0 || open >= 0;
+    return undecided > 0 || open >= 0 || name_comma == std::string_view::npos;
   });
   if (present[0]) write(values[0], M3uField::kTvgId);
   if (present[1]) write(values[1], M3uField::kLogo);
@@ -231,9 +299,11 @@ void M3uParser::entry(std::string_view text) {
     write(values[2], M3uField::kGroup);
     note_group(values[2]);
   }
-  const void* comma = memrchr(base, ',', n);
-  write(comma != nullptr ? trim(text.substr(static_cast<std::size_t>(static_cast<const char*>(comma) - base) + 1)) : text,
-        M3uField::kName);
+  if (name_comma == std::string_view::npos && quoted) {
+    // A quote that never closes: the last comma is the best guess.
+    if (const void* last = memrchr(base, ',', n)) name_comma = static_cast<std::size_t>(static_cast<const char*>(last) - base);
+  }
+  write(name_comma != std::string_view::npos ? trim(text.substr(name_comma + 1)) : text, M3uField::kName);
   pending_ = true;
 }
 
@@ -241,33 +311,101 @@ void M3uParser::note_group(std::string_view group) {
   auto& groups = out_.groups;
   if (!groups.empty() && groups[last_group_] == group) return;  // groups mostly come in runs
   std::size_t mask = group_slots_.size() - 1;
-  std::size_t slot = group_hash(group) & mask;
-  for (; group_slots_[slot] != 0; slot = (slot + 1) & mask) {
-    if (groups[group_slots_[slot] - 1] == group) {
-      last_group_ = group_slots_[slot] - 1;
+  const std::size_t hash = group_hash(group);
+  const auto short_hash = static_cast<std::uint32_t>(hash >> 32);
+  std::size_t slot = hash & mask;
+  for (; group_slots_[slot].index != 0; slot = (slot + 1) & mask) {
+    const GroupSlot& seen = group_slots_[slot];
+    if (seen.hash == short_hash && groups[seen.index - 1] == group) {
+      last_group_ = seen.index - 1;
       return;
     }
   }
   groups.emplace_back(group);
   last_group_ = static_cast<std::uint32_t>(groups.size() - 1);
-  group_slots_[slot] = last_group_ + 1;
+  group_slots_[slot] = GroupSlot{last_group_ + 1, short_hash};
   if (groups.size() * 2 > group_slots_.size()) {  // keep the table at most half full
-    std::vector<std::uint32_t> grown(group_slots_.size() * 2);
+    std::vector<GroupSlot> grown(group_slots_.size() * 2);
     mask = grown.size() - 1;
-    for (std::uint32_t i = 0; i < groups.size(); ++i) {
-      std::size_t at = group_hash(groups[i]) & mask;
-      while (grown[at] != 0) at = (at + 1) & mask;
-      grown[at] = i + 1;
+    for (const GroupSlot& moving : group_slots_) {
+      if (moving.index == 0) continue;
+      std::size_t at = group_hash(groups[moving.index - 1]) & mask;
+      while (grown[at].index != 0) at = (at + 1) & mask;
+      grown[at] = moving;
     }
     group_slots_.swap(grown);
   }
 }
 
+// #EXTVLCOPT:http-user-agent=… and #EXTVLCOPT:http-referrer=… (also spelt
+// http-referer). As in media players, the options gathered since the last
+// address line go with the next address.
+void M3uParser::player_option(std::string_view text) {
+  if (!starts_with_folded(text, "#extvlcopt:")) return;
+  text.remove_prefix(11);
+  const auto eq = text.find('=');
+  if (eq == std::string_view::npos) return;
+  const std::string_view name = trim(text.substr(0, eq));
+  if (!starts_with_folded(name, "http-")) return;
+  const int which = header_option(name.substr(5));
+  const std::string_view value = trim(text.substr(eq + 1));
+  if (which < 0 || value.empty() || has_control(value)) return;
+  (which == 0 ? user_agent_ : referer_).assign(value);
+}
+
+void M3uParser::room_for(std::size_t bytes) {
+  const std::size_t used = static_cast<std::size_t>(cursor_ - out_.text.data());
+  if (out_.text.capacity() - used >= bytes) return;
+  out_.text.set_size(used);
+  out_.text.reserve(used + bytes + 4096);
+  cursor_ = out_.text.data() + used;
+}
+
 void M3uParser::url_line(std::string_view text) {
-  if (!pending_) return;
-  write(text, M3uField::kUrl);
+  if (!pending_) {
+    forget_options();
+    return;
+  }
+  std::string_view address = text;
+  if (const void* bar = std::memchr(text.data(), '|', text.size())) {
+    // address|Name=value&Name=value: a value ends at the next '=' or '&'.
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(bar) - text.data());
+    address = trim(text.substr(0, at));
+    std::string_view options = text.substr(at + 1);
+    while (true) {
+      const auto amp = options.find('&');
+      const std::string_view pair = options.substr(0, amp);
+      const auto eq = pair.find('=');
+      const int which = header_option(trim(pair.substr(0, eq)));
+      if (which >= 0) {
+        std::string_view raw;
+        if (eq != std::string_view::npos) {
+          raw = pair.substr(eq + 1);
+          raw = raw.substr(0, raw.find('='));
+        }
+        std::string value = percent_decoded(raw);
+        const std::string_view kept = trim(value);
+        if (!kept.empty() && !has_control(kept)) (which == 0 ? user_agent_ : referer_).assign(kept);
+      }
+      if (amp == std::string_view::npos) break;
+      options.remove_prefix(amp + 1);
+    }
+    if (address.empty()) {  // options without an address: the entry is dropped
+      cursor_ = out_.text.data() + entry_.offset;
+      pending_ = false;
+      forget_options();
+      return;
+    }
+  }
+  write(address, M3uField::kUrl);
+  if (!user_agent_.empty() || !referer_.empty()) {  // rare: most entries carry no options
+    room_for(user_agent_.size() + referer_.size());
+    if (!user_agent_.empty()) write(user_agent_, M3uField::kUserAgent);
+    if (!referer_.empty()) write(referer_, M3uField::kReferer);
+  }
   out_.channels.push_back(entry_);
   pending_ = false;
+  forget_options();
 }
 
 M3uPlaylist M3uParser::finish() {
@@ -373,8 +511,8 @@ std::string playlist_json(const M3uPlaylist& playlist) {
   for (const auto& c : playlist.channels) {
     // The texts lie one after another in field order.
     const char* at = playlist.text.data() + c.offset;
-    std::string_view text[5];
-    for (int i = 0; i < 5; ++i) {
+    std::string_view text[kM3uFields];
+    for (int i = 0; i < kM3uFields; ++i) {
       if (c.size[i] == M3uChannel::kAbsent) continue;
       text[i] = std::string_view(at, c.size[i]);
       at += c.size[i];
@@ -397,6 +535,19 @@ std::string playlist_json(const M3uPlaylist& playlist) {
     append_optional(out, c, M3uField::kTvgId, text[static_cast<int>(M3uField::kTvgId)]);
     out.append(",\"tvgName\":null,\"tvgLogo\":");
     append_optional(out, c, M3uField::kLogo, text[static_cast<int>(M3uField::kLogo)]);
+    if (c.has(M3uField::kUserAgent) || c.has(M3uField::kReferer)) {
+      out.append(",\"http\":{");
+      if (c.has(M3uField::kUserAgent)) {
+        out.append("\"userAgent\":");
+        append_json_string(out, text[static_cast<int>(M3uField::kUserAgent)]);
+      }
+      if (c.has(M3uField::kReferer)) {
+        if (c.has(M3uField::kUserAgent)) out.push_back(',');
+        out.append("\"referer\":");
+        append_json_string(out, text[static_cast<int>(M3uField::kReferer)]);
+      }
+      out.push_back('}');
+    }
     out.push_back('}');
   }
   out.append("],\"groups\":[");

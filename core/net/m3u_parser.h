@@ -3,6 +3,12 @@
 // Field texts live in one growing text buffer, the texts of a channel one
 // after another; records hold their offset and lengths, so memory grows with
 // the channel list only.
+//
+// The display name is the text after the first comma that lies outside
+// double quotes (so "News, Weather" and commas inside attribute values stay
+// whole). Per-channel request headers come from #EXTVLCOPT:http-user-agent= /
+// http-referrer= lines between an entry and its address, and from
+// "address|User-Agent=…&Referer=…" options (percent-decoded), which win.
 #pragma once
 
 #include <cstdint>
@@ -17,14 +23,15 @@
 namespace kestro::net {
 
 // The fields of a channel in the order their texts are stored.
-enum class M3uField : std::uint8_t { kTvgId, kLogo, kGroup, kName, kUrl };
+enum class M3uField : std::uint8_t { kTvgId, kLogo, kGroup, kName, kUrl, kUserAgent, kReferer };
+inline constexpr int kM3uFields = 7;
 
 struct M3uChannel {
   static constexpr std::uint32_t kAbsent = std::numeric_limits<std::uint32_t>::max();
 
   std::uint64_t offset = 0;  // where its texts start in the text buffer
-  std::uint64_t id = 0;      // running number of its #EXTINF line, from 1
-  std::uint32_t size[5] = {kAbsent, kAbsent, kAbsent, 0, 0};  // per M3uField
+  std::uint32_t id = 0;      // running number of its #EXTINF line, from 1 (4 bytes keep the record at 40)
+  std::uint32_t size[kM3uFields] = {kAbsent, kAbsent, kAbsent, 0, 0, kAbsent, kAbsent};  // per M3uField
 
   bool has(M3uField field) const { return size[static_cast<int>(field)] != kAbsent; }
 };
@@ -50,7 +57,13 @@ class M3uParser {
  private:
   void feed_lines(std::string_view block);  // whole lines only
   void entry(std::string_view line);
+  void player_option(std::string_view line);
   void url_line(std::string_view line);
+  void room_for(std::size_t bytes);
+  void forget_options() {
+    if (!user_agent_.empty()) user_agent_.clear();
+    if (!referer_.empty()) referer_.clear();
+  }
   void note_group(std::string_view group);
   void write(std::string_view value, M3uField field);
 
@@ -60,8 +73,17 @@ class M3uParser {
   std::uint64_t counter_ = 0;
   bool pending_ = false;
   M3uChannel entry_;
-  // Open addressing over indices into out_.groups (+1; 0 is empty).
-  std::vector<std::uint32_t> group_slots_ = std::vector<std::uint32_t>(64);
+  // Header options for the next address, from the lines before it (copied:
+  // the block they came from may be gone by then).
+  std::string user_agent_;
+  std::string referer_;
+  // Open addressing over indices into out_.groups (+1; 0 is empty), each
+  // with its group's hash, so a probe compares texts only on a likely match.
+  struct GroupSlot {
+    std::uint32_t index = 0;
+    std::uint32_t hash = 0;
+  };
+  std::vector<GroupSlot> group_slots_ = std::vector<GroupSlot>(64);
   std::uint32_t last_group_ = 0;  // index into out_.groups of the group seen last
 };
 
@@ -73,7 +95,8 @@ Result<M3uPlaylist> parse_m3u_file(const std::string& path);
 // The same without deleting the file.
 Result<M3uPlaylist> read_m3u_file(const std::string& path);
 
-// {"channels":[{id,name,logo,group,url,tvgId,tvgName,tvgLogo}...],"groups":[...]}
+// {"channels":[{id,name,logo,group,url,tvgId,tvgName,tvgLogo[,http]}...],"groups":[...]}
+// where http is {"userAgent":…,"referer":…} with the options present.
 std::string playlist_json(const M3uPlaylist& playlist);
 
 }  // namespace kestro::net

@@ -23,12 +23,14 @@ struct Fetched {
 Result<Fetched> fetch(FetchKind kind, const std::string& url, const FetchOptions& options,
                       std::string_view read_failure) {
   const std::string shown = mask_url_password(url);
+  auto channel = channel_header_fields(options.channel);
+  if (!channel) return fail(channel.error());
   auto client = net::HttpClient::create(net::Profile::Fetch);
   if (!client) return fail("Failed to create client: " + client.error());
 
   net::Request request;
   request.url = url;
-  request.headers = fetch_headers(kind, url);
+  request.headers = fetch_headers(kind, url, channel.value());
   request.total_timeout = options.total_timeout;
 
   Fetched fetched;
@@ -63,14 +65,23 @@ Result<Fetched> fetch(FetchKind kind, const std::string& url, const FetchOptions
 
 }  // namespace
 
-net::Headers fetch_headers(FetchKind kind, std::string_view url) {
+net::Headers fetch_headers(FetchKind kind, std::string_view url, const net::Headers& channel) {
   net::Headers headers{{"Accept", "*/*"}, {"Accept-Encoding", "identity"}, {"Connection", "keep-alive"}};
   if (kind == FetchKind::Stream) headers.emplace_back("Icy-MetaData", "1");
+  const auto from_channel = [&](std::string_view name) -> const std::string* {
+    for (const auto& [field, value] : channel) {
+      if (field == name) return &value;
+    }
+    return nullptr;
+  };
   const std::string origin = request_origin(url);
-  if (!origin.empty()) {
+  if (const std::string* referer = from_channel("Referer")) {
+    headers.emplace_back("Referer", *referer);
+  } else if (!origin.empty()) {
     headers.emplace_back("Referer", origin);
-    headers.emplace_back("Origin", origin);
   }
+  if (!origin.empty()) headers.emplace_back("Origin", origin);
+  if (const std::string* agent = from_channel("User-Agent")) headers.emplace_back("User-Agent", *agent);
   return headers;
 }
 

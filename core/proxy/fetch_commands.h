@@ -9,6 +9,7 @@
 
 #include "core/common/reply.h"
 #include "core/net/http_client.h"
+#include "core/proxy/channel_headers.h"
 
 namespace kestro::proxy {
 
@@ -17,10 +18,16 @@ enum class FetchKind { Manifest, Stream };
 struct FetchOptions {
   // Shortens the profile's 60-second limit (tests).
   std::optional<std::chrono::milliseconds> total_timeout;
+  // The channel's own user agent and referer, sent instead of the player's.
+  ChannelHeaders channel;
 };
 
-// The request headers, in order, for `url`.
-net::Headers fetch_headers(FetchKind kind, std::string_view url);
+// The request headers, in order, for `url`: Accept, Accept-Encoding,
+// Connection, (Icy-MetaData,) Referer and Origin; the channel's referer
+// replaces the request origin as Referer, and its user agent is added last
+// (it replaces the profile's). `channel` holds checked fields
+// (channel_header_fields).
+net::Headers fetch_headers(FetchKind kind, std::string_view url, const net::Headers& channel = {});
 
 // The body as text.
 Result<std::string> proxy_hls_manifest(const std::string& url, const FetchOptions& options = {});

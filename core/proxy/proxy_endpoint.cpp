@@ -37,15 +37,20 @@ std::string random_token() {
   return token;
 }
 
-std::string proxy_url(std::uint16_t port, std::string_view token, std::string_view original_url) {
-  return "http://127.0.0.1:" + std::to_string(port) + "/stream?url=" + percent_encode(original_url) +
-         "&token=" + std::string(token);
+std::string proxy_url(std::uint16_t port, std::string_view token, std::string_view original_url,
+                      const ChannelHeaders& channel) {
+  std::string url = "http://127.0.0.1:" + std::to_string(port) + "/stream?url=" + percent_encode(original_url);
+  if (channel.user_agent && !channel.user_agent->empty()) url += "&userAgent=" + percent_encode(*channel.user_agent);
+  if (channel.referer && !channel.referer->empty()) url += "&referer=" + percent_encode(*channel.referer);
+  return url + "&token=" + std::string(token);
 }
 
-Result<std::string> get_proxy_url(const ProxyEndpoint& endpoint, std::string_view original_url) {
+Result<std::string> get_proxy_url(const ProxyEndpoint& endpoint, std::string_view original_url,
+                                  const ChannelHeaders& channel) {
   const auto port = endpoint.port();
   if (!port) return fail("Proxy server not started");
-  return proxy_url(*port, endpoint.token(), original_url);
+  if (auto fields = channel_header_fields(channel); !fields) return fail(fields.error());
+  return proxy_url(*port, endpoint.token(), original_url, channel);
 }
 
 Result<std::uint16_t> get_proxy_port(const ProxyEndpoint& endpoint) {

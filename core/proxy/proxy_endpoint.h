@@ -12,6 +12,7 @@
 
 #include "core/common/result.h"
 #include "core/common/text.h"
+#include "core/proxy/channel_headers.h"
 
 namespace kestro::proxy {
 
@@ -39,11 +40,15 @@ std::string random_token();
 // Letters, digits and "-._~" stay; every other byte becomes %XX (upper case).
 using kestro::percent_encode;
 
-// "http://127.0.0.1:<port>/stream?url=<encoded>&token=<token>"
-std::string proxy_url(std::uint16_t port, std::string_view token, std::string_view original_url);
+// "http://127.0.0.1:<port>/stream?url=<encoded>[&userAgent=<encoded>][&referer=<encoded>]&token=<token>":
+// the channel's headers ride inside the address the token guards.
+std::string proxy_url(std::uint16_t port, std::string_view token, std::string_view original_url,
+                      const ChannelHeaders& channel = {});
 
-// The bodies of `get_proxy_url` and `get_proxy_port`.
-Result<std::string> get_proxy_url(const ProxyEndpoint& endpoint, std::string_view original_url);
+// The bodies of `get_proxy_url` and `get_proxy_port`. A header value with a
+// control character fails as channel_header_fields says.
+Result<std::string> get_proxy_url(const ProxyEndpoint& endpoint, std::string_view original_url,
+                                  const ChannelHeaders& channel = {});
 Result<std::uint16_t> get_proxy_port(const ProxyEndpoint& endpoint);
 
 }  // namespace kestro::proxy

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/common/text.h"
+#include "core/proxy/channel_headers.h"
 #include "core/proxy/url_text.h"
 #include "core/proxy/utf8_text.h"
 
@@ -158,9 +159,10 @@ bool is_visible_ascii(std::string_view value) {
   return true;
 }
 
-net::Headers upstream_request_headers(std::optional<std::string_view> range) {
+net::Headers upstream_request_headers(std::optional<std::string_view> range, const net::Headers& channel) {
   net::Headers headers{{"Accept", "*/*"}, {"Connection", "keep-alive"}};
   if (range && is_visible_ascii(*range)) headers.emplace_back("Range", std::string(*range));
+  headers.insert(headers.end(), channel.begin(), channel.end());
   return headers;
 }
 
@@ -266,9 +268,16 @@ Decision plan_request(const IncomingRequest& request, const RelayGuard& guard) {
     return answer(400, "Invalid url parameter: the relay's own address", origin);
   }
 
+  // The channel's own headers, as get_proxy_url put them into the address.
+  ChannelHeaders channel;
+  if (auto it = params.find("userAgent"); it != params.end()) channel.user_agent = it->second;
+  if (auto it = params.find("referer"); it != params.end()) channel.referer = it->second;
+  auto channel_fields = channel_header_fields(channel);
+  if (!channel_fields) return answer(400, channel_fields.error(), origin);
+
   RelayPlan plan;
   plan.request_class = classify(url);
-  plan.upstream_headers = upstream_request_headers(request.range);
+  plan.upstream_headers = upstream_request_headers(request.range, channel_fields.value());
   plan.head_only = method == "HEAD";
   if (auto o = usable_origin(origin)) plan.origin = std::string(*o);
   plan.url = std::move(url);

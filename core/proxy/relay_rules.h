@@ -41,8 +41,10 @@ std::string_view guess_content_type(std::string_view url);
 // Visible ASCII, space and tab: anything else makes a header count as absent.
 bool is_visible_ascii(std::string_view value);
 
-// The headers sent upstream, in order.
-net::Headers upstream_request_headers(std::optional<std::string_view> range);
+// The headers sent upstream, in order: Accept, Connection, the incoming
+// Range, then the channel's own fields (User-Agent, Referer) when the
+// address carried them.
+net::Headers upstream_request_headers(std::optional<std::string_view> range, const net::Headers& channel = {});
 
 // The four upstream headers the relay passes on, each absent when not sent
 // or not visible ASCII.

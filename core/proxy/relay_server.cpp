@@ -16,6 +16,7 @@
 #include <boost/beast/http.hpp>
 #include <atomic>
 #include <cerrno>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -227,16 +228,46 @@ class Session : public std::enable_shared_from_this<Session> {
     }
     header_text_ += "\r\n";
 
+    out_.assign(1, asio::buffer(header_text_));
+    write_out([self = shared_from_this()](beast::error_code ec) {
+      if (ec) {
+        self->abort_connection();
+      } else {
+        self->pump();
+      }
+    });
+  }
+
+  // Writes out_ in pieces; each piece has the stall limit to leave, so a
+  // web view that stopped reading is dropped and one that reads slowly is
+  // not. writing_ is set until `done` runs.
+  void write_out(std::function<void(beast::error_code)> done) {
     writing_ = true;
-    asio::async_write(stream_, asio::buffer(header_text_),
-                      [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                        self->writing_ = false;
-                        if (ec) {
-                          self->abort_connection();
-                        } else {
-                          self->pump();
-                        }
-                      });
+    stream_.expires_after(state_->options.write_stall_timeout);
+    stream_.async_write_some(out_, [self = shared_from_this(), done = std::move(done)](beast::error_code ec,
+                                                                                         std::size_t n) mutable {
+      if (!ec) {
+        consume(self->out_, n);
+        if (!self->out_.empty()) {
+          self->write_out(std::move(done));
+          return;
+        }
+      }
+      // A timer left running would fail the next operation at once.
+      self->stream_.expires_never();
+      self->writing_ = false;
+      done(ec);
+    });
+  }
+
+  static void consume(std::vector<asio::const_buffer>& buffers, std::size_t n) {
+    std::size_t gone = 0;
+    while (gone < buffers.size() && n >= buffers[gone].size()) {
+      n -= buffers[gone].size();
+      ++gone;
+    }
+    buffers.erase(buffers.begin(), buffers.begin() + static_cast<std::ptrdiff_t>(gone));
+    if (!buffers.empty()) buffers.front() += n;
   }
 
   // Writes whatever the upstream has handed over; ends the response once
@@ -256,17 +287,15 @@ class Session : public std::enable_shared_from_this<Session> {
       pump();
       return;
     }
-    buffers_.clear();
+    out_.clear();
     if (framing_ == Framing::Chunked) {
       chunk_prefix_ = to_hex(total) + "\r\n";
-      buffers_.emplace_back(asio::buffer(chunk_prefix_));
+      out_.emplace_back(asio::buffer(chunk_prefix_));
     }
-    for (const auto& chunk : batch_) buffers_.emplace_back(asio::buffer(chunk));
-    if (framing_ == Framing::Chunked) buffers_.emplace_back(asio::buffer(std::string_view("\r\n")));
+    for (const auto& chunk : batch_) out_.emplace_back(asio::buffer(chunk));
+    if (framing_ == Framing::Chunked) out_.emplace_back(asio::buffer(std::string_view("\r\n")));
 
-    writing_ = true;
-    asio::async_write(stream_, buffers_, [self = shared_from_this(), total](beast::error_code ec, std::size_t) {
-      self->writing_ = false;
+    write_out([self = shared_from_this(), total](beast::error_code ec) {
       self->batch_.clear();
       if (self->pipe_) self->pipe_->release(total);
       if (ec) {
@@ -305,16 +334,14 @@ class Session : public std::enable_shared_from_this<Session> {
       return;
     }
     if (framing_ == Framing::Chunked) {
-      writing_ = true;
-      asio::async_write(stream_, asio::buffer(std::string_view("0\r\n\r\n")),
-                        [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                          self->writing_ = false;
-                          if (ec) {
-                            self->abort_connection();
-                          } else {
-                            self->end_relay();
-                          }
-                        });
+      out_.assign(1, asio::buffer(std::string_view("0\r\n\r\n")));
+      write_out([self = shared_from_this()](beast::error_code ec) {
+        if (ec) {
+          self->abort_connection();
+        } else {
+          self->end_relay();
+        }
+      });
       return;
     }
     end_relay();
@@ -397,7 +424,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::string header_text_;
   std::string chunk_prefix_;
   std::vector<std::string> batch_;
-  std::vector<asio::const_buffer> buffers_;
+  std::vector<asio::const_buffer> out_;  // what write_out still has to write
 };
 
 void accept_next(const std::shared_ptr<State>& state) {

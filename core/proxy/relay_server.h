@@ -5,6 +5,7 @@
 #pragma once
 
 #include <boost/asio/io_context.hpp>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -21,6 +22,10 @@ struct RelayOptions {
   std::size_t transfer_threads = 64;              // concurrent upstream transfers
   std::size_t max_waiting_bytes = 512 * 1024;     // per relay, between upstream and web view
   int backlog = 128;                              // pending connections the system queues
+  // A web view that takes no byte for this long has stopped reading: its
+  // connection and upstream transfer are dropped, so the transfer thread
+  // is not held for good. A slow reader that keeps taking bytes stays.
+  std::chrono::milliseconds write_stall_timeout{std::chrono::seconds(60)};
 };
 
 class RelayServer {

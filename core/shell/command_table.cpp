@@ -38,6 +38,15 @@ player::NativePlayerOptions native_player_options(const Args& a) {
           a.opt_i32("volumeOnStart"), a.opt_flag("useStreamCaching"), a.opt_number("startPosition")};
 }
 
+// A channel's own request headers, as the page passes them (optional).
+proxy::ChannelHeaders channel_headers(const Args& a) { return {a.opt_text("userAgent"), a.opt_text("referer")}; }
+
+proxy::FetchOptions fetch_options(const Args& a) {
+  proxy::FetchOptions options;
+  options.channel = channel_headers(a);
+  return options;
+}
+
 }  // namespace
 
 // Events pushed to the interface (names in core/common/event_names.h):
@@ -108,21 +117,21 @@ CommandTable app_command_table() {
          return net::download_update(a.text("url"), a.text("filePath"), c.events);
        }},
       // Stream proxy: the HLS loader's fetches and the relay's address.
-      {"proxy_stream", {{"url", Text}}, RunMode::Task,
+      {"proxy_stream", {{"url", Text}, {"userAgent", OptText}, {"referer", OptText}}, RunMode::Task,
        [](const Args& a, CommandContext&) -> Outcome {
-         auto bytes = proxy::proxy_stream(a.text("url"));
+         auto bytes = proxy::proxy_stream(a.text("url"), fetch_options(a));
          if (!bytes) return fail(bytes.error());
          return Reply{std::move(bytes).value()};
        }},
-      {"proxy_hls_manifest", {{"url", Text}}, RunMode::Task,
+      {"proxy_hls_manifest", {{"url", Text}, {"userAgent", OptText}, {"referer", OptText}}, RunMode::Task,
        [](const Args& a, CommandContext&) -> Outcome {
-         auto text = proxy::proxy_hls_manifest(a.text("url"));
+         auto text = proxy::proxy_hls_manifest(a.text("url"), fetch_options(a));
          if (!text) return fail(text.error());
          return Reply{nlohmann::json(std::move(text).value())};
        }},
-      {"get_proxy_url", {{"originalUrl", Text}}, RunMode::Call,
+      {"get_proxy_url", {{"originalUrl", Text}, {"userAgent", OptText}, {"referer", OptText}}, RunMode::Call,
        [](const Args& a, CommandContext&) -> Outcome {
-         auto url = proxy::get_proxy_url(proxy::process_endpoint(), a.text("originalUrl"));
+         auto url = proxy::get_proxy_url(proxy::process_endpoint(), a.text("originalUrl"), channel_headers(a));
          if (!url) return fail(url.error());
          return Reply{nlohmann::json(std::move(url).value())};
        }},

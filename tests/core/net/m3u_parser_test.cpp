@@ -37,7 +37,6 @@ TEST(M3uParser, ReadsEntriesAsTheFormatHasThem) {
       {"full entry",
        "#EXTM3U\n#EXTINF:-1 tvg-id=\"bbc.uk\" tvg-logo=\"http://l/bbc.png\" group-title=\"News\",BBC One\nhttp://s/1\n",
        {channel("1", "BBC One", "http://s/1", "http://l/bbc.png", "News", "bbc.uk")}},
-      {"name after the last comma", "#EXTINF:-1,News, Weather\nhttp://s/1\n", {channel("1", "Weather", "http://s/1")}},
       {"no comma: the whole line", "#EXTINF:-1 tvg-id=\"x\"\nhttp://s/1\n",
        {channel("1", "#EXTINF:-1 tvg-id=\"x\"", "http://s/1", nullptr, nullptr, "x")}},
       {"empty name", "#EXTINF:-1,\nhttp://s/1\n", {channel("1", "", "http://s/1")}},
@@ -56,8 +55,6 @@ TEST(M3uParser, ReadsEntriesAsTheFormatHasThem) {
        {channel("1", "Name", "udp://239.0.0.1:1234", nullptr, "G,1")}},
       {"marker without a closing quote", "#EXTINF:-1 tvg-id=\"open,Name\nrtmp://s/1\n",
        {channel("1", "Name", "rtmp://s/1")}},
-      {"name taken from inside a value", "#EXTINF:-1 tvg-id=\"a,b\"\nhttp://s/1\n",
-       {channel("1", "b\"", "http://s/1", nullptr, nullptr, "a,b")}},
       {"first occurrence anywhere decides", "#EXTINF:-1 tvg-logo=\"a tvg-id=\"b\" tvg-id=\"c\",N\nhttp://s/1\n",
        {channel("1", "N", "http://s/1", "a tvg-id=", nullptr, "b")}},
       {"other directives and comments ignored", "#EXTM3U\n#EXTVLCOPT:x=y\n# comment\n#EXTINF:-1,A\n#EXTGRP:G\nhttp://s/a\n",
@@ -75,6 +72,32 @@ TEST(M3uParser, ReadsEntriesAsTheFormatHasThem) {
     for (std::size_t piece : {0, 1, 7}) {
       const json result = parse_text(c.text, piece);
       EXPECT_EQ(result["channels"], c.channels) << c.name << " (pieces of " << piece << ")";
+    }
+  }
+}
+
+// The cases both parsers share with the interface's parser.
+TEST(M3uParser, ReadsTheSharedCasesAsTheInterfaceDoes) {
+  std::ifstream in(KESTRO_TEST_FIXTURES "/m3u-cases.json");
+  ASSERT_TRUE(in);
+  const json table = json::parse(in);
+  ASSERT_FALSE(table["cases"].empty());
+  for (const auto& c : table["cases"]) {
+    const std::string name = c["name"];
+    const std::string eol = c.value("eol", "\n");
+    std::string text;
+    for (const auto& line : c["lines"]) text += line.get<std::string>() + eol;
+    const json& expected = c.contains("core") ? c["core"]["channels"] : c["channels"];
+    for (std::size_t piece : {0, 1, 5}) {
+      const json got = parse_text(text, piece)["channels"];
+      ASSERT_EQ(got.size(), expected.size()) << name << " (pieces of " << piece << ")\n" << got.dump(1);
+      for (std::size_t i = 0; i < expected.size(); ++i) {
+        for (const auto& [key, value] : expected[i].items()) {
+          // The core writes absent attributes as null and leaves out absent options.
+          const json actual = got[i].contains(key) ? got[i][key] : json(nullptr);
+          EXPECT_EQ(actual, value) << name << ": channel " << i << " " << key << " (pieces of " << piece << ")";
+        }
+      }
     }
   }
 }

@@ -159,7 +159,7 @@ TEST_F(PlaylistTest, FetchAndParseReturnsChannelsAndRemovesItsFile) {
   ASSERT_EQ(answer.value["channels"].size(), 3u);
   EXPECT_EQ(answer.value["channels"][0], expected_first);
   EXPECT_EQ(answer.value["channels"][1]["url"], "udp://239.0.0.1:1234");
-  EXPECT_EQ(answer.value["channels"][2]["name"], "Weather");
+  EXPECT_EQ(answer.value["channels"][2]["name"], "News, Weather");
   EXPECT_EQ(answer.value["groups"].size(), 2u);
   EXPECT_EQ(files_left(), 0u) << "the temporary playlist is deleted after the parse";
 

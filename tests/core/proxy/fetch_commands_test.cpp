@@ -75,6 +75,32 @@ TEST_F(FetchCommandsTest, SendsThePlayerHeadersInOrder) {
   EXPECT_EQ(*FakePanel::header(requests[0], "Accept-Encoding"), "identity");
 }
 
+TEST_F(FetchCommandsTest, SendsTheChannelsOwnUserAgentAndReferer) {
+  FetchOptions channel;
+  channel.channel = {"Mozilla/5.0 (X11; Linux) Foo/1.0", "https://site.example/player"};
+  ASSERT_TRUE(proxy_stream(panel->url("/text/hello"), channel));
+  ASSERT_TRUE(proxy_hls_manifest(panel->url("/text/hello"), channel));
+  channel.channel.referer.reset();
+  ASSERT_TRUE(proxy_hls_manifest(panel->url("/text/hello"), channel));
+  const auto requests = panel->requests();
+  ASSERT_EQ(requests.size(), 3u);
+  for (const auto& request : requests) {
+    EXPECT_EQ(*FakePanel::header(request, "User-Agent"), "Mozilla/5.0 (X11; Linux) Foo/1.0");
+    EXPECT_EQ(*FakePanel::header(request, "Origin"), "http://127.0.0.1");
+  }
+  EXPECT_EQ(*FakePanel::header(requests[0], "Referer"), "https://site.example/player");
+  EXPECT_EQ(*FakePanel::header(requests[1], "Referer"), "https://site.example/player");
+  EXPECT_EQ(*FakePanel::header(requests[2], "Referer"), "http://127.0.0.1");
+
+  // A value that could start another header line is refused before any request.
+  panel->reset();
+  channel.channel = {"VLC\r\nX-Injected: 1", std::nullopt};
+  EXPECT_EQ(proxy_stream(panel->url("/text/hello"), channel).error(), "Invalid user agent: control characters are not allowed");
+  channel.channel = {std::nullopt, "http://r/\n"};
+  EXPECT_EQ(proxy_hls_manifest(panel->url("/text/hello"), channel).error(), "Invalid referer: control characters are not allowed");
+  EXPECT_TRUE(panel->requests().empty());
+}
+
 TEST_F(FetchCommandsTest, FailureTexts) {
   const std::string base = panel->url("");
   struct Case {

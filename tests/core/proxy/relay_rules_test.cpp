@@ -131,10 +131,24 @@ TEST(RelayHeaders, ResponseHeadersInOrder) {
   }
 }
 
-TEST(RelayHeaders, UpstreamGetsAcceptConnectionAndRangeOnly) {
+TEST(RelayHeaders, UpstreamGetsAcceptConnectionRangeAndTheChannelsOwn) {
   EXPECT_EQ(upstream_request_headers(std::nullopt), (net::Headers{{"Accept", "*/*"}, {"Connection", "keep-alive"}}));
   EXPECT_EQ(upstream_request_headers("bytes=1000-"),
             (net::Headers{{"Accept", "*/*"}, {"Connection", "keep-alive"}, {"Range", "bytes=1000-"}}));
+  EXPECT_EQ(upstream_request_headers("bytes=1-", {{"User-Agent", "VLC/3"}, {"Referer", "http://r/"}}),
+            (net::Headers{{"Accept", "*/*"}, {"Connection", "keep-alive"}, {"Range", "bytes=1-"},
+                          {"User-Agent", "VLC/3"}, {"Referer", "http://r/"}}));
+}
+
+TEST(ChannelHeaders, FieldsForWhatIsPresentAndNoLineBreaks) {
+  EXPECT_EQ(channel_header_fields({}).value(), net::Headers{});
+  EXPECT_EQ(channel_header_fields({"Mozilla/5.0 (X11)\tx", ""}).value(), (net::Headers{{"User-Agent", "Mozilla/5.0 (X11)\tx"}}));
+  EXPECT_EQ(channel_header_fields({std::nullopt, "https://r.example/"}).value(),
+            (net::Headers{{"Referer", "https://r.example/"}}));
+  for (const char* bad : {"a\r\nX: 1", "a\n", "a\x01", "a\x7F"}) {
+    EXPECT_EQ(channel_header_fields({bad, std::nullopt}).error(), "Invalid user agent: control characters are not allowed");
+    EXPECT_EQ(channel_header_fields({"ok", bad}).error(), "Invalid referer: control characters are not allowed");
+  }
 }
 
 TEST(RelayPlan, AnswersWithoutUpstream) {
@@ -153,6 +167,9 @@ TEST(RelayPlan, AnswersWithoutUpstream) {
       {"no token", "GET", "/stream?url=http%3A%2F%2Fh%2F", {}, {}, 403, "Forbidden"},
       {"wrong token", "GET", "/stream?token=secres&url=http%3A%2F%2Fh%2F", {}, {}, 403, "Forbidden"},
       {"token prefix", "GET", "/stream?token=secre&url=http%3A%2F%2Fh%2F", {}, {}, 403, "Forbidden"},
+      {"token differing in its first character", "GET", "/stream?token=xecret&url=http%3A%2F%2Fh%2F", {}, {}, 403,
+       "Forbidden"},
+      {"token differing in the middle", "GET", "/stream?token=secXet&url=http%3A%2F%2Fh%2F", {}, {}, 403, "Forbidden"},
       {"missing url", "GET", "/stream?token=secret", {}, {}, 400, "Missing url parameter"},
       {"other path", "GET", "/other?token=secret&url=x", {}, {}, 404, "Not found"},
       {"POST", "POST", ok + "http%3A%2F%2Fh%2F", {}, {}, 405, "Method not allowed"},
@@ -162,6 +179,10 @@ TEST(RelayPlan, AnswersWithoutUpstream) {
       {"CR LF", "GET", ok + "http%3A%2F%2Fh%2Fa%0D%0AX-Injected%3A%201", {}, {}, 400,
        "Invalid url parameter: spaces or control characters"},
       {"space", "GET", ok + "http%3A%2F%2Fh%2Fa%20b", {}, {}, 400, "Invalid url parameter: spaces or control characters"},
+      {"user agent with CR LF", "GET", ok + "http%3A%2F%2Fh%2Fa&userAgent=VLC%0D%0AX-Injected%3A%201", {}, {}, 400,
+       "Invalid user agent: control characters are not allowed"},
+      {"referer with a control character", "GET", ok + "http%3A%2F%2Fh%2Fa&referer=http%3A%2F%2Fr%2F%00", {}, {}, 400,
+       "Invalid referer: control characters are not allowed"},
       {"file scheme", "GET", ok + "file%3A%2F%2F%2Fetc%2Fpasswd", {}, {}, 502, "Upstream error: unsupported URL scheme"},
       {"ftp scheme", "GET", ok + "ftp%3A%2F%2Fh%2Fx", {}, {}, 502, "Upstream error: unsupported URL scheme"},
       {"data URL", "GET", ok + "data%3Atext%2Fplain%2Cx", {}, {}, 502, "Upstream error: unsupported URL scheme"},
@@ -197,7 +218,7 @@ TEST(RelayPlan, AnswersWithoutUpstream) {
 TEST(RelayPlan, RelayPlanCarriesRangeHeadAndOrigin) {
   IncomingRequest request;
   request.method = "HEAD";
-  request.target = "/stream?url=http%3A%2F%2Fh%2Fmovie%2Fu%2Fp%2F1.mp4&token=t";
+  request.target = "/stream?url=http%3A%2F%2Fh%2Fmovie%2Fu%2Fp%2F1.mp4&userAgent=VLC%2F3.0&referer=&token=t";
   request.range = "bytes=1000-";
   request.origin = "app://localhost";
   const auto decision = plan_request(request, RelayGuard{"t", 1});
@@ -206,7 +227,8 @@ TEST(RelayPlan, RelayPlanCarriesRangeHeadAndOrigin) {
   EXPECT_TRUE(plan.head_only);
   EXPECT_TRUE(plan.request_class.file);
   EXPECT_EQ(plan.origin, "app://localhost");
-  EXPECT_EQ(plan.upstream_headers.back(), (net::Header{"Range", "bytes=1000-"}));
+  EXPECT_EQ(plan.upstream_headers, (net::Headers{{"Accept", "*/*"}, {"Connection", "keep-alive"},
+                                                 {"Range", "bytes=1000-"}, {"User-Agent", "VLC/3.0"}}));
 }
 
 TEST(ProxyUrl, EncodesByteWiseAndCarriesTheToken) {
@@ -221,6 +243,16 @@ TEST(ProxyUrl, EncodesByteWiseAndCarriesTheToken) {
   const auto params = parse_query(built.substr(built.find('?') + 1));
   EXPECT_EQ(params.at("url"), original);
   EXPECT_EQ(params.at("token"), "tok");
+
+  // A channel's headers ride along inside the same address.
+  const std::string agent = "Mozilla/5.0 (X11; Linux) a&b=c";
+  const std::string with = proxy_url(1, "tok", original, {agent, "https://r.example/?x=1"});
+  const auto read_back = parse_query(with.substr(with.find('?') + 1));
+  EXPECT_EQ(read_back.at("url"), original);
+  EXPECT_EQ(read_back.at("userAgent"), agent);
+  EXPECT_EQ(read_back.at("referer"), "https://r.example/?x=1");
+  EXPECT_TRUE(with.ends_with("&token=tok"));
+  EXPECT_EQ(proxy_url(1, "tok", "x", {"", std::nullopt}), "http://127.0.0.1:1/stream?url=x&token=tok");
 }
 
 TEST(ProxyUrl, CommandsBeforeAndAfterBinding) {
@@ -232,6 +264,8 @@ TEST(ProxyUrl, CommandsBeforeAndAfterBinding) {
   EXPECT_EQ(get_proxy_port(endpoint).value(), 50123);
   EXPECT_EQ(get_proxy_url(endpoint, "http://h/x").value(), get_proxy_url(endpoint, "http://h/x").value());
   EXPECT_EQ(get_proxy_url(endpoint, "abc-1.2_3~").value(), "http://127.0.0.1:50123/stream?url=abc-1.2_3~&token=tok");
+  EXPECT_EQ(get_proxy_url(endpoint, "x", {"VLC\r\nX: 1", std::nullopt}).error(),
+            "Invalid user agent: control characters are not allowed");
 }
 
 TEST(ProxyUrl, TokensAreRandomAndLong) {

@@ -151,6 +151,24 @@ TEST_F(RelayServerTest, SendsOnlyAcceptConnectionAndRangeUpstream) {
   for (const char* name : {"Cookie", "X-Custom", "Origin"}) EXPECT_EQ(FakePanel::header(recorded, name), nullptr) << name;
 }
 
+TEST_F(RelayServerTest, SendsTheChannelsOwnHeadersFromItsAddress) {
+  const std::string upstream = panel->url("/bytes/10.ts");
+  const auto r = raw_request(port(), "/stream?url=" + percent_encode(upstream) + "&userAgent=" +
+                                         percent_encode("Mozilla/5.0 (X11) Foo/1.0") + "&referer=" +
+                                         percent_encode("https://site.example/") + "&token=" + kToken);
+  ASSERT_EQ(r.status, 200);
+  const auto requests = panel->requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(*FakePanel::header(requests[0], "User-Agent"), "Mozilla/5.0 (X11) Foo/1.0");
+  EXPECT_EQ(*FakePanel::header(requests[0], "Referer"), "https://site.example/");
+  // Line breaks in a value never reach the upstream.
+  panel->reset();
+  const auto refused = raw_request(port(), "/stream?url=" + percent_encode(upstream) +
+                                               "&userAgent=a%0D%0AX-Injected%3A%201&token=" + kToken);
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_TRUE(panel->requests().empty());
+}
+
 TEST_F(RelayServerTest, RefusedRequestsNeverReachTheUpstream) {
   const std::string url = panel->url("/bytes/10");
   struct Case {
@@ -280,6 +298,28 @@ TEST_F(RelayServerTest, SlowReaderHoldsTheUpstreamBack) {
   // Reading again resumes the flow.
   EXPECT_GT(connection.read_some(8 << 20, 20000), 0u);
   EXPECT_TRUE(eventually([&] { return feed("slow")["sent"].get<std::int64_t>() > sent; }));
+}
+
+TEST_F(RelayServerTest, ReaderThatStopsReadingIsDropped) {
+  // One transfer thread and a short stall limit: a reader that takes
+  // nothing more must give both back, so the next relay can run.
+  RelayOptions options;
+  options.token = kToken;
+  options.transfer_threads = 1;
+  options.write_stall_timeout = 300ms;
+  auto started = RelayServer::start(runtime->io(), options);
+  ASSERT_TRUE(started) << started.error();
+  const auto stall_port = started.value()->port();
+
+  RawConnection stalled(stall_port);
+  stalled.send(request_for(panel->url("/feed/stalled/256/0/live.ts")));
+  ASSERT_GT(stalled.read_some(64 * 1024, 20000), 0u);
+  // Stop reading (the connection stays open). Before the fix nothing ever
+  // ended this transfer.
+  EXPECT_TRUE(eventually([] { return feed("stalled")["closed"].get<bool>(); }));
+  const auto next = raw_request(stall_port, target(panel->url("/bytes/100.ts")));
+  EXPECT_EQ(next.status, 200);
+  EXPECT_EQ(next.body.size(), 100u);
 }
 
 TEST_F(RelayServerTest, ManyRelaysAtOnce) {

@@ -47,6 +47,23 @@ describe("VideoPlayer", () => {
     expect(call.args).toMatchObject({ url: source, title: "News HD", preferredPlayer: "internal", aspectRatio: "contain" });
   });
 
+  it("sends a channel's own headers on every path: relay, HLS fetches and external player", async () => {
+    const http = { userAgent: "Mozilla/5.0 Foo/1", referer: "https://site.example/" };
+    const { engines, created } = fakeEngines();
+    const { rerender } = render(<VideoPlayer src="http://cdn.example/news.ts" channelHttp={http} engines={engines} />);
+    await waitFor(() => expect(created.mpegts).toHaveLength(1));
+    expect(created.mpegts[0].address).toBe(RELAY + encodeURIComponent("http://cdn.example/news.ts"));
+    expect(bridge.calls.find((c) => c.name === "get_proxy_url")!.args).toEqual({ originalUrl: "http://cdn.example/news.ts", ...http });
+
+    rerender(<VideoPlayer src="http://cdn.example/news.m3u8" channelHttp={http} engines={engines} />);
+    await waitFor(() => expect(created.hls).toHaveLength(1));
+    expect(created.hls[0].http).toEqual(http);
+    act(() => created.hls[0].events.error("other", "x", true));
+    fireEvent.click(screen.getByRole("button", { name: "Open in Native Player (MPV)" }));
+    await waitFor(() => expect(bridge.calls.some((c) => c.name === "play_in_native_player")).toBe(true));
+    expect(bridge.calls.find((c) => c.name === "play_in_native_player")!.args).toMatchObject(http);
+  });
+
   it("says so when the external player cannot start", async () => {
     nativeResult = new CommandFailure("Failed to start MPV: not found");
     const { engines, created } = fakeEngines();

@@ -63,6 +63,7 @@ export function VideoPlayer(props: VideoPlayerProps) {
     autoplay: autoPlay,
     volume: startVolume(settings),
     userAgent: settings.userAgent,
+    channelHttp: props.channelHttp,
     engines: props.engines ?? webEngines,
     onError: props.onError,
   });

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { LoaderCallbacks, LoaderConfiguration, LoaderContext } from "hls.js";
-import { BridgeHlsLoader } from "./bridge-hls-loader";
+import { BridgeHlsLoader, bridgeHlsLoaderFor } from "./bridge-hls-loader";
 import { hlsEngineSettings } from "./engine-settings";
 import { isTextRequest, toArrayBuffer } from "./loader-response";
 import { CommandFailure, installFakeBridge, type FakeBridge } from "../test/fake-bridge";
@@ -71,6 +71,24 @@ describe("bridge HLS loader inside the shell", () => {
     expect(stats.loading.end).toBeGreaterThanOrEqual(stats.loading.start);
     expect(gotContext).toBe(ctx);
     expect(details).toBeNull();
+  });
+
+  it("passes the channel's own user agent and referer with every fetch", async () => {
+    bridge = installFakeBridge({
+      proxy_hls_manifest: () => new CommandFailure("Failed to read manifest: boom"),
+      proxy_stream: () => Array.from(new TextEncoder().encode(PLAYLIST)),
+    });
+    const Loader = bridgeHlsLoaderFor({ userAgent: "Mozilla/5.0 Foo/1", referer: "https://site.example/" });
+    const cb = callbacks();
+    new Loader().load(context("http://h/a.m3u8"), config, cb);
+    await settled(cb);
+    const args = { url: "http://h/a.m3u8", userAgent: "Mozilla/5.0 Foo/1", referer: "https://site.example/" };
+    expect(bridge.calls).toEqual([
+      { name: "proxy_hls_manifest", args },
+      { name: "proxy_stream", args },
+    ]);
+    // A channel without headers keeps the plain loader.
+    expect(bridgeHlsLoaderFor({})).toBe(BridgeHlsLoader);
   });
 
   it("fetches segments as bytes, sized in bytes", async () => {

@@ -10,6 +10,7 @@ import type {
   LoaderStats,
 } from "hls.js";
 import { invoke, isInShell } from "../bridge";
+import { channelHeaderArgs } from "./core-commands";
 import {
   answerSize,
   decodeUtf8,
@@ -22,6 +23,7 @@ import {
   type LoadFailure,
 } from "./loader-response";
 import { maskAddress } from "./mask-address";
+import type { ChannelHttpOptions } from "./native-handover";
 
 function freshStats(): LoaderStats {
   return {
@@ -48,6 +50,8 @@ export class BridgeHlsLoader implements Loader<LoaderContext> {
   // Each attempt gets a ticket; an answer whose ticket is no longer current
   // belongs to an attempt that was aborted, timed out or retried, and is dropped.
   private ticket = 0;
+  /** The channel's own request headers, passed with every fetch command. */
+  protected headers: Record<string, string> = {};
 
   // The engine constructs loaders with its configuration; nothing in it is needed here.
   constructor(_engineConfig?: unknown) {}
@@ -100,12 +104,13 @@ export class BridgeHlsLoader implements Loader<LoaderContext> {
   }
 
   private async fetchThroughCore(url: string, text: boolean): Promise<string | ArrayBuffer> {
-    if (!text) return toArrayBuffer(await invoke("proxy_stream", { url }));
+    const args = { url, ...this.headers };
+    if (!text) return toArrayBuffer(await invoke("proxy_stream", args));
     try {
-      return await invoke<string>("proxy_hls_manifest", { url });
+      return await invoke<string>("proxy_hls_manifest", args);
     } catch (error) {
       console.warn("[HLS Loader] Manifest fetch failed, retrying as bytes:", errorText(error));
-      return decodeUtf8(await invoke("proxy_stream", { url }));
+      return decodeUtf8(await invoke("proxy_stream", args));
     }
   }
 
@@ -158,4 +163,16 @@ export class BridgeHlsLoader implements Loader<LoaderContext> {
     if (failure.timedOut) callbacks.onTimeout(this.stats, context, null);
     else callbacks.onError({ code: failure.code, text: failure.text }, context, null, this.stats);
   }
+}
+
+/**
+ * The loader class for one channel: the engine constructs its loaders
+ * itself, so the channel's headers are bound into the class it is given.
+ */
+export function bridgeHlsLoaderFor(http: ChannelHttpOptions | undefined): typeof BridgeHlsLoader {
+  const headers = channelHeaderArgs(http);
+  if (Object.keys(headers).length === 0) return BridgeHlsLoader;
+  return class extends BridgeHlsLoader {
+    protected headers = headers;
+  };
 }

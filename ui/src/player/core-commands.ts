@@ -1,9 +1,21 @@
 // The core commands the player uses.
 import { invoke } from "../bridge";
+import type { ChannelHttpOptions } from "./native-handover";
 
-/** The local relay's address for an upstream stream address. */
-export function relayAddressFor(originalUrl: string): Promise<string> {
-  return invoke<string>("get_proxy_url", { originalUrl });
+/** A channel's own request headers as command arguments (only those it has). */
+export function channelHeaderArgs(http: ChannelHttpOptions | undefined): Record<string, string> {
+  const args: Record<string, string> = {};
+  if (http?.userAgent) args.userAgent = http.userAgent;
+  if (http?.referer) args.referer = http.referer;
+  return args;
+}
+
+/**
+ * The local relay's address for an upstream stream address; the channel's
+ * own headers go inside it, so the relay sends them upstream.
+ */
+export function relayAddressFor(originalUrl: string, http?: ChannelHttpOptions): Promise<string> {
+  return invoke<string>("get_proxy_url", { originalUrl, ...channelHeaderArgs(http) });
 }
 
 export function playInNativePlayer(options: Record<string, unknown>): Promise<string> {

@@ -1,6 +1,7 @@
 // The operations the player uses of its two streaming engines. The real
 // adapters live in engines.ts; tests give fakes.
 import type { HlsEngineSettings } from "./engine-settings";
+import type { ChannelHttpOptions } from "./native-handover";
 import type { LevelInfo } from "./statistics";
 import type { TrackInfo } from "./track-names";
 
@@ -56,7 +57,8 @@ export interface MpegtsEngine {
 
 export interface PlaybackEngines {
   hlsSupported(): boolean;
-  createHls(settings: HlsEngineSettings, throughCore: boolean, events: HlsEngineEvents): HlsEngine;
+  /** `http`: the channel's own request headers, for the core's fetches. */
+  createHls(settings: HlsEngineSettings, throughCore: boolean, events: HlsEngineEvents, http?: ChannelHttpOptions): HlsEngine;
   mpegtsSupported(): boolean;
   createMpegts(address: string, events: MpegtsEngineEvents): MpegtsEngine;
 }

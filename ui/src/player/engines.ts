@@ -1,7 +1,7 @@
 // Adapters from hls.js and mpegts.js to the operations the player uses.
 import Hls, { type ErrorData, type FragLoadedData, type HlsConfig } from "hls.js";
 import mpegts from "mpegts.js";
-import { BridgeHlsLoader } from "./bridge-hls-loader";
+import { bridgeHlsLoaderFor } from "./bridge-hls-loader";
 import { MPEGTS_ENGINE_SETTINGS, mpegtsMediaSource } from "./engine-settings";
 import type { HlsEngine, HlsErrorType, MpegtsEngine, PlaybackEngines } from "./engine-types";
 import { fragmentByteCount } from "./fragment-bytes";
@@ -26,9 +26,9 @@ function levelsOf(hls: Hls): LevelInfo[] {
 export const webEngines: PlaybackEngines = {
   hlsSupported: () => Hls.isSupported(),
 
-  createHls(settings, throughCore, events): HlsEngine {
+  createHls(settings, throughCore, events, http): HlsEngine {
     const config: Partial<HlsConfig> = { ...settings };
-    if (throughCore) config.loader = BridgeHlsLoader as unknown as HlsConfig["loader"];
+    if (throughCore) config.loader = bridgeHlsLoaderFor(http) as unknown as HlsConfig["loader"];
     const hls = new Hls(config);
     hls.on(Hls.Events.MANIFEST_PARSED, () => events.manifestParsed(levelsOf(hls)));
     hls.on(Hls.Events.SUBTITLE_TRACKS_UPDATED, (_e, data) => events.subtitleTracksUpdated(data.subtitleTracks));

@@ -1,5 +1,6 @@
 // Which address the web view itself should open for a stream. IPTV servers
 // lack cross-origin headers, so their addresses go through the local relay.
+import type { ChannelHttpOptions } from "./native-handover";
 import { isLocalFileAddress } from "./stream-kind";
 
 const IPTV_MARKERS = ["/live/", "/movie/", "/series/", "username=", "password="];
@@ -12,8 +13,13 @@ export function looksLikeIptvAddress(address: string): boolean {
   return IPTV_MARKERS.some((marker) => address.includes(marker));
 }
 
-export function needsRelay(address: string): boolean {
-  return !isLocalFileAddress(address) && !isRelayAddress(address) && looksLikeIptvAddress(address);
+const hasHeaders = (http: ChannelHttpOptions | undefined) => Boolean(http?.userAgent || http?.referer);
+
+/** A channel that asks for its own headers goes through the relay too: only the relay can send them. */
+export function needsRelay(address: string, http?: ChannelHttpOptions): boolean {
+  return (
+    !isLocalFileAddress(address) && !isRelayAddress(address) && (looksLikeIptvAddress(address) || hasHeaders(http))
+  );
 }
 
 /**
@@ -23,11 +29,12 @@ export function needsRelay(address: string): boolean {
  */
 export async function resolvePlaybackAddress(
   address: string,
-  relayAddressFor: ((address: string) => Promise<string>) | null,
+  relayAddressFor: ((address: string, http?: ChannelHttpOptions) => Promise<string>) | null,
+  http?: ChannelHttpOptions,
 ): Promise<string> {
-  if (!relayAddressFor || !needsRelay(address)) return address;
+  if (!relayAddressFor || !needsRelay(address, http)) return address;
   try {
-    return await relayAddressFor(address);
+    return await relayAddressFor(address, http);
   } catch (error) {
     console.warn("[Player] Relay unavailable, playing the address directly:", String(error));
     return address;

@@ -5,6 +5,7 @@
 // acts once another session holds the element.
 import { hlsEngineSettings } from "./engine-settings";
 import type { HlsEngine, HlsErrorType, MpegtsEngine, PlaybackEngines } from "./engine-types";
+import type { ChannelHttpOptions } from "./native-handover";
 import { autoQualityTick, initialAutoQuality, QUALITY_CHECK_MS, type AutoQualityState } from "./auto-quality";
 import { ERROR_REASONS, MESSAGES } from "./messages";
 import { maskAddress } from "./mask-address";
@@ -73,7 +74,9 @@ export interface SessionOptions {
   userAgent: string;
   /** Inside the desktop shell: relay addresses and the core's HLS fetches. */
   inShell: boolean;
-  relayAddressFor: ((address: string) => Promise<string>) | null;
+  relayAddressFor: ((address: string, http?: ChannelHttpOptions) => Promise<string>) | null;
+  /** The channel's own request headers (M3U playlists), sent on every path but the video element's own. */
+  channelHttp?: ChannelHttpOptions;
   engines: PlaybackEngines;
   onChange(state: SessionState): void;
   onError?(reason: string): void;
@@ -194,7 +197,7 @@ export class PlaybackSession implements ElementHolder {
     const stream = classifyStream(source);
     const address = stream.isLocalFile
       ? source
-      : await resolvePlaybackAddress(source, inShell ? this.options.relayAddressFor : null);
+      : await resolvePlaybackAddress(source, inShell ? this.options.relayAddressFor : null, this.options.channelHttp);
     if (!this.live()) return;
     this.address = address;
     const path = choosePlaybackPath(stream, this.options.engines.mpegtsSupported());
@@ -309,7 +312,7 @@ export class PlaybackSession implements ElementHolder {
         this.restartedWithoutProgress = false;
       }),
       error: this.guard((type, details, fatal) => this.onHlsError(type, details, fatal)),
-    });
+    }, this.options.channelHttp);
     this.hls = hls;
     this.update({ path: "hls" });
     hls.load(source, this.video);

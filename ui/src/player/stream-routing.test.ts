@@ -43,6 +43,15 @@ describe("playback address", () => {
     expect(played).toBe(relayed ? await relay(address) : address);
   });
 
+  it("relays a channel that asks for its own headers, with them, even from a plain address", async () => {
+    const http = { userAgent: "Mozilla/5.0 Foo/1", referer: "https://site.example/" };
+    const relayFor = vi.fn(relay);
+    const address = "http://cdn.example/channels/news.ts";
+    await expect(resolvePlaybackAddress(address, relayFor, http)).resolves.toBe(await relay(address));
+    expect(relayFor).toHaveBeenCalledWith(address, http);
+    await expect(resolvePlaybackAddress(address, relayFor, {})).resolves.toBe(address);
+  });
+
   it("plays the address directly when the relay is not available", async () => {
     const address = "http://h/live/u/p/1.ts";
     await expect(resolvePlaybackAddress(address, () => Promise.reject("Proxy server not started"))).resolves.toBe(address);

@@ -9,11 +9,13 @@ import type {
   PlaybackEngines,
 } from "./engine-types";
 import type { HlsEngineSettings } from "./engine-settings";
+import type { ChannelHttpOptions } from "./native-handover";
 import type { LevelInfo } from "./statistics";
 
 export interface FakeHls extends HlsEngine {
   settings: HlsEngineSettings;
   throughCore: boolean;
+  http: ChannelHttpOptions | undefined;
   events: HlsEngineEvents;
   loaded: string | null;
   levelList: LevelInfo[];
@@ -44,10 +46,11 @@ export function fakeEngines(options: FakeEngineOptions = {}) {
   const engines: PlaybackEngines = {
     hlsSupported: () => options.hls ?? true,
     mpegtsSupported: () => options.mpegts ?? true,
-    createHls(settings, throughCore, events) {
+    createHls(settings, throughCore, events, http) {
       const engine: FakeHls = {
         settings,
         throughCore,
+        http,
         events,
         loaded: null,
         levelList: [],

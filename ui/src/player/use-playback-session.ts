@@ -3,6 +3,7 @@ import { useCallback, useEffect, useRef, useState, type RefObject } from "react"
 import { isInShell } from "../bridge";
 import { relayAddressFor } from "./core-commands";
 import type { PlaybackEngines } from "./engine-types";
+import type { ChannelHttpOptions } from "./native-handover";
 import { INITIAL_SESSION_STATE, PlaybackSession, type SessionState } from "./playback-session";
 
 export interface SessionInputs {
@@ -10,6 +11,8 @@ export interface SessionInputs {
   autoplay: boolean;
   volume: number;
   userAgent: string;
+  /** The channel's own request headers (M3U playlists). */
+  channelHttp?: ChannelHttpOptions;
   engines: PlaybackEngines;
   onError?: (reason: string) => void;
 }
@@ -26,12 +29,13 @@ export function usePlaybackSession(videoRef: RefObject<HTMLVideoElement | null>,
   useEffect(() => {
     const video = videoRef.current;
     if (!video) return;
-    const { autoplay, volume, userAgent, engines } = latest.current;
+    const { autoplay, volume, userAgent, channelHttp, engines } = latest.current;
     const session = new PlaybackSession(video, {
       source: inputs.source,
       autoplay,
       volume,
       userAgent,
+      channelHttp,
       engines,
       inShell: isInShell(),
       relayAddressFor,

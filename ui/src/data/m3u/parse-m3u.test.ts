@@ -1,3 +1,5 @@
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
 import { describe, expect, it } from "vitest";
 import { readSample } from "../../test/shared-data";
 import { parseM3U } from "./parse-m3u";
@@ -5,7 +7,7 @@ import { serializePlaylist } from "./playlist-copy";
 import { extractXtreamCredentials, isXtreamUrl } from "./xtream-detection";
 
 describe("parseM3U", () => {
-  it("reads attributes in any case with blanks around '=', names after the last comma, and groups in order", async () => {
+  it("reads attributes in any case with blanks around '=', names after the first comma outside quotes, and groups in order", async () => {
     const text = [
       "#extm3u x-tvg-url=\"http://guide\"",
       '#EXTINF:-1 TVG-ID = "news.uk" tvg-name="News UK" tvg-logo="http://l/n.png" group-title="News",News, Weather',
@@ -23,7 +25,7 @@ describe("parseM3U", () => {
     ].join("\r\n");
     const { channels, groups } = await parseM3U(text);
     expect(channels.map((c) => [c.id, c.name, c.group, c.url])).toEqual([
-      ["1", "Weather", "News", "http://s/1.ts"],
+      ["1", "News, Weather", "News", "http://s/1.ts"],
       ["2", "Only Tvg Name", undefined, "http://s/2.ts"],
       ["3", "Channel 3", undefined, "http://s/3.ts"],
       ["4", "Match", "Sport", "http://s/4.ts"],
@@ -31,7 +33,31 @@ describe("parseM3U", () => {
     ]);
     expect(channels[0]).toMatchObject({ tvgId: "news.uk", tvgName: "News UK", tvgLogo: "http://l/n.png", logo: "http://l/n.png", stream_icon: "http://l/n.png" });
     expect(channels[0].http).toBeUndefined();
+    expect(channels[3].http).toEqual({ userAgent: "Foo" });
     expect(groups).toEqual(["News", "Sport"]);
+  });
+
+  // The table the core's parser reads too (tests/fixtures at the repository root).
+  interface SharedCase {
+    name: string;
+    lines: string[];
+    eol?: string;
+    channels: Record<string, unknown>[];
+    ui?: { channels: Record<string, unknown>[] };
+  }
+  const shared = JSON.parse(readFileSync(resolve(process.cwd(), "../tests/fixtures/m3u-cases.json"), "utf8")) as {
+    cases: SharedCase[];
+  };
+  it.each(shared.cases.map((c) => [c.name, c] as const))("reads the shared case: %s", async (_name, c) => {
+    const { channels } = await parseM3U(c.lines.join(c.eol ?? "\n") + (c.eol ?? "\n"));
+    const expected = c.ui?.channels ?? c.channels;
+    expect(channels).toHaveLength(expected.length);
+    expected.forEach((fields, i) => {
+      for (const [key, value] of Object.entries(fields)) {
+        // null in the table: absent here.
+        expect(channels[i][key], `${c.name}: channel ${i} ${key}`).toEqual(value === null ? undefined : value);
+      }
+    });
   });
 
   it("splits options after '|', percent-decodes them and cuts values at a further '='", async () => {
@@ -81,8 +107,11 @@ describe("parseM3U", () => {
     const { channels, groups } = await parseM3U(readSample("m3u/free-tv-playlist.m3u8"));
     expect(channels.length).toBeGreaterThan(2_000);
     expect(groups.length).toBeGreaterThan(10);
+    // Names with commas and per-channel headers come back too.
+    channels[0].name = "The Good, the Bad and the Ugly";
+    channels[1].http = { userAgent: "Mozilla/5.0 (X11) Foo/1", referer: "https://r.example/" };
     const again = await parseM3U(serializePlaylist(channels));
-    const fields = (c: (typeof channels)[number]) => [c.name, c.url, c.tvgId || undefined, c.tvgLogo || undefined, c.group];
+    const fields = (c: (typeof channels)[number]) => [c.name, c.url, c.tvgId || undefined, c.tvgLogo || undefined, c.group, c.http];
     expect(again.channels.map(fields)).toEqual(channels.map(fields));
   });
 });

@@ -14,6 +14,24 @@ function decodeOption(value: string): string {
   }
 }
 
+type HttpOptions = { userAgent?: string; referer?: string };
+
+/** A header value must not be able to start another header line. */
+// eslint-disable-next-line no-control-regex
+const CONTROL = /[\u0000-\u0008\u000a-\u001f\u007f]/;
+
+/** Which header an option name stands for ("user-agent", "referer" or "referrer", any case). */
+function headerOption(name: string): keyof HttpOptions | null {
+  const lower = name.trim().toLowerCase();
+  if (lower === "user-agent") return "userAgent";
+  return lower === "referer" || lower === "referrer" ? "referer" : null;
+}
+
+function setOption(options: HttpOptions, which: keyof HttpOptions | null, raw: string): void {
+  const value = raw.trim();
+  if (which && value && !CONTROL.test(value)) options[which] = value;
+}
+
 const isBlank = (c: number) => c === 32 || c === 9 || c === 13 || c === 11 || c === 12 || c === 0xa0 || c === 0xfeff;
 const isNameChar = (c: number) =>
   (c >= 97 && c <= 122) || (c >= 65 && c <= 90) || (c >= 48 && c <= 57) || c === 45 || c === 95;
@@ -25,6 +43,43 @@ function sameName(text: string, from: number, to: number, lower: string): boolea
     if ((text.charCodeAt(from + i) | 32) !== lower.charCodeAt(i)) return false;
   }
   return true;
+}
+
+/** "#EXTVLCOPT:" in any letter case at `at`. */
+function isVlcOptionAt(text: string, at: number, end: number): boolean {
+  return end - at > 11 && sameName(text, at + 1, at + 10, "extvlcopt") && text.charCodeAt(at + 10) === 58; /* : */
+}
+
+/** Reads "#EXTVLCOPT:http-user-agent=…" / "http-referrer=…" (or "http-referer") into `options`. */
+function readVlcOption(line: string, options: HttpOptions): void {
+  const eq = line.indexOf("=");
+  if (eq < 0) return;
+  const name = line.slice(11, eq).trim();
+  if (name.slice(0, 5).toLowerCase() !== "http-") return;
+  setOption(options, headerOption(name.slice(5)), line.slice(eq + 1));
+}
+
+/**
+ * Where the name begins: the first comma outside double quotes in
+ * text[start, end), so commas in attribute values and in the title itself
+ * stay whole. With a quote that never closes, the last comma. -1: none.
+ */
+function nameComma(text: string, start: number, end: number): number {
+  let at = start;
+  let comma = text.indexOf(",", at);
+  let quote = text.indexOf('"', at);
+  for (;;) {
+    if (comma < 0 || comma >= end) return -1;
+    if (quote < 0 || quote > comma) return comma;
+    const close = text.indexOf('"', quote + 1);
+    if (close < 0 || close >= end) {
+      const last = text.lastIndexOf(",", end - 1);
+      return last >= start ? last : -1;
+    }
+    at = close + 1;
+    if (comma < at) comma = text.indexOf(",", at);
+    quote = text.indexOf('"', at);
+  }
 }
 
 /** "#EXTINF:" or "#EXTINF :" in any letter case at `at`. */
@@ -51,8 +106,8 @@ function attributeIndex(text: string, from: number, to: number): number {
 
 /**
  * Reads the attributes (name, optional blanks, "=", optional blanks, a
- * double-quoted value; names in any case) and the name after the last comma
- * of the #EXTINF line text[start, end) into a new entry.
+ * double-quoted value; names in any case) and the name after the first
+ * comma outside quotes of the #EXTINF line text[start, end) into a new entry.
  */
 function readExtinf(text: string, start: number, end: number, position: number): M3UEntry {
   // The first value of each attribute counts.
@@ -90,8 +145,8 @@ function readExtinf(text: string, start: number, end: number, position: number):
       at = text.indexOf("=", at + 1);
     }
   }
-  const comma = text.lastIndexOf(",", end - 1);
-  const name = comma >= start ? text.slice(comma + 1, end).trim() : "";
+  const comma = nameComma(text, start, end);
+  const name = comma >= 0 ? text.slice(comma + 1, end).trim() : "";
   return {
     id: String(position),
     name: name || tvgName || `Channel ${position}`,
@@ -110,27 +165,24 @@ export function parseExtinf(line: string, position: number): M3UEntry {
   return readExtinf(line, 0, line.length, position);
 }
 
-/** Applies a URL line ("address|User-Agent=…&Referer=…") to the entry. */
-export function applyUrlLine(entry: M3UEntry, line: string): void {
+/**
+ * Applies a URL line ("address|User-Agent=…&Referer=…") to the entry, with
+ * the header options of the lines before it; options after the address win.
+ */
+export function applyUrlLine(entry: M3UEntry, line: string, gathered?: HttpOptions | null): void {
+  let options = gathered ?? null;
   const bar = line.indexOf("|");
   if (bar < 0) {
     entry.url = line;
-    return;
+  } else {
+    entry.url = line.slice(0, bar).trim();
+    options = { ...gathered };
+    for (const pair of line.slice(bar + 1).split("&")) {
+      const [rawName, rawValue = ""] = pair.split("=");
+      setOption(options, headerOption(rawName), decodeOption(rawValue));
+    }
   }
-  entry.url = line.slice(0, bar).trim();
-  let userAgent: string | undefined;
-  let referer: string | undefined;
-  for (const pair of line.slice(bar + 1).split("&")) {
-    const [rawName, rawValue = ""] = pair.split("=");
-    const name = rawName.trim().toLowerCase();
-    if (name === "user-agent") userAgent = decodeOption(rawValue);
-    else if (name === "referer") referer = decodeOption(rawValue);
-  }
-  if (userAgent !== undefined || referer !== undefined) {
-    entry.http = {};
-    if (userAgent !== undefined) entry.http.userAgent = userAgent;
-    if (referer !== undefined) entry.http.referer = referer;
-  }
+  if (options && (options.userAgent !== undefined || options.referer !== undefined)) entry.http = options;
 }
 
 function validate(text: string): void {
@@ -150,6 +202,8 @@ export async function parseM3U(text: string, onProgress?: ProgressReport): Promi
   const groups: string[] = [];
   const seenGroups = new Set<string>();
   let current: M3UEntry | null = null;
+  // Header options gathered since the last address line go with the next one.
+  let gathered: HttpOptions | null = null;
   let extinfCount = 0;
   let lineCount = 0;
   let position = 0;
@@ -171,10 +225,13 @@ export async function parseM3U(text: string, onProgress?: ProgressReport): Promi
     if (first === last) continue;
     if (text.charCodeAt(first) === 35 /* # */) {
       if (isExtinfAt(text, first, last)) current = readExtinf(text, first, last, ++extinfCount);
+      else if (isVlcOptionAt(text, first, last)) readVlcOption(text.slice(first, last), (gathered ??= {}));
       continue;
     }
+    const options = gathered;
+    gathered = null;
     if (!current) continue;
-    applyUrlLine(current, text.slice(first, last));
+    applyUrlLine(current, text.slice(first, last), options);
     if (current.url) {
       channels.push(current);
       if (current.group && !seenGroups.has(current.group)) {

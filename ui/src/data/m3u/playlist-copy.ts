@@ -22,7 +22,11 @@ export function serializePlaylist(entries: readonly M3UEntry[]): string {
       attribute("tvg-logo", entry.tvgLogo),
       attribute("group-title", entry.group),
     ].filter((a) => a !== null);
-    lines.push(`#EXTINF:-1 ${attributes.join(" ")},${entry.name}`, entry.url);
+    lines.push(`#EXTINF:-1 ${attributes.join(" ")},${entry.name}`);
+    // The channel's request headers survive the copy (values hold no line breaks).
+    if (entry.http?.userAgent) lines.push(`#EXTVLCOPT:http-user-agent=${entry.http.userAgent}`);
+    if (entry.http?.referer) lines.push(`#EXTVLCOPT:http-referrer=${entry.http.referer}`);
+    lines.push(entry.url);
   }
   return lines.join("\n") + "\n";
 }
