@@ -9,7 +9,7 @@
 //   await app.run("return document.title");         // script in the page
 //   await app.screenshot("greeting");               // tests/e2e/artifacts/greeting.png
 //   await app.stop();
-import { spawn, execFile } from "node:child_process";
+import { spawn, spawnSync, execFile } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
@@ -233,6 +233,23 @@ class App {
     const file = join(artifactsDir, `${name}.png`);
     await promisify(execFile)("import", ["-window", "root", file], { env: { ...process.env, DISPLAY: this.display } });
     return file;
+  }
+
+  /** Presses the window's close button (what a window manager sends for it). */
+  async pressClose() {
+    await this._xWindow("close");
+  }
+
+  /** True while the main window exists on the display. */
+  async windowOpen() {
+    return (await this._xWindow("exists")) === 0;
+  }
+
+  async _xWindow(mode) {
+    const script = join(here, "x_window.py");
+    const result = spawnSync("python3", [script, mode, "KestroIPT"], { env: { ...process.env, DISPLAY: this.display } });
+    if (result.status === 2 || result.status === null) throw new Error(`x_window.py ${mode}: no display`);
+    return result.status;
   }
 
   /** Ends the session and everything the harness started. */
