@@ -26,12 +26,9 @@ describe("closing the window", () => {
     // Busy for ten seconds: the close request reaches a page that cannot answer.
     await app.run("setTimeout(() => { const end = Date.now() + 10000; while (Date.now() < end); }, 200)");
     await sleep(400);
-    const pressed = Date.now();
-    await app.pressClose();
-    while ((await app.windowOpen()) && Date.now() - pressed < 8000) await sleep(100);
-    const took = Date.now() - pressed;
-    assert.equal(await app.windowOpen(), false, "the window is still open");
-    assert.ok(took >= 1800, `closed after ${took} ms, before the page had its two seconds`);
+    const took = await app.pressClose({ waitMs: 8000 });
+    assert.notEqual(took, null, "the window is still open");
+    assert.ok(took >= 1900, `closed after ${took} ms, before the page had its two seconds`);
     assert.ok(took < 5000, `closed after ${took} ms`);
   });
 });

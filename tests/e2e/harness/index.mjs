@@ -235,21 +235,28 @@ class App {
     return file;
   }
 
-  /** Presses the window's close button (what a window manager sends for it). */
-  async pressClose() {
-    await this._xWindow("close");
+  /**
+   * Presses the window's close button (what a window manager sends for it).
+   * With `waitMs`, resolves with the milliseconds until the window was gone,
+   * or null when it is still open after that long.
+   */
+  async pressClose({ waitMs } = {}) {
+    const result = this._xWindow(["close", "KestroIPT", ...(waitMs ? [String(waitMs)] : [])]);
+    if (!waitMs) return undefined;
+    return result.status === 0 ? Number(String(result.stdout).trim()) : null;
   }
 
   /** True while the main window exists on the display. */
   async windowOpen() {
-    return (await this._xWindow("exists")) === 0;
+    return this._xWindow(["exists", "KestroIPT"]).status === 0;
   }
 
-  async _xWindow(mode) {
-    const script = join(here, "x_window.py");
-    const result = spawnSync("python3", [script, mode, "KestroIPT"], { env: { ...process.env, DISPLAY: this.display } });
-    if (result.status === 2 || result.status === null) throw new Error(`x_window.py ${mode}: no display`);
-    return result.status;
+  _xWindow(args) {
+    const result = spawnSync("python3", [join(here, "x_window.py"), ...args], {
+      env: { ...process.env, DISPLAY: this.display },
+    });
+    if (result.status === 2 || result.status === null) throw new Error(`x_window.py ${args[0]}: no display`);
+    return result;
   }
 
   /** Ends the session and everything the harness started. */

@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
-"""Finds the application's top-level window on $DISPLAY by its title and
+"""Finds the application's main window on $DISPLAY by its title and
 either reports whether it is there or asks it to close, as a window
 manager's close button does (a WM_DELETE_WINDOW client message).
 
     x_window.py exists TITLE   exit 0 when a window with that title exists
-    x_window.py close TITLE    exit 0 when the request was sent
+    x_window.py close TITLE [WAIT_MS]
+        exit 0 when the request was sent; with WAIT_MS, waits that long for
+        the window to go, prints the milliseconds it took and exits 3 when
+        it is still there (timed here, apart from this program's own start)
 """
 import ctypes
 import sys
+import time
 
 Window = ctypes.c_ulong
 Atom = ctypes.c_ulong
@@ -43,7 +47,19 @@ x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
 x.XSendEvent.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_long, ctypes.POINTER(Event)]
 x.XFlush.argtypes = [ctypes.c_void_p]
 x.XFree.argtypes = [ctypes.c_void_p]
+x.XGetGeometry.argtypes = [ctypes.c_void_p, Window, ctypes.POINTER(Window)] + [ctypes.POINTER(ctypes.c_int)] * 2 + \
+    [ctypes.POINTER(ctypes.c_uint)] * 4
 x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+
+def size_of(display, window):
+    root = Window()
+    at = [ctypes.c_int() for _ in range(2)]
+    dims = [ctypes.c_uint() for _ in range(4)]
+    if not x.XGetGeometry(display, window, ctypes.byref(root), *[ctypes.byref(v) for v in at],
+                          *[ctypes.byref(v) for v in dims]):
+        return 0
+    return dims[0].value * dims[1].value
 
 
 def find(display, title):
@@ -53,15 +69,17 @@ def find(display, title):
     if not x.XQueryTree(display, x.XDefaultRootWindow(display), ctypes.byref(root), ctypes.byref(parent),
                         ctypes.byref(children), ctypes.byref(count)):
         return None
-    found = None
+    # GTK also names its small helper windows after the application: the
+    # main window is the largest one with the title.
+    found, largest = None, 0
     for i in range(count.value):
         name = ctypes.c_char_p()
         if x.XFetchName(display, children[i], ctypes.byref(name)) and name.value is not None:
             if name.value.decode("utf-8", "replace") == title:
-                found = children[i]
+                area = size_of(display, children[i])
+                if area > largest:
+                    found, largest = children[i], area
             x.XFree(name)
-        if found:
-            break
     if children:
         x.XFree(children)
     return found
@@ -85,6 +103,14 @@ def main():
             event.client.l[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
             x.XSendEvent(display, window, 0, 0, ctypes.byref(event))
             x.XFlush(display)
+            if len(sys.argv) > 3:
+                sent = time.monotonic()
+                while (time.monotonic() - sent) * 1000 < int(sys.argv[3]):
+                    if find(display, title) is None:
+                        print(round((time.monotonic() - sent) * 1000))
+                        return 0
+                    time.sleep(0.02)
+                return 3
         return 0
     finally:
         x.XCloseDisplay(display)
