@@ -9,9 +9,13 @@
 #include <climits>
 #include <cstdlib>
 #include <mutex>
+#include <new>
+#include <utility>
 #include <vector>
 
+#include "core/common/cancel.h"
 #include "core/common/log.h"
+#include "core/common/text.h"
 #include "core/net/curl_handle.h"
 #include "core/net/proxy_env.h"
 
@@ -23,6 +27,7 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kAnnouncedEncodings = "gzip, br, deflate";
 constexpr long kNoConnectLimitMs = 24L * 60 * 60 * 1000;
 constexpr long kReceiveBuffer = 256L * 1024;
+constexpr const char* kControlCharacters = "invalid address: it contains line breaks or other control characters";
 
 bool iequals(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -73,6 +78,7 @@ void init_library() {
 // What one hop of a transfer has seen so far.
 struct HopState {
   const StreamCallbacks* callbacks = nullptr;
+  std::optional<std::string> failure;  // why a callback ended the transfer
   std::string url;
   long status = 0;
   Headers headers;
@@ -92,9 +98,25 @@ std::optional<std::int64_t> parse_length(const Headers& headers) {
   return std::nullopt;
 }
 
-size_t on_header(char* data, size_t size, size_t count, void* user) {
-  auto& hop = *static_cast<HopState*>(user);
-  const size_t total = size * count;
+// libcurl calls these from C: nothing may be thrown through it. A callback
+// that throws (memory exhausted, a consumer's own error) ends the transfer
+// with that reason instead.
+template <class Body>
+auto guarded(HopState& hop, decltype(std::declval<Body>()()) stop, Body&& body) noexcept {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    hop.failure = "out of memory";
+  } catch (const std::exception& e) {
+    hop.failure = e.what();
+  } catch (...) {
+    hop.failure = "unexpected failure";
+  }
+  hop.aborted = true;
+  return stop;
+}
+
+size_t header_line(HopState& hop, char* data, size_t total) {
   std::string_view line(data, total);
   if (line.rfind("HTTP/", 0) == 0) {
     // A new response begins (1xx, a redirect hop or the final one).
@@ -130,9 +152,12 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
   return total;
 }
 
-size_t on_body(char* data, size_t size, size_t count, void* user) {
+size_t on_header(char* data, size_t size, size_t count, void* user) {
   auto& hop = *static_cast<HopState*>(user);
-  const size_t total = size * count;
+  return guarded(hop, size_t{0}, [&] { return header_line(hop, data, size * count); });
+}
+
+size_t body_chunk(HopState& hop, char* data, size_t total) {
   if (hop.redirect || !hop.final_head) return total;  // a redirect's own body is not wanted
   if (hop.callbacks->on_chunk && !hop.callbacks->on_chunk(std::string_view(data, total))) {
     hop.aborted = true;
@@ -141,13 +166,26 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   return total;
 }
 
+size_t on_body(char* data, size_t size, size_t count, void* user) {
+  auto& hop = *static_cast<HopState*>(user);
+  return guarded(hop, size_t{0}, [&] { return body_chunk(hop, data, size * count); });
+}
+
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto& hop = *static_cast<HopState*>(user);
-  if (hop.callbacks->keep_going && !hop.callbacks->keep_going()) {
-    hop.aborted = true;
-    return 1;
-  }
-  return 0;
+  return guarded(hop, 1, [&] {
+    // The page gave up on the call this transfer serves.
+    if (cancel_requested()) {
+      hop.failure = "cancelled";
+      hop.aborted = true;
+      return 1;
+    }
+    if (hop.callbacks->keep_going && !hop.callbacks->keep_going()) {
+      hop.aborted = true;
+      return 1;
+    }
+    return 0;
+  });
 }
 
 // libcurl's share interface wants a lock per data kind.
@@ -239,7 +277,9 @@ class CurlClient final : public HttpClient {
   Result<ResponseHead> run(CurlHandle& handle, const Request& request, const StreamCallbacks& callbacks) {
     const auto total = request.total_timeout ? request.total_timeout : settings_.total_timeout;
     const auto deadline = total ? std::optional(Clock::now() + *total) : std::nullopt;
-    std::string url = request.url;
+    auto encoded = encode_request_address(request.url);
+    if (!encoded) return fail(kControlCharacters);
+    std::string url = std::move(*encoded);
     for (int redirects = 0;; ++redirects) {
       const std::string scheme = http_scheme_of(url);
       if (scheme.empty()) return fail("unsupported address: only http and https can be fetched");
@@ -258,7 +298,7 @@ class CurlClient final : public HttpClient {
         return fail("failed to configure the transfer");
       }
       const CURLcode code = curl_easy_perform(handle.get());
-      if (hop.aborted) return fail("aborted");
+      if (hop.aborted) return fail(hop.failure.value_or("aborted"));
       if (code != CURLE_OK) {
         std::string text = error_text[0] != '\0' ? std::string(error_text) : curl_easy_strerror(code);
         return fail(scrub(scrub(std::move(text), url), request.url));
@@ -273,7 +313,9 @@ class CurlClient final : public HttpClient {
       char* next = nullptr;
       curl_easy_getinfo(handle.get(), CURLINFO_REDIRECT_URL, &next);
       if (next == nullptr) return fail("redirect without a usable location");
-      url = next;
+      encoded = encode_request_address(next);
+      if (!encoded) return fail(kControlCharacters);
+      url = std::move(*encoded);
     }
   }
 
@@ -299,6 +341,11 @@ class CurlClient final : public HttpClient {
     // libcurl's own default connect limit is 300 s; a profile without one waits as long as the system does.
     set(CURLOPT_CONNECTTIMEOUT_MS, settings_.connect_timeout ? static_cast<long>(settings_.connect_timeout->count()) : kNoConnectLimitMs);
     set(CURLOPT_TIMEOUT_MS, timeout_ms);
+    // No byte at all for this long ends the transfer, so a server that sends
+    // its head and then nothing cannot hold a worker for good.
+    const auto stall = request.stall_timeout ? request.stall_timeout : settings_.stall_timeout;
+    set(CURLOPT_LOW_SPEED_LIMIT, stall ? 1L : 0L);
+    set(CURLOPT_LOW_SPEED_TIME, stall ? static_cast<long>(stall->count()) : 0L);
     if (request.head) {
       set(CURLOPT_NOBODY, 1L);
     } else {
@@ -328,13 +375,11 @@ class CurlClient final : public HttpClient {
     set(CURLOPT_HEADERDATA, &hop);
     set(CURLOPT_WRITEFUNCTION, &on_body);
     set(CURLOPT_WRITEDATA, &hop);
-    set(CURLOPT_NOPROGRESS, callbacks_wanted(hop) ? 0L : 1L);
+    set(CURLOPT_NOPROGRESS, 0L);  // also how a cancelled call is noticed
     set(CURLOPT_XFERINFOFUNCTION, &on_progress);
     set(CURLOPT_XFERINFODATA, &hop);
     return ok;
   }
-
-  static bool callbacks_wanted(const HopState& hop) { return static_cast<bool>(hop.callbacks->keep_going); }
 
   const ProfileSettings& settings_;
   const bool shared_;
@@ -353,7 +398,10 @@ std::optional<std::string> ResponseHead::header(std::string_view name) const {
   return std::nullopt;
 }
 
-bool is_http_url(std::string_view url) { return !http_scheme_of(url).empty(); }
+bool is_http_url(std::string_view url) {
+  const auto encoded = encode_request_address(url);
+  return encoded && !http_scheme_of(*encoded).empty();
+}
 
 Result<std::unique_ptr<HttpClient>> HttpClient::create(Profile profile) {
   init_library();

@@ -36,6 +36,9 @@ struct ProfileSettings {
   std::optional<std::string> user_agent;  // absent: no User-Agent header
   std::optional<std::chrono::milliseconds> total_timeout;
   std::optional<std::chrono::milliseconds> connect_timeout;
+  // No byte received for this long ends the transfer ("too slow"); absent:
+  // wait as long as the server keeps the connection open.
+  std::optional<std::chrono::seconds> stall_timeout;
   int redirect_limit = 10;
   std::optional<int> idle_connections_per_host;
   bool no_delay = true;
@@ -53,15 +56,17 @@ inline constexpr std::string_view kBrowserAccept = "text/html,application/xhtml+
 inline constexpr std::string_view kBrowserAcceptLanguage = "en-US,en;q=0.9";
 
 // True when `url` names an http or https address (the only schemes the core
-// speaks).
+// speaks). Requests send an address as encode_request_address() gives it:
+// spaces and the like encoded, control characters refused.
 bool is_http_url(std::string_view url);
 
 struct Request {
   std::string url;
   Headers headers;    // added after the profile's fixed headers, in order
   bool head = false;  // HEAD instead of GET
-  // Tests may shorten the profile's total time limit.
+  // Tests may shorten the profile's time limits.
   std::optional<std::chrono::milliseconds> total_timeout;
+  std::optional<std::chrono::seconds> stall_timeout;
 };
 
 struct ResponseHead {
@@ -97,7 +102,8 @@ class HttpClient {
   virtual ~HttpClient() = default;
 
   // The whole body. Transport errors come back as a readable description
-  // without the request's address.
+  // without the request's address. A transfer made for a command call that
+  // the page has cancelled (see core/common/cancel.h) ends with "cancelled".
   virtual Result<Response> get(const Request& request) = 0;
   // The body in chunks as they arrive.
   virtual Result<ResponseHead> stream(const Request& request, const StreamCallbacks& callbacks) = 0;

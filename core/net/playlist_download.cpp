@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -28,10 +29,13 @@ bool ends_with(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
+// Always "1.50": GTK sets the process locale at start, and printf would
+// follow it ("1,50" under a German one).
 std::string megabytes(std::uint64_t bytes) {
   char text[64];
-  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(bytes) / 1048576.0);
-  return text;
+  const auto written =
+      std::to_chars(text, text + sizeof text, static_cast<double>(bytes) / 1048576.0, std::chars_format::fixed, 2);
+  return std::string(text, written.ptr);
 }
 
 // Decoded text of a download: gunzipped when the address says ".gz" (kept
@@ -44,8 +48,10 @@ std::string document_text(std::string bytes, bool compressed) {
 }
 
 std::optional<std::string> first_method(const std::string& url, bool compressed) {
-  if (!is_http_url(url)) return std::nullopt;
-  ProcessOutput tool = run_process(curl_arguments(url));
+  // The tool gets the address as the HTTP client would send it.
+  const auto encoded = encode_request_address(url);
+  if (!encoded || !is_http_url(*encoded)) return std::nullopt;
+  ProcessOutput tool = run_process(curl_arguments(*encoded));
   if (!tool.started || tool.exit_status != 0 || tool.out.empty()) return std::nullopt;
   std::string text = document_text(std::move(tool.out), compressed);
   if (text.empty()) return std::nullopt;
@@ -110,6 +116,11 @@ std::vector<std::string> curl_arguments(const std::string& url) {
           "Accept-Language: " + std::string(kBrowserAcceptLanguage),
           "--max-time",
           "120",
+          // A server that stops sending ends the transfer, as in the client.
+          "--speed-limit",
+          "1",
+          "--speed-time",
+          "60",
           // An HTTP error status is a failure, not a document; only http and
           // https, also across redirects; brackets and braces in an address
           // are characters, not patterns; --url keeps an address that starts

@@ -8,6 +8,9 @@ using std::chrono::seconds;
 
 constexpr const char* kXtreamAgent = "Mozilla/5.0 ZozediVURE/2.0";
 constexpr const char* kSmartersAgent = "IPTVSmartersPro";
+// The commands' transfers end after a minute without a byte. The relay's
+// client has none: it ends a silent upstream once its reader is gone.
+constexpr seconds kStallLimit{60};
 
 ProfileSettings make(std::optional<std::string> agent, std::optional<seconds> total,
                      std::optional<seconds> connect, Headers headers = {}) {
@@ -16,6 +19,7 @@ ProfileSettings make(std::optional<std::string> agent, std::optional<seconds> to
   if (total) s.total_timeout = *total;
   if (connect) s.connect_timeout = *connect;
   s.fixed_headers = std::move(headers);
+  s.stall_timeout = kStallLimit;
   return s;
 }
 
@@ -25,6 +29,7 @@ const ProfileSettings& settings_of(Profile profile) {
   static const ProfileSettings shared = [] {
     auto s = make(kSmartersAgent, std::nullopt, seconds(30));
     s.idle_connections_per_host = 10;
+    s.stall_timeout.reset();
     return s;
   }();
   static const ProfileSettings xtream = make(kXtreamAgent, std::nullopt, std::nullopt);

@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
+
+#include "core/common/cancel.h"
 
 extern char** environ;
 
@@ -49,11 +52,19 @@ ProcessOutput run_process(const std::vector<std::string>& argv) {
   std::string* sinks[2] = {&result.out, &result.err};
   int open_count = 2;
   char buffer[64 * 1024];
+  bool killed = false;
   while (open_count > 0) {
-    if (poll(fds, 2, -1) < 0) {
+    // Looks up now and then: a call the page gave up on ends its program.
+    const int ready = poll(fds, 2, 200);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
     }
+    if (!killed && cancel_requested()) {
+      kill(pid, SIGKILL);
+      killed = true;
+    }
+    if (ready == 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);

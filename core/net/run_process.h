@@ -1,5 +1,6 @@
 // Runs a program found on the search path with an argument vector (no
-// shell), capturing its standard output and standard error.
+// shell), capturing its standard output and standard error. When the command
+// call running on this thread is cancelled, the program is killed.
 #pragma once
 
 #include <string>

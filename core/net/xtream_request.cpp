@@ -1,5 +1,7 @@
 #include "core/net/xtream_request.h"
 
+#include <algorithm>
+
 #include "core/common/log.h"
 #include "core/net/epg_regroup.h"
 #include "core/net/json_check.h"
@@ -27,6 +29,14 @@ std::string category_part(const std::optional<std::string>& category_id) {
   return category_id ? "&category_id=" + percent_encode(*category_id) : std::string();
 }
 
+std::size_t answer_reservation(std::optional<std::int64_t> content_length) {
+  // The announced length is the panel's word: trust it only so far. A
+  // longer answer still grows the text as it arrives.
+  constexpr std::int64_t kMostReserved = 64 << 20;
+  if (!content_length || *content_length <= 0) return 0;
+  return static_cast<std::size_t>(std::min(*content_length, kMostReserved)) + json_padding();
+}
+
 Outcome run_xtream(const XtreamAccount& account, const XtreamCall& call) {
   const std::string url = xtream_url(account, call.action_part);
   if (call.log_address) log::info("Fetching streams with URL: " + xtream_url_for_log(account, call.action_part));
@@ -39,9 +49,7 @@ Outcome run_xtream(const XtreamAccount& account, const XtreamCall& call) {
   std::string body;
   StreamCallbacks callbacks{[&](const ResponseHead& head) {
                               head_seen = true;
-                              if (head.content_length && *head.content_length < (std::int64_t{1} << 32)) {
-                                body.reserve(static_cast<std::size_t>(*head.content_length) + json_padding());
-                              }
+                              body.reserve(answer_reservation(head.content_length));
                               return true;
                             },
                             [&](std::string_view chunk) {
@@ -57,7 +65,8 @@ Outcome run_xtream(const XtreamAccount& account, const XtreamCall& call) {
   if (!call.regroup_epg) return Reply{RawJson{std::move(body)}};
 
   auto answer = nlohmann::json::parse(body, nullptr, false);
-  if (answer.is_discarded()) return fail("Failed to parse response: invalid JSON");
+  // Valid, but with a number no double holds (1e400): passed on as it came.
+  if (answer.is_discarded()) return Reply{RawJson{std::move(body)}};
   regroup_short_epg(answer);
   return Reply{std::move(answer)};
 }

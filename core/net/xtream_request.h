@@ -3,6 +3,7 @@
 // (get_epg regroups its listings).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -35,6 +36,10 @@ std::string xtream_url_for_log(const XtreamAccount& account, const std::string& 
 
 // "&category_id=" + the encoded id, or nothing.
 std::string category_part(const std::optional<std::string>& category_id);
+
+// Bytes reserved for an answer of the announced length: at most 64 MiB
+// (plus the JSON parser's padding), whatever the panel announces.
+std::size_t answer_reservation(std::optional<std::int64_t> content_length);
 
 Outcome run_xtream(const XtreamAccount& account, const XtreamCall& call);
 

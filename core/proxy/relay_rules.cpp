@@ -80,13 +80,6 @@ bool is_loopback_host(std::string_view host) {
          host.starts_with("127.");
 }
 
-bool has_space_or_control(std::string_view url) {
-  for (unsigned char c : url) {
-    if (c <= 0x20 || c == 0x7F) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 QueryMap parse_query(std::string_view query) {
@@ -249,9 +242,10 @@ Decision plan_request(const IncomingRequest& request, const RelayGuard& guard) {
   std::string url = decode_url_again(url_param->second);
 
   if (url.empty()) return answer(502, upstream_error_body("empty or undecodable URL"), origin);
-  if (has_space_or_control(url)) {
-    return answer(400, "Invalid url parameter: spaces or control characters", origin);
-  }
+  // Spaces and the like go upstream encoded, as a browser sends them.
+  auto encoded = encode_request_address(url);
+  if (!encoded) return answer(400, "Invalid url parameter: control characters", origin);
+  url = std::move(*encoded);
   // Only http and https: no local files, no other protocols.
   const std::string scheme = ascii_lowercase(url.substr(0, url.find(':')));
   const bool has_scheme = url.find(':') != std::string::npos && !scheme.empty() &&

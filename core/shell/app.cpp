@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "core/common/cancel.h"
 #include "core/common/task_runtime.h"
 #include "core/shell/app_config.h"
 #include "core/shell/bridge.h"
@@ -78,7 +79,8 @@ int run(int argc, char** argv) {
   services.reminders = std::make_unique<ReminderScheduler>(
       [&events, p = platform.get()](const Reminder& reminder) { services::on_reminder_due(reminder, events, p); });
 
-  CommandContext context{events, &runtime, platform.get(), &services};
+  CallRegistry calls;
+  CommandContext context{events, &runtime, platform.get(), &services, &calls};
   const CommandTable table = app_command_table();
   Dispatcher dispatcher(table, runtime, context);
   std::vector<std::string> origins{std::string(config::kAppOrigin)};

@@ -40,6 +40,26 @@ BridgeResponse encode_outcome(Outcome outcome) {
       std::move(outcome.value()));
 }
 
+std::optional<std::string> call_id_of(std::string_view address) {
+  const auto question = address.find('?');
+  if (question == std::string_view::npos) return std::nullopt;
+  std::string_view query = address.substr(question + 1);
+  query = query.substr(0, query.find('#'));
+  while (!query.empty()) {
+    const auto amp = query.find('&');
+    const std::string_view pair = query.substr(0, amp);
+    query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
+    if (!pair.starts_with("call=")) continue;
+    const std::string_view id = pair.substr(5);
+    const bool plain = !id.empty() && id.size() <= 64 && std::all_of(id.begin(), id.end(), [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    });
+    if (plain) return std::string(id);
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 bool Bridge::origin_allowed(const std::optional<std::string>& origin) const {
   return origin && std::find(allowed_origins_.begin(), allowed_origins_.end(), *origin) !=
                        allowed_origins_.end();
@@ -67,8 +87,10 @@ void Bridge::handle(BridgeRequest request, Respond respond) {
     respond(failure(400, "invalid request: expected a JSON object of arguments"));
     return;
   }
-  dispatcher_.dispatch(request.command, args,
-                       [respond = std::move(respond)](Outcome outcome) { respond(encode_outcome(std::move(outcome))); });
+  dispatcher_.dispatch(
+      request.command, args,
+      [respond = std::move(respond)](Outcome outcome) { respond(encode_outcome(std::move(outcome))); },
+      request.call_id);
 }
 
 }  // namespace kestro::shell

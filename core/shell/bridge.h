@@ -22,6 +22,9 @@ struct BridgeRequest {
   std::optional<std::string> origin;  // the page's Origin header
   std::string body;                   // JSON object of arguments
   bool body_too_large = false;        // the transport stopped reading early
+  // The page's number for a call it may cancel later ("?call=<id>" on the
+  // command's address); cancel_call with that id ends the call early.
+  std::optional<std::string> call_id;
 };
 
 enum class ResponseKind { Json, Bytes, Failure };
@@ -50,6 +53,10 @@ class Bridge {
   Dispatcher& dispatcher_;
   std::vector<std::string> allowed_origins_;
 };
+
+// The call id in a command address's query ("ipc://localhost/x?call=7"):
+// letters, digits, '-' and '_' only, at most 64 of them; anything else is no id.
+std::optional<std::string> call_id_of(std::string_view address);
 
 // Encodes a command outcome as the response the page reads.
 BridgeResponse encode_outcome(Outcome outcome);

@@ -1,5 +1,6 @@
 #include "core/shell/command_table.h"
 
+#include "core/common/cancel.h"
 #include "core/proxy/fetch_commands.h"
 #include "core/proxy/proxy_endpoint.h"
 #include "core/net/playlist_download.h"
@@ -57,37 +58,45 @@ proxy::FetchOptions fetch_options(const Args& a) {
 //   "drag-drop"              object    files dropped onto the window
 //   "window-resized"         object    {width, height}, inner size in physical pixels
 //   "window-moved"           object    {x, y}, outer position in physical pixels
-//   "window-close-requested" null      close button pressed while the close guard is on
+//   "window-close-requested" null      close button pressed while the close guard is on; the
+//                                      page answers with window_close or window_keep_open
+//                                      within two seconds, else the window closes anyway
 CommandTable app_command_table() {
   using enum ArgType;
   return CommandTable({
       {"greet", {{"name", Text}}, RunMode::Call,
        [](const Args& a, CommandContext&) -> Outcome { return Reply{greet(a.text("name"))}; }},
+      // The page gave up on the task call it numbered `id` (see the bridge).
+      {"cancel_call", {{"id", Text}}, RunMode::Call,
+       [](const Args& a, CommandContext& c) -> Outcome {
+         if (c.calls != nullptr) c.calls->cancel(a.text("id"));
+         return Reply{nlohmann::json(nullptr)};
+       }},
       // Xtream panel requests: each call carries the account.
-      {"authenticate_xtream", xtream_args(), RunMode::Task,
+      {"authenticate_xtream", xtream_args(), RunMode::Transfer,
        [](const Args& a, CommandContext&) { return net::authenticate_xtream(account(a)); }},
-      {"get_live_categories", xtream_args(), RunMode::Task,
+      {"get_live_categories", xtream_args(), RunMode::Transfer,
        [](const Args& a, CommandContext&) { return net::get_live_categories(account(a)); }},
-      {"get_live_streams", xtream_args({{"categoryId", OptText}}), RunMode::Task,
+      {"get_live_streams", xtream_args({{"categoryId", OptText}}), RunMode::Transfer,
        [](const Args& a, CommandContext&) { return net::get_live_streams(account(a), a.opt_text("categoryId")); }},
-      {"get_vod_categories", xtream_args(), RunMode::Task,
+      {"get_vod_categories", xtream_args(), RunMode::Transfer,
        [](const Args& a, CommandContext&) { return net::get_vod_categories(account(a)); }},
-      {"get_vod_streams", xtream_args({{"categoryId", OptText}}), RunMode::Task,
+      {"get_vod_streams", xtream_args({{"categoryId", OptText}}), RunMode::Transfer,
        [](const Args& a, CommandContext&) { return net::get_vod_streams(account(a), a.opt_text("categoryId")); }},
-      {"get_series_categories", xtream_args(), RunMode::Task,
+      {"get_series_categories", xtream_args(), RunMode::Transfer,
        [](const Args& a, CommandContext&) { return net::get_series_categories(account(a)); }},
-      {"get_series", xtream_args({{"categoryId", OptText}}), RunMode::Task,
+      {"get_series", xtream_args({{"categoryId", OptText}}), RunMode::Transfer,
        [](const Args& a, CommandContext&) { return net::get_series(account(a), a.opt_text("categoryId")); }},
-      {"get_series_info", xtream_args({{"seriesId", Text}}), RunMode::Task,
+      {"get_series_info", xtream_args({{"seriesId", Text}}), RunMode::Transfer,
        [](const Args& a, CommandContext&) { return net::get_series_info(account(a), a.text("seriesId")); }},
-      {"get_epg", xtream_args({{"streamId", Text}, {"limit", OptU32}}), RunMode::Task,
+      {"get_epg", xtream_args({{"streamId", Text}, {"limit", OptU32}}), RunMode::Transfer,
        [](const Args& a, CommandContext&) {
          return net::get_epg(account(a), a.text("streamId"), a.opt_u32("limit"));
        }},
       // Playlists and documents.
-      {"fetch_playlist", {{"url", Text}}, RunMode::Task,
+      {"fetch_playlist", {{"url", Text}}, RunMode::Transfer,
        [](const Args& a, CommandContext&) { return net::fetch_playlist(a.text("url")); }},
-      {"fetch_and_parse_playlist", {{"url", Text}}, RunMode::Task,
+      {"fetch_and_parse_playlist", {{"url", Text}}, RunMode::Transfer,
        [](const Args& a, CommandContext& c) { return net::fetch_and_parse_playlist(a.text("url"), c.events); }},
       // External player.
       {"play_in_native_player",
@@ -112,18 +121,18 @@ CommandTable app_command_table() {
       {"get_mpv_all_positions", {}, RunMode::Call,
        [](const Args&, CommandContext& c) { return player::app_player(c.events).mpv_positions(); }},
       // Updates.
-      {"download_update", {{"url", Text}, {"filePath", Text}}, RunMode::Task,
+      {"download_update", {{"url", Text}, {"filePath", Text}}, RunMode::Transfer,
        [](const Args& a, CommandContext& c) {
          return net::download_update(a.text("url"), a.text("filePath"), c.events);
        }},
       // Stream proxy: the HLS loader's fetches and the relay's address.
-      {"proxy_stream", {{"url", Text}, {"userAgent", OptText}, {"referer", OptText}}, RunMode::Task,
+      {"proxy_stream", {{"url", Text}, {"userAgent", OptText}, {"referer", OptText}}, RunMode::Transfer,
        [](const Args& a, CommandContext&) -> Outcome {
          auto bytes = proxy::proxy_stream(a.text("url"), fetch_options(a));
          if (!bytes) return fail(bytes.error());
          return Reply{std::move(bytes).value()};
        }},
-      {"proxy_hls_manifest", {{"url", Text}, {"userAgent", OptText}, {"referer", OptText}}, RunMode::Task,
+      {"proxy_hls_manifest", {{"url", Text}, {"userAgent", OptText}, {"referer", OptText}}, RunMode::Transfer,
        [](const Args& a, CommandContext&) -> Outcome {
          auto text = proxy::proxy_hls_manifest(a.text("url"), fetch_options(a));
          if (!text) return fail(text.error());
@@ -167,7 +176,7 @@ CommandTable app_command_table() {
       {"credential_get", {{"playlistId", Text}}, RunMode::Task, services::credential_get},
       {"credential_delete", {{"playlistId", Text}}, RunMode::Task, services::credential_delete},
       {"open_address", {{"address", Text}}, RunMode::Task, services::open_address},
-      {"run_program", {{"program", Text}, {"args", OptJson}}, RunMode::Task, services::run_program},
+      {"run_program", {{"program", Text}, {"args", OptJson}}, RunMode::Transfer, services::run_program},
       {"ask_question", {{"message", Text}, {"title", OptText}, {"kind", OptText}}, RunMode::Task,
        services::ask_question},
       {"notification_permission", {}, RunMode::Call, services::notification_permission},
@@ -194,6 +203,7 @@ CommandTable app_command_table() {
       {"window_is_always_on_top", {}, RunMode::Call, services::window_is_always_on_top},
       {"window_set_close_guard", {{"enabled", OptFlag}}, RunMode::Call, services::window_set_close_guard},
       {"window_close", {}, RunMode::Call, services::window_close},
+      {"window_keep_open", {}, RunMode::Call, services::window_keep_open},
       {"clipboard_read_text", {}, RunMode::Task, services::clipboard_read_text},
       {"clipboard_write_text", {{"text", Text}}, RunMode::Call, services::clipboard_write_text},
       {"schedule_reminder", {{"reminder", Json}}, RunMode::Call, services::schedule_reminder},

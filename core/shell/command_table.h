@@ -13,6 +13,7 @@
 
 namespace kestro {
 class TaskRuntime;
+class CallRegistry;
 }
 
 namespace kestro::shell {
@@ -22,7 +23,8 @@ struct ShellServices;
 
 enum class RunMode {
   Call,  // on the main thread, inside the call; must stay short
-  Task,  // on a worker of the task runtime; may block
+  Task,      // on a worker of the task runtime; short work that may block (SQL, files, dialogs)
+  Transfer,  // on a transfer worker: waits on a remote server (requests, downloads)
 };
 
 // What a command body may reach besides its arguments.
@@ -31,6 +33,7 @@ struct CommandContext {
   TaskRuntime* runtime = nullptr;
   Platform* platform = nullptr;  // main-thread services; absent in unit tests
   ShellServices* services = nullptr;  // SQL, files, credentials, autostart, reminders
+  CallRegistry* calls = nullptr;       // task calls the page may cancel; absent: none can be
 };
 
 using Handler = std::function<Outcome(const Args&, CommandContext&)>;

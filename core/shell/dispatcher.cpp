@@ -2,6 +2,9 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
+
+#include "core/common/cancel.h"
 
 namespace kestro::shell {
 namespace {
@@ -20,7 +23,8 @@ Outcome run_guarded(const CommandSpec& spec, const Args& args, CommandContext& c
 
 }  // namespace
 
-void Dispatcher::dispatch(std::string_view name, const nlohmann::json& args, Done done) {
+void Dispatcher::dispatch(std::string_view name, const nlohmann::json& args, Done done,
+                          const std::optional<std::string>& call_id) {
   const CommandSpec* spec = table_.find(name);
   if (spec == nullptr) {
     done(fail("command " + std::string(name) + " not found"));
@@ -36,9 +40,30 @@ void Dispatcher::dispatch(std::string_view name, const nlohmann::json& args, Don
     return;
   }
   auto owned_args = std::make_shared<Args>(std::move(decoded.value()));
-  runtime_.post_blocking([spec, owned_args, done = std::move(done), &context = context_] {
-    done(run_guarded(*spec, *owned_args, context));
-  });
+  CallRegistry* calls = call_id ? context_.calls : nullptr;
+  CancelFlag flag = calls != nullptr ? calls->begin(*call_id) : nullptr;
+  auto work = [spec, owned_args, done = std::move(done), &context = context_, calls, flag,
+               id = call_id.value_or("")] {
+    if (flag == nullptr) {
+      done(run_guarded(*spec, *owned_args, context));
+      return;
+    }
+    // Cancelled while it waited for a worker: it never starts.
+    std::optional<Outcome> outcome;
+    if (flag->load()) {
+      outcome = fail("command " + spec->name + " cancelled");
+    } else {
+      CancelScope scope(flag);
+      outcome = run_guarded(*spec, *owned_args, context);
+    }
+    calls->end(id, flag);
+    done(std::move(*outcome));
+  };
+  if (spec->mode == RunMode::Transfer) {
+    runtime_.post_transfer(std::move(work));
+  } else {
+    runtime_.post_blocking(std::move(work));
+  }
 }
 
 }  // namespace kestro::shell

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <nlohmann/json.hpp>
 #include <string_view>
 
@@ -21,7 +23,10 @@ class Dispatcher {
   Dispatcher(const CommandTable& table, TaskRuntime& runtime, CommandContext& context)
       : table_(table), runtime_(runtime), context_(context) {}
 
-  void dispatch(std::string_view name, const nlohmann::json& args, Done done);
+  // A task call with a `call_id` can be cancelled through the context's call
+  // registry until it ends.
+  void dispatch(std::string_view name, const nlohmann::json& args, Done done,
+                const std::optional<std::string>& call_id = std::nullopt);
 
  private:
   const CommandTable& table_;

@@ -108,9 +108,13 @@ class Platform {
   virtual void set_always_on_top(bool on_top) {}
   virtual bool is_always_on_top() const { return false; }
   // While the guard is on, the close button does not close the window but
-  // reports WindowEventKind::CloseRequested; close_window() then closes it.
+  // reports WindowEventKind::CloseRequested; close_window() then closes it,
+  // or keep_window_open() keeps it. A page that gives neither answer within
+  // kCloseAnswerTimeMs (hung, or busy for that long) does not keep the window
+  // open: it closes anyway.
   virtual void set_close_guard(bool on) {}
   virtual void close_window() {}
+  virtual void keep_window_open() {}
 
   // Main thread: system services. `done` runs later on the main thread.
   virtual void write_clipboard_text(const std::string& text) {}
@@ -127,6 +131,8 @@ class Platform {
   virtual void request_exit(int status) {}
   virtual int exit_status() const { return 0; }
 };
+
+inline constexpr int kCloseAnswerTimeMs = 2000;
 
 // The backend of the platform this program was built for.
 std::unique_ptr<Platform> make_platform();

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "core/common/c_callback.h"
 #include "core/shell/app_config.h"
 #include "core/shell/folders.h"
 #include "core/shell/linux/desktop_notifications.h"
@@ -70,8 +71,12 @@ class GtkPlatform final : public Platform {
   }
   void set_always_on_top(bool on_top) override;
   bool is_always_on_top() const override { return always_on_top_; }
-  void set_close_guard(bool on) override { close_guard_ = on; }
+  void set_close_guard(bool on) override {
+    close_guard_ = on;
+    if (!on) stop_close_timer();
+  }
   void close_window() override;
+  void keep_window_open() override { stop_close_timer(); }
 
   void write_clipboard_text(const std::string& text) override;
   void read_clipboard_text(std::function<void(std::optional<std::string>)> done) override;
@@ -91,6 +96,10 @@ class GtkPlatform final : public Platform {
   void report(const WindowEvent& event) {
     if (handlers_.on_window_event) handlers_.on_window_event(event);
   }
+  void stop_close_timer() {
+    if (close_timer_ != 0) g_source_remove(close_timer_);
+    close_timer_ = 0;
+  }
   int to_physical(int logical) const { return static_cast<int>(std::lround(logical * scale_factor())); }
 
   ShellHandlers handlers_;
@@ -102,6 +111,7 @@ class GtkPlatform final : public Platform {
   guint window_state_ = 0;         // GdkWindowState as last reported
   bool always_on_top_ = false;
   bool close_guard_ = false;
+  guint close_timer_ = 0;  // a close request the page has not answered yet
   int exit_status_ = 0;
   // Without a window manager that handles fullscreen, the window is placed
   // over its monitor by hand; this is the geometry to restore.
@@ -157,6 +167,7 @@ void GtkPlatform::connect_drops() {
   g_signal_connect(view_, "drag-data-received",
                    G_CALLBACK((+[](GtkWidget*, GdkDragContext*, gint x, gint y, GtkSelectionData* data, guint, guint,
                                   gpointer self) {
+                     shielded("reporting dropped files", [&] {
                      gchar** uris = gtk_selection_data_get_uris(data);
                      if (uris == nullptr) return;
                      nlohmann::json paths = nlohmann::json::array();
@@ -169,7 +180,10 @@ void GtkPlatform::connect_drops() {
                      g_strfreev(uris);
                      if (paths.empty()) return;
                      nlohmann::json payload{{"paths", paths}, {"position", {{"x", x}, {"y", y}}}};
-                     static_cast<GtkPlatform*>(self)->emit_to_page("drag-drop", payload.dump());
+                     // A file name need not be UTF-8.
+                     static_cast<GtkPlatform*>(self)->emit_to_page(
+                         "drag-drop", payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+                     });
                    })),
                    this);
 }
@@ -220,6 +234,7 @@ Status GtkPlatform::build(const ShellOptions& options, ShellHandlers handlers) {
 
   g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                      auto* platform = static_cast<GtkPlatform*>(self);
+                     platform->stop_close_timer();
                      platform->window_ = nullptr;
                      platform->view_ = nullptr;
                      if (platform->handlers_.on_window_destroyed) platform->handlers_.on_window_destroyed();
@@ -308,14 +323,25 @@ void GtkPlatform::connect_window_events() {
   // A page that loads afresh has registered no close handler yet: until it
   // does, the close button closes the window again.
   g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-                     if (event == WEBKIT_LOAD_STARTED) static_cast<GtkPlatform*>(self)->close_guard_ = false;
+                     if (event == WEBKIT_LOAD_STARTED) static_cast<GtkPlatform*>(self)->set_close_guard(false);
                    }),
                    this);
   // With the close guard on, the page decides: it hears the request and
-  // closes the window itself unless it keeps it open.
+  // closes the window itself unless it keeps it open. A page that does not
+  // answer in time cannot keep the window open.
   g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
                      auto* platform = static_cast<GtkPlatform*>(self);
                      if (!platform->close_guard_) return FALSE;
+                     if (platform->close_timer_ != 0) return TRUE;  // still waiting for the answer
+                     platform->close_timer_ = g_timeout_add(
+                         kCloseAnswerTimeMs,
+                         +[](gpointer p) -> gboolean {
+                           auto* unanswered = static_cast<GtkPlatform*>(p);
+                           unanswered->close_timer_ = 0;
+                           if (unanswered->window_ != nullptr) gtk_widget_destroy(unanswered->window_);
+                           return G_SOURCE_REMOVE;
+                         },
+                         platform);
                      platform->report({WindowEventKind::CloseRequested, {}, {}});
                      return TRUE;
                    }),

@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include "core/common/c_callback.h"
+
 namespace kestro::shell::linux_backend {
 
 void post_to_main(std::function<void()> work) {
@@ -9,7 +11,7 @@ void post_to_main(std::function<void()> work) {
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
+        shielded("main-thread work", [data] { (*static_cast<std::function<void()>*>(data))(); });
         return G_SOURCE_REMOVE;
       },
       heap, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });

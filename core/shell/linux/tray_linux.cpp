@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/common/c_callback.h"
 #include "core/shell/app_config.h"
 
 namespace kestro::shell::linux_backend {
@@ -49,14 +50,14 @@ Tray::Tray(const std::vector<TrayItem>& items, std::function<void(const TrayEven
     g_signal_connect(widget, "activate", G_CALLBACK(+[](GtkMenuItem* self, gpointer data) {
                        auto* state = static_cast<State*>(data);
                        const char* id = static_cast<const char*>(g_object_get_data(G_OBJECT(self), "kestro-id"));
-                       state->on_event(TrayEvent{TrayEventKind::MenuItem, id});
+                       shielded("a tray menu item", [&] { state->on_event(TrayEvent{TrayEventKind::MenuItem, id}); });
                      }),
                      state_);
     gtk_menu_shell_append(GTK_MENU_SHELL(state_->menu), widget);
   }
   state_->toggle_item = gtk_menu_item_new_with_label("");
   g_signal_connect(state_->toggle_item, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
-                     static_cast<State*>(data)->on_event(TrayEvent{TrayEventKind::LeftClick, {}});
+                     shielded("a tray click", [&] { static_cast<State*>(data)->on_event(TrayEvent{TrayEventKind::LeftClick, {}}); });
                    }),
                    state_);
   gtk_menu_shell_append(GTK_MENU_SHELL(state_->menu), state_->toggle_item);

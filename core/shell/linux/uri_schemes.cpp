@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/common/c_callback.h"
 #include "core/shell/app_config.h"
 #include "core/shell/content_policy.h"
 #include "core/shell/embedded_assets.h"
@@ -40,7 +41,7 @@ void finish(WebKitURISchemeRequest* request, int status, std::string_view conten
   g_object_unref(response);
 }
 
-void serve_app_file(WebKitURISchemeRequest* request, gpointer) {
+void serve_app_file_now(WebKitURISchemeRequest* request) {
   const std::string path = webkit_uri_scheme_request_get_path(request);
   auto asset = load_asset(path);
   // Client-side routes ("/live-tv") answer with the entry page.
@@ -97,8 +98,9 @@ bool keep_reading(IpcCall* pending, gssize got) {
 }
 
 void read_next_piece(IpcCall* pending);
+void on_piece_read(GObject* stream, GAsyncResult* result, gpointer user_data);
 
-void on_piece_read(GObject* stream, GAsyncResult* result, gpointer user_data) {
+void on_piece_read_now(GObject* stream, GAsyncResult* result, gpointer user_data) {
   auto* pending = static_cast<IpcCall*>(user_data);
   const gssize got = g_input_stream_read_finish(G_INPUT_STREAM(stream), result, nullptr);
   if (keep_reading(pending, got)) {
@@ -119,7 +121,7 @@ void read_next_piece(IpcCall* pending) {
                             on_piece_read, pending);
 }
 
-void serve_ipc_call(WebKitURISchemeRequest* request, gpointer user_data) {
+void serve_ipc_call_now(WebKitURISchemeRequest* request, gpointer user_data) {
   auto* pending = new IpcCall;
   pending->request = request;
   pending->handler = static_cast<const CommandHandler*>(user_data);
@@ -132,6 +134,7 @@ void serve_ipc_call(WebKitURISchemeRequest* request, gpointer user_data) {
       g_free(decoded);
     }
   }
+  if (const char* uri = webkit_uri_scheme_request_get_uri(request)) call.call_id = call_id_of(uri);
   if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
     if (const char* origin = soup_message_headers_get_one(headers, "Origin")) call.origin = origin;
   }
@@ -158,6 +161,19 @@ void serve_ipc_call(WebKitURISchemeRequest* request, gpointer user_data) {
       return;
     }
   }
+}
+
+// WebKit and GIO call these from C.
+void serve_app_file(WebKitURISchemeRequest* request, gpointer) {
+  shielded("serving an interface file", [&] { serve_app_file_now(request); });
+}
+
+void serve_ipc_call(WebKitURISchemeRequest* request, gpointer user_data) {
+  shielded("a bridge call", [&] { serve_ipc_call_now(request, user_data); });
+}
+
+void on_piece_read(GObject* stream, GAsyncResult* result, gpointer user_data) {
+  shielded("reading a bridge call", [&] { on_piece_read_now(stream, result, user_data); });
 }
 
 }  // namespace

@@ -385,6 +385,12 @@ Outcome window_close(const Args&, CommandContext& c) {
   return null_value();
 }
 
+Outcome window_keep_open(const Args&, CommandContext& c) {
+  KESTRO_NEED(p, window_platform(c));
+  p.keep_window_open();
+  return null_value();
+}
+
 // ---- clipboard
 
 Outcome clipboard_read_text(const Args&, CommandContext& c) {

@@ -75,6 +75,7 @@ Outcome window_set_always_on_top(const Args& a, CommandContext& c);
 Outcome window_is_always_on_top(const Args& a, CommandContext& c);
 Outcome window_set_close_guard(const Args& a, CommandContext& c);
 Outcome window_close(const Args& a, CommandContext& c);
+Outcome window_keep_open(const Args& a, CommandContext& c);
 
 // Clipboard text.
 Outcome clipboard_read_text(const Args& a, CommandContext& c);  // task: the owner may be another program

@@ -4,8 +4,11 @@
 #include <stdlib.h>
 
 #include <map>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
+#include "core/common/text.h"
 #include "core/net/proxy_env.h"
 #include "tests/fake_panel/fake_panel.h"
 
@@ -135,6 +138,40 @@ TEST_F(HttpClientTest, SpeaksOnlyHttpAndHttpsAlsoAcrossRedirects) {
   EXPECT_FALSE(is_http_url("httpx://example.com/a"));
 }
 
+TEST(RequestAddress, EncodesWhatBrowsersEncodeAndRefusesControlCharacters) {
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {"http://h/logos/Sky News.png", "http://h/logos/Sky%20News.png"},
+      {"http://h/movie/u/p/The Matrix (1999).mkv", "http://h/movie/u/p/The%20Matrix%20(1999).mkv"},
+      {"http://h/a b?q=c d#e f", "http://h/a%20b?q=c%20d#e%20f"},
+      {"http://h/\"<>`{}|\\^", "http://h/%22%3C%3E%60%7B%7D%7C%5C%5E"},
+      {"http://h/Caf\xC3\xA9.png", "http://h/Caf%C3%A9.png"},
+      {"  http://h/x.ts ", "http://h/x.ts"},                      // blanks around are dropped
+      {"http://h/already%20encoded?a=%2F&b=1", "http://h/already%20encoded?a=%2F&b=1"},  // unchanged
+      {"http://user:p w@h:8080", "http://user:p w@h:8080"},       // the host part is left alone
+      {"http://h/a\r\nX-Injected: 1", std::nullopt},
+      {"http://h/a\tb", std::nullopt},
+      {std::string("http://h/a\0b", 11), std::nullopt},
+      {"http://h/a\x7F", std::nullopt},
+  };
+  for (const auto& [given, expected] : cases) EXPECT_EQ(encode_request_address(given), expected) << given;
+}
+
+TEST_F(HttpClientTest, AddressesWithSpacesAreSentEncoded) {
+  auto response = get(Profile::Xtream, panel->url("/text/hello?logo=Sky News.png"));
+  ASSERT_TRUE(response.ok()) << response.error();
+  EXPECT_EQ(panel->requests()[0]["request_line"], "GET /text/hello?logo=Sky%20News.png HTTP/1.1");
+  // A Location with a space is followed the same way.
+  panel->reset();
+  response = get(Profile::Xtream, panel->url("/redirect-to/%2Ftext%2Fhello%3Fa%3Db%2520c"));
+  ASSERT_TRUE(response.ok()) << response.error();
+  EXPECT_EQ(panel->requests()[1]["request_line"], "GET /text/hello?a=b%20c HTTP/1.1");
+
+  auto refused = get(Profile::Xtream, panel->url("/text/hello\r\nX-Injected: 1"));
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "invalid address: it contains line breaks or other control characters");
+  EXPECT_EQ(panel->requests().size(), 2u);
+}
+
 TEST_F(HttpClientTest, SelfSignedCertificateIsATransportError) {
   auto response = get(Profile::Xtream, panel->tls_url("/text/hello"));
   ASSERT_FALSE(response.ok());
@@ -178,6 +215,35 @@ TEST_F(HttpClientTest, TotalTimeLimitEndsAStalledBody) {
   auto response = client->get(Request{.url = panel->url("/stall/bytes/100"), .total_timeout = 300ms});
   ASSERT_FALSE(response.ok());
   EXPECT_NE(response.error().find("timed out"), std::string::npos) << response.error();
+}
+
+TEST_F(HttpClientTest, StallLimitEndsATransferThatStopsSending) {
+  // The commands' profiles have no total limit or a long one; a server that
+  // sends its head and then nothing must still let the call end.
+  for (Profile profile : {Profile::Xtream, Profile::XtreamList, Profile::Download, Profile::Fetch}) {
+    EXPECT_EQ(settings_of(profile).stall_timeout, 60s);
+  }
+  EXPECT_EQ(settings_of(Profile::SharedRelay).stall_timeout, std::nullopt);
+  auto client = HttpClient::create(Profile::Xtream).value();
+  const auto start = std::chrono::steady_clock::now();
+  auto response = client->get(Request{.url = panel->url("/stall/bytes/100"), .stall_timeout = 1s});
+  ASSERT_FALSE(response.ok());
+  EXPECT_NE(response.error().find("too slow"), std::string::npos) << response.error();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+}
+
+TEST_F(HttpClientTest, AThrowingConsumerEndsTheTransferWithItsReason) {
+  auto client = HttpClient::create(Profile::Download).value();
+  StreamCallbacks throws_on_head{[](const ResponseHead&) -> bool { throw std::bad_alloc(); }, nullptr};
+  auto head = client->stream(Request{.url = panel->url("/bytes/1000")}, throws_on_head);
+  ASSERT_FALSE(head.ok());
+  EXPECT_EQ(head.error(), "out of memory");
+  StreamCallbacks throws_on_chunk{nullptr, [](std::string_view) -> bool { throw std::length_error("too long"); }};
+  head = client->stream(Request{.url = panel->url("/bytes/1000")}, throws_on_chunk);
+  ASSERT_FALSE(head.ok());
+  EXPECT_EQ(head.error(), "too long");
+  // The handle goes back to the pool in order.
+  EXPECT_TRUE(client->get(Request{.url = panel->url("/bytes/1000")}).ok());
 }
 
 TEST_F(HttpClientTest, SharedClientServesManyThreadsAtOnce) {

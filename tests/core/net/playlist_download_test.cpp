@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <zlib.h>
 
 #include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -70,9 +74,39 @@ TEST(CurlArguments, AreTheBrowserIdentityAndTheAddressAsData) {
       "curl", "-L", "-s", "--compressed", "--user-agent",
       "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 Safari/537.36",
       "--header", "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8", "--header",
-      "Accept-Language: en-US,en;q=0.9", "--max-time", "120", "--fail", "--proto", "=http,https", "--proto-redir",
+      "Accept-Language: en-US,en;q=0.9", "--max-time", "120", "--speed-limit", "1", "--speed-time", "60", "--fail", "--proto", "=http,https", "--proto-redir",
       "=http,https", "--globoff", "--url", "-o/tmp/x"};
   EXPECT_EQ(args, expected);
+}
+
+// One gzip member holding `text`.
+std::string gzip_member(std::string_view text) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(compressBound(static_cast<uLong>(text.size())) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+TEST(TextCodec, GunzipsEveryMemberAndIgnoresWhatFollowsTheLast) {
+  const std::string one = gzip_member("#EXTM3U\n#EXTINF:-1,One\nhttp://h/1\n");
+  const std::string two = gzip_member("#EXTINF:-1,Two\nhttp://h/2\n");
+  const std::string both = "#EXTM3U\n#EXTINF:-1,One\nhttp://h/1\n#EXTINF:-1,Two\nhttp://h/2\n";
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {one + two, both},                                            // two members, as `cat a.gz b.gz`
+      {one + std::string(4096, '\0'), "#EXTM3U\n#EXTINF:-1,One\nhttp://h/1\n"},  // zero padding
+      {one + two + std::string(512, '\0'), both},
+      {one + "trailing junk", "#EXTM3U\n#EXTINF:-1,One\nhttp://h/1\n"},
+      {one.substr(0, one.size() - 4), std::nullopt},               // cut short
+      {one + two.substr(0, 12), std::nullopt},                      // second member cut short
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(gunzip(cases[i].first), cases[i].second) << "case " << i;
 }
 
 TEST(TextCodec, ReplacesInvalidUtf8AndGunzips) {
@@ -121,6 +155,25 @@ TEST_F(PlaylistTest, FetchPlaylistDecodesGzAndTextWithEitherMethod) {
     }
   }
   setenv("PATH", original.c_str(), 1);
+}
+
+TEST_F(PlaylistTest, AddressesWithSpacesWorkWithEitherMethod) {
+  const char* saved_path = getenv("PATH");
+  const std::string original = saved_path ? saved_path : "";
+  for (bool with_curl : {true, false}) {
+    setenv("PATH", with_curl ? original.c_str() : "/nonexistent", 1);
+    panel->reset();
+    auto answer = harness.call("fetch_playlist", {{"url", panel->url("/text/hello?logo=Sky News.png")}});
+    ASSERT_TRUE(answer.ok) << answer.error;
+    const auto seen = panel->requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0]["request_line"], "GET /text/hello?logo=Sky%20News.png HTTP/1.1") << with_curl;
+  }
+  setenv("PATH", original.c_str(), 1);
+  auto refused = harness.call("fetch_playlist", {{"url", panel->url("/text/hello\nX: 1")}});
+  EXPECT_EQ(refused.error,
+            "All download methods failed. Last error: invalid address: it contains line breaks or other control "
+            "characters");
 }
 
 TEST_F(PlaylistTest, NotFoundTextsOfBothCommands) {
@@ -210,6 +263,26 @@ TEST_F(PlaylistTest, ProgressEventsAtMostEveryHalfSecond) {
     EXPECT_EQ(text.substr(text.size() - 3), " MB") << text;
   }
   EXPECT_EQ(progress_downloading(1572864), "Downloading... 1.50 MB");
+}
+
+TEST(ProgressText, IsTheSameUnderACommaLocale) {
+  // GTK sets the process locale from the environment at start; a German one
+  // writes decimals with a comma. Made here with localedef, as a machine may
+  // have no compiled locales at all.
+  const fs::path dir = fs::temp_directory_path() / ("kestro_locale_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string make = "localedef -i de_DE -f UTF-8 " + (dir / "de_DE.UTF-8").string() + " 2>/dev/null";
+  ASSERT_EQ(std::system(make.c_str()), 0) << "localedef could not build de_DE.UTF-8";
+  setenv("LOCPATH", dir.c_str(), 1);
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+  char printed[16];
+  std::snprintf(printed, sizeof printed, "%.2f", 1.5);
+  EXPECT_STREQ(printed, "1,50");  // the locale took
+  EXPECT_EQ(progress_downloading(1572864), "Downloading... 1.50 MB");
+  EXPECT_EQ(progress_complete(3145728), "Download Complete. 3.00 MB. processing...");
+  std::setlocale(LC_ALL, "C");
+  unsetenv("LOCPATH");
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/net/epg_regroup.h"
+#include "core/net/json_check.h"
 #include "core/net/xtream_request.h"
 #include "tests/core/net/command_harness.h"
 #include "tests/fake_panel/fake_panel.h"
@@ -59,6 +60,13 @@ TEST_F(XtreamCommandTest, EachCommandSendsItsAddressAndUserAgent) {
       {"get_series_info", {{"seriesId", "15120"}}, "&action=get_series_info&series_id=15120", xtream},
       {"get_epg", {{"streamId", "1"}}, "&action=get_short_epg&stream_id=1&limit=2", xtream},
       {"get_epg", {{"streamId", "1"}, {"limit", 7}}, "&action=get_short_epg&stream_id=1&limit=7", xtream},
+      // Ids are the panel's text: reserved characters stay inside their value.
+      {"get_live_streams", {{"categoryId", "1&x=2 3/4"}}, "&action=get_live_streams&category_id=1%26x%3D2%203%2F4",
+       xtream},
+      {"get_vod_streams", {{"categoryId", "a&b"}}, "&action=get_vod_streams&category_id=a%26b", smarters},
+      {"get_series", {{"categoryId", "#2?"}}, "&action=get_series&category_id=%232%3F", smarters},
+      {"get_series_info", {{"seriesId", "7&a b"}}, "&action=get_series_info&series_id=7%26a%20b", xtream},
+      {"get_epg", {{"streamId", "9&limit=99"}}, "&action=get_short_epg&stream_id=9%26limit%3D99&limit=2", xtream},
   };
   for (const auto& c : cases) {
     panel->reset();
@@ -176,6 +184,39 @@ TEST_F(XtreamCommandTest, ShortGuideKeepsOneListingPerProgramme) {
   const auto& listings = answer.value["epg_listings"];
   ASSERT_EQ(listings.size(), 4u);  // the panel sent 16: each programme in four languages
   for (const auto& l : listings) EXPECT_EQ(l["lang"], "EN");
+}
+
+TEST(JsonCheck, AcceptsAnyValidJsonWhateverTheSizeOfItsNumbers) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {R"([{"stream_id": 123456789012345678901234567890, "added": "1"}])", true},  // beyond 64 bits
+      {R"({"rating": 1e400, "low": -2.5E-400})", true},                           // beyond a double
+      {"-184467440737095516160", true},
+      {R"([1, 2.0, -0, "x\u00e9\n", true, false, null, {}, [], {"a": [{"b": {}}]}])", true},
+      {R"({"id": 99999999999999999999999,})", false},  // a trailing comma is still wrong
+      {"[1e400", false},
+      {"[01234567890123456789012]", false},  // leading zero
+      {"[1e]", false},
+      {"123456789012345678901234567890 1", false},
+      {R"({"a" 1e400})", false},
+      {"[\"\x01\", 1e400]", false},  // a raw control character in a string
+      {"", false},
+  };
+  for (const auto& [text, valid] : cases) {
+    std::string copy = text;
+    EXPECT_EQ(check_json(copy).ok(), valid) << text;
+  }
+  // Deep nesting is checked without recursion.
+  std::string deep = std::string(100000, '[') + "1e400" + std::string(100000, ']');
+  EXPECT_TRUE(is_json_grammar(deep));
+  EXPECT_FALSE(is_json_grammar(deep + "]"));
+}
+
+TEST(XtreamAnswer, ReservesNoMoreThanItCanTrust) {
+  EXPECT_EQ(answer_reservation(std::nullopt), 0u);
+  EXPECT_EQ(answer_reservation(-5), 0u);
+  EXPECT_EQ(answer_reservation(1000), 1000u + json_padding());
+  EXPECT_EQ(answer_reservation(std::int64_t{4} << 30), (std::size_t{64} << 20) + json_padding());
+  EXPECT_EQ(answer_reservation(INT64_MAX), (std::size_t{64} << 20) + json_padding());
 }
 
 TEST(RegroupShortEpg, ChoosesEnglishThenNoLanguageThenTheFirst) {

@@ -161,6 +161,13 @@ TEST(MpvArguments, HeaderValuesStayOneField) {
   const auto args = mpv_arguments(o, "/tmp/s", std::nullopt);
   EXPECT_TRUE(contains(args, "--user-agent=Agent, v2X-Injected: 1"));
   EXPECT_TRUE(contains(args, R"(--http-header-fields=User-Agent: Agent\, v2X-Injected: 1,Referer: http://a/b\,c)"));
+
+  // A backslash is mpv's escape character: unescaped at the end of the user
+  // agent it would swallow the comma before "Referer" and merge the headers.
+  o.user_agent = R"(Agent\)";
+  o.referer = R"(http://a/b\c)";
+  EXPECT_TRUE(contains(mpv_arguments(o, "/tmp/s", std::nullopt),
+                       R"(--http-header-fields=User-Agent: Agent\\,Referer: http://a/b\\c)"));
 }
 
 TEST(VlcArguments, DefaultsAndEveryOptionInOrder) {

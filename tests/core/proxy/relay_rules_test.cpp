@@ -177,8 +177,9 @@ TEST(RelayPlan, AnswersWithoutUpstream) {
       {"preflight, other method", "OPTIONS", ok + "x", "PUT", {}, 403, ""},
       {"preflight, other header", "OPTIONS", ok + "x", "GET", "Range, X-Custom", 403, ""},
       {"CR LF", "GET", ok + "http%3A%2F%2Fh%2Fa%0D%0AX-Injected%3A%201", {}, {}, 400,
-       "Invalid url parameter: spaces or control characters"},
-      {"space", "GET", ok + "http%3A%2F%2Fh%2Fa%20b", {}, {}, 400, "Invalid url parameter: spaces or control characters"},
+       "Invalid url parameter: control characters"},
+      {"tab", "GET", ok + "http%3A%2F%2Fh%2Fa%09b", {}, {}, 400, "Invalid url parameter: control characters"},
+      {"space", "GET", ok + "http%3A%2F%2Fh%2FSky%20News.png", {}, {}, 0, ""},
       {"user agent with CR LF", "GET", ok + "http%3A%2F%2Fh%2Fa&userAgent=VLC%0D%0AX-Injected%3A%201", {}, {}, 400,
        "Invalid user agent: control characters are not allowed"},
       {"referer with a control character", "GET", ok + "http%3A%2F%2Fh%2Fa&referer=http%3A%2F%2Fr%2F%00", {}, {}, 400,
@@ -213,6 +214,16 @@ TEST(RelayPlan, AnswersWithoutUpstream) {
     EXPECT_EQ(answer->status, c.status) << c.name;
     EXPECT_EQ(answer->body, c.body) << c.name;
   }
+}
+
+TEST(RelayPlan, SpacesGoUpstreamEncoded) {
+  IncomingRequest request;
+  request.method = "GET";
+  request.target = "/stream?token=t&url=http%3A%2F%2Fh%2Fmovie%2FThe%2520Matrix%20(1999).mkv";
+  const auto decision = plan_request(request, RelayGuard{"t", 41000});
+  const auto* plan = std::get_if<RelayPlan>(&decision);
+  ASSERT_NE(plan, nullptr);
+  EXPECT_EQ(plan->url, "http://h/movie/The%20Matrix%20(1999).mkv");
 }
 
 TEST(RelayPlan, RelayPlanCarriesRangeHeadAndOrigin) {

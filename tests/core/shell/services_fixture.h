@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/common/cancel.h"
 #include "core/common/task_runtime.h"
 #include "core/shell/command_table.h"
 #include "core/shell/dispatcher.h"
@@ -74,7 +75,8 @@ class ServicesTest : public ::testing::Test {
   RecordingEvents events;
   TaskRuntime runtime{8, 1};
   ShellServices services;
-  CommandContext context{events, &runtime, nullptr, &services};
+  CallRegistry calls;
+  CommandContext context{events, &runtime, nullptr, &services, &calls};
   CommandTable table = app_command_table();
   Dispatcher dispatcher{table, runtime, context};
 };

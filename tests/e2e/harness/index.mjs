@@ -9,7 +9,7 @@
 //   await app.run("return document.title");         // script in the page
 //   await app.screenshot("greeting");               // tests/e2e/artifacts/greeting.png
 //   await app.stop();
-import { spawn, execFile } from "node:child_process";
+import { spawn, spawnSync, execFile } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
@@ -234,6 +234,30 @@ class App {
     const file = join(artifactsDir, `${name}.png`);
     await promisify(execFile)("import", ["-window", "root", file], { env: { ...process.env, DISPLAY: this.display } });
     return file;
+  }
+
+  /**
+   * Presses the window's close button (what a window manager sends for it).
+   * With `waitMs`, resolves with the milliseconds until the window was gone,
+   * or null when it is still open after that long.
+   */
+  async pressClose({ waitMs } = {}) {
+    const result = this._xWindow(["close", "KestroIPT", ...(waitMs ? [String(waitMs)] : [])]);
+    if (!waitMs) return undefined;
+    return result.status === 0 ? Number(String(result.stdout).trim()) : null;
+  }
+
+  /** True while the main window exists on the display. */
+  async windowOpen() {
+    return this._xWindow(["exists", "KestroIPT"]).status === 0;
+  }
+
+  _xWindow(args) {
+    const result = spawnSync("python3", [join(here, "x_window.py"), ...args], {
+      env: { ...process.env, DISPLAY: this.display },
+    });
+    if (result.status === 2 || result.status === null) throw new Error(`x_window.py ${args[0]}: no display`);
+    return result;
   }
 
   /** Ends the session and everything the harness started. */

@@ -30,6 +30,33 @@ describe("bridge client", () => {
     await expect(invoke("plugin:sql|load", { db: "sqlite:x.db" })).resolves.toBe("sqlite:x.db");
   });
 
+  it("cancels a call in the core when its signal aborts", async () => {
+    let release: (value: unknown) => void = () => {};
+    bridge = installFakeBridge({
+      get_live_streams: () => new Promise((resolve) => (release = resolve)),
+      cancel_call: () => null,
+    });
+    const giveUp = new AbortController();
+    const pending = invoke("get_live_streams", { server: "s" }, { signal: giveUp.signal });
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    giveUp.abort();
+    await expect(pending).rejects.toBe("command get_live_streams cancelled");
+    const [call, cancel] = bridge.calls;
+    expect(call).toMatchObject({ name: "get_live_streams", args: { server: "s" } });
+    expect(call.callId).toMatch(/^[a-z0-9]+-\d+$/);
+    expect(cancel).toEqual({ name: "cancel_call", args: { id: call.callId } });
+    release([]);
+
+    // A call that ends first is not cancelled afterwards; an aborted signal sends nothing.
+    const later = new AbortController();
+    await expect(invoke("cancel_call", { id: "x" }, { signal: later.signal })).resolves.toBeNull();
+    later.abort();
+    await expect(invoke("get_live_streams", {}, { signal: later.signal })).rejects.toBe(
+      "command get_live_streams cancelled",
+    );
+    expect(bridge.calls.map((c) => c.name)).toEqual(["get_live_streams", "cancel_call", "cancel_call"]);
+  });
+
   it("delivers events to listeners until they unlisten", () => {
     bridge = installFakeBridge({});
     expect(isInShell()).toBe(true);

@@ -1,10 +1,24 @@
-/** Races the work against a timer; on expiry fails with the given message. The work itself is not cancelled. */
-export function withTimeLimit<T>(work: Promise<T>, ms: number, message: string): Promise<T> {
+/**
+ * Races the work against a timer; on expiry fails with the given message.
+ * Work given as a function gets a signal that aborts on expiry, so it can
+ * give up too (a core command then cancels its transfer); a bare promise
+ * runs on.
+ */
+export function withTimeLimit<T>(
+  work: Promise<T> | ((signal: AbortSignal) => Promise<T>),
+  ms: number,
+  message: string,
+): Promise<T> {
+  const expiry = new AbortController();
   let timer: ReturnType<typeof setTimeout> | undefined;
   const limit = new Promise<never>((_, reject) => {
-    timer = setTimeout(() => reject(new Error(message)), ms);
+    timer = setTimeout(() => {
+      reject(new Error(message));
+      expiry.abort();
+    }, ms);
   });
-  return Promise.race([work, limit]).finally(() => clearTimeout(timer));
+  const running = typeof work === "function" ? work(expiry.signal) : work;
+  return Promise.race([running, limit]).finally(() => clearTimeout(timer));
 }
 
 export function errorText(error: unknown): string {

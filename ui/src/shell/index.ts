@@ -141,7 +141,8 @@ async function onCloseRequest(): Promise<void> {
       console.error("[Window] close handler failed:", error);
     }
   }
-  if (!prevented) await invoke<null>("window_close");
+  // The core closes the window anyway when neither answer comes in time.
+  await invoke<null>(prevented ? "window_keep_open" : "window_close");
 }
 
 /** The application's main window. Geometry answers are in physical pixels. */

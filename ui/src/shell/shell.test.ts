@@ -39,19 +39,24 @@ describe("shell services", () => {
   });
 
   it("closes the window after a close request unless a handler prevents it", async () => {
-    bridge = installFakeBridge({ window_set_close_guard: () => null, window_close: () => null });
+    bridge = installFakeBridge({
+      window_set_close_guard: () => null,
+      window_close: () => null,
+      window_keep_open: () => null,
+    });
     let keepOpen = true;
     const stop = await appWindow.onCloseRequested((event) => {
       if (keepOpen) event.preventDefault();
     });
     bridge.emit("window-close-requested", null);
     await flush();
-    expect(bridge.calls.map((c) => c.name)).toEqual(["window_set_close_guard"]);
+    // Kept open: the core is told, or it would close the window after its wait.
+    expect(bridge.calls.map((c) => c.name)).toEqual(["window_set_close_guard", "window_keep_open"]);
 
     keepOpen = false;
     bridge.emit("window-close-requested", null);
     await flush();
-    expect(bridge.calls.map((c) => c.name)).toEqual(["window_set_close_guard", "window_close"]);
+    expect(bridge.calls.map((c) => c.name)).toEqual(["window_set_close_guard", "window_keep_open", "window_close"]);
 
     stop();
     await flush();

@@ -11,7 +11,8 @@ export class CommandFailure {
 }
 
 export interface FakeBridge {
-  calls: { name: string; args: Record<string, unknown> }[];
+  /** `callId`: the id of a call made with an abort signal (see invoke). */
+  calls: { name: string; args: Record<string, unknown>; callId?: string }[];
   emit(name: string, payload: unknown): void;
   restore(): void;
 }
@@ -36,9 +37,11 @@ export function installFakeBridge(handlers: Record<string, CommandHandler>): Fak
   const fakeFetch = vi.fn(async (input: RequestInfo | URL, init?: RequestInit) => {
     const url = String(input);
     if (!url.startsWith("ipc://localhost/")) return realFetch(input, init);
-    const name = decodeURIComponent(url.slice("ipc://localhost/".length));
+    const [path, query] = url.slice("ipc://localhost/".length).split("?");
+    const name = decodeURIComponent(path);
     const args = JSON.parse(String(init?.body ?? "{}")) as Record<string, unknown>;
-    calls.push({ name, args });
+    const callId = new URLSearchParams(query ?? "").get("call");
+    calls.push(callId ? { name, args, callId } : { name, args });
     const handler = handlers[name];
     if (!handler) return new Response(`command ${name} not found`, { status: 500 });
     try {

@@ -7,17 +7,18 @@ import { maskPassword } from "./xtream-urls";
 
 const LIST_ACTIONS = ["get_live_streams", "get_vod_streams", "get_series"];
 
-export async function fetchText(url: string): Promise<string> {
-  if (isInShell()) return invoke<string>("fetch_playlist", { url });
-  const response = await fetch(url);
+/** `signal` gives up on the request (in the core too). */
+export async function fetchText(url: string, signal?: AbortSignal): Promise<string> {
+  if (isInShell()) return invoke<string>("fetch_playlist", { url }, { signal });
+  const response = await fetch(url, { signal });
   if (!response.ok) throw new Error(`HTTP error! status: ${response.status}`);
   return response.text();
 }
 
-export async function fetchJson<T = unknown>(url: string, password?: string): Promise<T> {
+export async function fetchJson<T = unknown>(url: string, password?: string, signal?: AbortSignal): Promise<T> {
   let text: string;
   try {
-    text = await fetchText(url);
+    text = await fetchText(url, signal);
   } catch (error) {
     console.error("[XtreamAPI] Request failed:", maskPassword(url, password), maskPassword(errorText(error), password));
     throw asError(error);

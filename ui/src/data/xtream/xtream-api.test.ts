@@ -32,7 +32,7 @@ describe("Xtream client", () => {
     await expect(api.getLiveStreams()).resolves.toEqual(channels);
     await expect(api.getVodStreams(7)).resolves.toEqual([{ stream_id: 1 }, { stream_id: 2 }]);
     expect(bridge.calls).toEqual([
-      { name: "get_live_streams", args: { ...ACCOUNT, categoryId: null } },
+      { name: "get_live_streams", args: { ...ACCOUNT, categoryId: null }, callId: expect.any(String) },
       { name: "get_vod_streams", args: { ...ACCOUNT, categoryId: "7" } },
     ]);
   });
@@ -73,7 +73,11 @@ describe("Xtream client", () => {
 
   it("gives up a slow live list after 30 seconds without the fallback, naming the category", async () => {
     vi.useFakeTimers();
-    bridge = installFakeBridge({ get_live_streams: () => new Promise(() => {}), get_live_categories: () => new Promise(() => {}) });
+    bridge = installFakeBridge({
+      get_live_streams: () => new Promise(() => {}),
+      get_live_categories: () => new Promise(() => {}),
+      cancel_call: () => null,
+    });
     const api = client();
     const streams = expect(api.getLiveStreams("42")).rejects.toThrow(
       "Failed to fetch channels for category 42: request timed out after 30 seconds",
@@ -85,6 +89,11 @@ describe("Xtream client", () => {
     await vi.advanceTimersByTimeAsync(30_000);
     await Promise.all([streams, all, categories]);
     expect(bridge.calls.some((c) => c.name === "fetch_playlist")).toBe(false);
+    // The core is told to give up too, so the calls do not hold its workers.
+    const given = bridge.calls.filter((c) => c.name !== "cancel_call").map((c) => c.callId);
+    const cancelled = bridge.calls.filter((c) => c.name === "cancel_call").map((c) => c.args.id);
+    expect(given).toHaveLength(3);
+    expect(new Set(cancelled)).toEqual(new Set(given));
   });
 
   it("puts the fallback under its own 30-second limit", async () => {
@@ -93,12 +102,15 @@ describe("Xtream client", () => {
     bridge = installFakeBridge({
       get_live_categories: () => new CommandFailure("Failed to fetch categories: refused"),
       fetch_playlist: () => new Promise(() => {}),
+      cancel_call: () => null,
     });
     const outcome = expect(client().getLiveCategories()).rejects.toThrow(
       "Failed to fetch categories: request timed out after 30 seconds",
     );
     await vi.advanceTimersByTimeAsync(30_000);
     await outcome;
+    const fallback = bridge.calls.find((c) => c.name === "fetch_playlist");
+    expect(bridge.calls.at(-1)).toEqual({ name: "cancel_call", args: { id: fallback?.callId } });
   });
 
   it("needs credentials except to set them or authenticate", async () => {

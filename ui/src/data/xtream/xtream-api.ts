@@ -60,14 +60,18 @@ export class XtreamClient {
     limit?: { ms: number; message: string },
   ): Promise<T> {
     const c = this.require();
-    const bounded = <R>(work: Promise<R>) => (limit ? withTimeLimit(work, limit.ms, limit.message) : work);
+    // A call the time limit gives up on is cancelled in the core as well.
+    const bounded = <R>(work: (signal?: AbortSignal) => Promise<R>) =>
+      limit ? withTimeLimit(work, limit.ms, limit.message) : work();
     try {
-      return await bounded(invoke<T>(command, { server: c.server, username: c.username, password: c.password, ...extra }));
+      return await bounded((signal) =>
+        invoke<T>(command, { server: c.server, username: c.username, password: c.password, ...extra }, { signal }),
+      );
     } catch (error) {
       const text = errorText(error);
       if (limit && text.includes("timed out")) throw asError(error);
       console.warn(`[XtreamAPI] ${command} failed, trying a direct request:`, this.mask(text));
-      return bounded(fetchJson<T>(playerApiUrl(c, action), c.password));
+      return bounded((signal) => fetchJson<T>(playerApiUrl(c, action), c.password, signal));
     }
   }
 
