@@ -39,8 +39,23 @@ TEST_F(WorkerPoolsTest, StalledTransfersNeverHoldUpShortCommandsAndCanBeCancelle
   // playlist download from the same, all in flight.
   const json account{{"server", panel.url("/stall")}, {"username", "testuser"}, {"password", "testpass"}};
   std::vector<std::future<Outcome>> stalled;
-  for (int i = 0; i < 40; ++i) stalled.push_back(start("get_live_streams", account, "live-" + std::to_string(i)));
+  std::vector<std::string> ids;
+  for (int i = 0; i < 40; ++i) ids.push_back("live-" + std::to_string(i));
+  ids.push_back("playlist");
+  for (int i = 0; i < 40; ++i) stalled.push_back(start("get_live_streams", account, ids[i]));
   stalled.push_back(start("fetch_playlist", {{"url", panel.url("/stall/m3u/small.m3u")}}, "playlist"));
+  // Whatever fails below, no call outlives the test's services.
+  struct EndAll {
+    CallRegistry& registry;
+    std::vector<std::string>& ids;
+    std::vector<std::future<Outcome>>& calls;
+    ~EndAll() {
+      for (const auto& id : ids) registry.cancel(id);
+      for (auto& call : calls) {
+        if (call.valid()) call.wait_for(10s);
+      }
+    }
+  } end_all{calls, ids, stalled};
   const auto deadline = std::chrono::steady_clock::now() + 20s;
   while (panel.requests().size() < 41 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(50ms);
   ASSERT_EQ(panel.requests().size(), 41u);
@@ -55,8 +70,7 @@ TEST_F(WorkerPoolsTest, StalledTransfersNeverHoldUpShortCommandsAndCanBeCancelle
 
   // The page gives up on every one: each call ends at once with its reason.
   EXPECT_EQ(calls.in_flight(), 41u);
-  for (int i = 0; i < 40; ++i) ok("cancel_call", {{"id", "live-" + std::to_string(i)}});
-  ok("cancel_call", {{"id", "playlist"}});
+  for (const auto& id : ids) ok("cancel_call", {{"id", id}});
   ok("cancel_call", {{"id", "no-such-call"}});  // ended or unknown: nothing to do
   for (std::size_t i = 0; i < stalled.size(); ++i) {
     ASSERT_EQ(stalled[i].wait_for(5s), std::future_status::ready) << "call " << i << " still running";
