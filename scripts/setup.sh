@@ -20,7 +20,7 @@ if ((${#missing[@]})); then
 fi
 
 # npm ci only when the lock file changed since the last install.
-for dir in ui tests/e2e; do
+for dir in ui ui/lint tests/e2e; do
   [[ -f "$root/$dir/package-lock.json" ]] || continue
   stamp="$root/$dir/node_modules/.kestro-lock.sha"
   sum=$(sha256sum "$root/$dir/package-lock.json" | cut -d' ' -f1)
