@@ -209,7 +209,9 @@ describe("playback", () => {
     );
     await panel.reset();
     await app.run("location.hash = '#/live-tv'");
-    // The first group is picked by itself; its separator line is not listed.
+    // The first group is picked by itself and its first channel shown; its separator line is not listed.
+    // Clicked once that channel shows: in one run a click during the view's first renders started the next row's channel.
+    await app.driver.wait(async () => (await infoName()) === "M3U Live", 20000, "the first channel's name over the player");
     await (await byText("//div[contains(@class,'lt-row')]//span[contains(@class,'lt-row__name')]", "M3U Live")).click();
     const video = await waitPlaying("M3U");
     assert.match(video.src, /^blob:/);

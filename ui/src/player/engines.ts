@@ -5,6 +5,7 @@ import { bridgeHlsLoaderFor } from "./bridge-hls-loader";
 import { MPEGTS_ENGINE_SETTINGS, mpegtsMediaSource } from "./engine-settings";
 import type { HlsEngine, HlsErrorType, MpegtsEngine, PlaybackEngines } from "./engine-types";
 import { fragmentByteCount } from "./fragment-bytes";
+import { StreamEndHold, streamLoaderClass } from "./mpegts-loader";
 import type { LevelInfo } from "./statistics";
 
 function errorType(data: ErrorData): HlsErrorType {
@@ -65,13 +66,22 @@ export const webEngines: PlaybackEngines = {
   },
 
   createMpegts(address, events): MpegtsEngine {
-    const player = mpegts.createPlayer(mpegtsMediaSource(address), { ...MPEGTS_ENGINE_SETTINGS });
+    // The end of the stream waits for the element's first frame (see mpegts-loader.ts).
+    const hold = new StreamEndHold();
+    const player = mpegts.createPlayer(mpegtsMediaSource(address), {
+      ...MPEGTS_ENGINE_SETTINGS,
+      customLoader: streamLoaderClass(hold),
+    });
+    let element: HTMLVideoElement | null = null;
+    const firstFrame = () => hold.release();
     player.on(mpegts.Events.ERROR, (type: string, details: string) => events.error(type, details));
     player.on(mpegts.Events.METADATA_ARRIVED, () => events.metadataArrived());
     player.on(mpegts.Events.MEDIA_INFO, () => events.mediaInfo?.());
     return {
       attachAndLoad(video) {
+        element = video;
         player.attachMediaElement(video);
+        video.addEventListener("loadeddata", firstFrame, { once: true });
         player.load();
       },
       statistics() {
@@ -80,6 +90,8 @@ export const webEngines: PlaybackEngines = {
         return { decodedFrames: info?.decodedFrames, droppedFrames: info?.droppedFrames, speed: info?.speed, fps: media?.fps };
       },
       destroy() {
+        element?.removeEventListener("loadeddata", firstFrame);
+        hold.drop();
         // Each step on its own: a failed unload must not leave the engine
         // attached to the element the next session gets.
         for (const step of [() => player.unload(), () => player.detachMediaElement(), () => player.destroy()]) {
