@@ -2,9 +2,8 @@
 //   m3u_bench <playlist>...   (an <playlist>.expected.tsv beside it is checked)
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <unistd.h>
-
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,9 +21,7 @@ using kestro::net::M3uPlaylist;
 
 namespace {
 
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double seconds_since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // This thread's processor time (its own work and its system calls), which
 // other load on a shared machine does not stretch.
@@ -76,8 +73,8 @@ long check(const M3uPlaylist& playlist, const std::string& expected_path) {
     using kestro::net::M3uField;
     if (playlist.field(c, M3uField::kName) != column[0] || playlist.field(c, M3uField::kGroup) != column[1] ||
         playlist.field(c, M3uField::kUrl) != column[2] ||
-        (has_headers && (playlist.field(c, M3uField::kUserAgent) != column[3] ||
-                         playlist.field(c, M3uField::kReferer) != column[4])))
+        (has_headers &&
+         (playlist.field(c, M3uField::kUserAgent) != column[3] || playlist.field(c, M3uField::kReferer) != column[4])))
       ++wrong;
   }
   if (playlist.channels.size() > i) wrong += static_cast<long>(playlist.channels.size() - i);
@@ -119,7 +116,8 @@ int main(int argc, char** argv) {
     }
     const long wrong = check(kept, path + ".expected.tsv");
     const double held =
-        static_cast<double>(kept.text.capacity() + kept.channels.capacity() * sizeof(kestro::net::M3uChannel)) / 1048576.0;
+        static_cast<double>(kept.text.capacity() + kept.channels.capacity() * sizeof(kestro::net::M3uChannel)) /
+        1048576.0;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     // The share of the newline scan's speed, each on its own processor time.

@@ -88,8 +88,10 @@ int images(std::uint16_t relay_port, const std::string& token, const std::string
   for (int round = 0; round < 3; ++round) {
     const auto direct = burst(*authority->port, path, count);
     const auto relay = burst(relay_port, relayed, count);
-    std::printf("images x%d round %d: direct median %.2f ms p99 %.2f ms (%d failed) | relay median %.2f ms p99 %.2f ms (%d failed)\n",
-                count, round + 1, direct.median, direct.p99, direct.failures, relay.median, relay.p99, relay.failures);
+    std::printf(
+        "images x%d round %d: direct median %.2f ms p99 %.2f ms (%d failed) | relay median %.2f ms p99 %.2f ms (%d "
+        "failed)\n",
+        count, round + 1, direct.median, direct.p99, direct.failures, relay.median, relay.p99, relay.failures);
   }
   return 0;
 }
@@ -111,8 +113,10 @@ int segment(const std::string& url, const std::string& json_out) {
     start = Clock::now();
     const std::string json = nlohmann::json(bytes.value().data).dump();
     const double json_ms = ms_since(start);
-    std::printf("segment %zu bytes round %d: fetch %.1f ms; core encoding raw %.1f ms (%zu bytes) vs JSON array %.1f ms (%zu bytes)\n",
-                raw.size(), round + 1, fetch_ms, raw_ms, raw.size(), json_ms, json.size());
+    std::printf(
+        "segment %zu bytes round %d: fetch %.1f ms; core encoding raw %.1f ms (%zu bytes) vs JSON array %.1f ms (%zu "
+        "bytes)\n",
+        raw.size(), round + 1, fetch_ms, raw_ms, raw.size(), json_ms, json.size());
     if (round == 0) std::ofstream(json_out, std::ios::binary) << json;
   }
   return 0;
@@ -122,7 +126,8 @@ int segment(const std::string& url, const std::string& json_out) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty() && args.size() <= 2 && args[0] == "serve") return serve(args.size() == 2 ? std::stoi(args[1]) : 128);
+  if (!args.empty() && args.size() <= 2 && args[0] == "serve")
+    return serve(args.size() == 2 ? std::stoi(args[1]) : 128);
   if (args.size() == 5 && args[0] == "images") {
     return images(static_cast<std::uint16_t>(std::stoi(args[1])), args[2], args[3], std::stoi(args[4]));
   }

@@ -13,13 +13,9 @@ TaskRuntime::TaskRuntime(std::size_t blocking_workers, std::size_t io_threads, s
 
 TaskRuntime::~TaskRuntime() { shutdown(); }
 
-void TaskRuntime::post_blocking(std::function<void()> work) {
-  boost::asio::post(blocking_, std::move(work));
-}
+void TaskRuntime::post_blocking(std::function<void()> work) { boost::asio::post(blocking_, std::move(work)); }
 
-void TaskRuntime::post_transfer(std::function<void()> work) {
-  boost::asio::post(transfers_, std::move(work));
-}
+void TaskRuntime::post_transfer(std::function<void()> work) { boost::asio::post(transfers_, std::move(work)); }
 
 void TaskRuntime::shutdown() {
   if (stopped_) return;

@@ -17,8 +17,7 @@ namespace kestro {
 
 class TaskRuntime {
  public:
-  explicit TaskRuntime(std::size_t blocking_workers = 8, std::size_t io_threads = 2,
-                       std::size_t transfer_workers = 64);
+  explicit TaskRuntime(std::size_t blocking_workers = 8, std::size_t io_threads = 2, std::size_t transfer_workers = 64);
   ~TaskRuntime();
   TaskRuntime(const TaskRuntime&) = delete;
   TaskRuntime& operator=(const TaskRuntime&) = delete;

@@ -7,8 +7,8 @@ std::string percent_encode(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (unsigned char c : text) {
-    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                            c == '-' || c == '.' || c == '_' || c == '~';
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                            c == '.' || c == '_' || c == '~';
     if (unreserved) {
       out.push_back(static_cast<char>(c));
     } else {
@@ -37,8 +37,8 @@ std::optional<std::string> encode_request_address(std::string_view address) {
   std::string out(address.substr(0, start));
   out.reserve(address.size() + 16);
   for (unsigned char c : address.substr(start)) {
-    const bool encode = c == ' ' || c == '"' || c == '<' || c == '>' || c == '`' || c == '{' || c == '}' ||
-                        c == '|' || c == '\\' || c == '^' || c >= 0x80;
+    const bool encode = c == ' ' || c == '"' || c == '<' || c == '>' || c == '`' || c == '{' || c == '}' || c == '|' ||
+                        c == '\\' || c == '^' || c >= 0x80;
     if (encode) {
       out.push_back('%');
       out.push_back(kHex[c >> 4]);

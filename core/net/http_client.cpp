@@ -123,13 +123,15 @@ size_t header_line(HopState& hop, char* data, size_t total) {
     hop.headers.clear();
     hop.status = 0;
     const auto space = line.find(' ');
-    if (space != std::string_view::npos) hop.status = std::strtol(std::string(line.substr(space + 1, 3)).c_str(), nullptr, 10);
+    if (space != std::string_view::npos)
+      hop.status = std::strtol(std::string(line.substr(space + 1, 3)).c_str(), nullptr, 10);
     return total;
   }
   if (hop.final_head) return total;  // trailers after a chunked body
   if (trim(line).empty()) {
     if (hop.status < 200) return total;  // interim answer; the real one follows
-    const bool moved = hop.status >= 300 && hop.status < 400 && hop.status != 304 && has_header(hop.headers, "Location");
+    const bool moved =
+        hop.status >= 300 && hop.status < 400 && hop.status != 304 && has_header(hop.headers, "Location");
     if (moved) {
       hop.redirect = true;
       return total;
@@ -337,9 +339,11 @@ class CurlClient final : public HttpClient {
     set(CURLOPT_TCP_NODELAY, settings_.no_delay ? 1L : 0L);
     set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     set(CURLOPT_MAXAGE_CONN, 90L);
-    if (settings_.idle_connections_per_host) set(CURLOPT_MAXCONNECTS, static_cast<long>(*settings_.idle_connections_per_host));
+    if (settings_.idle_connections_per_host)
+      set(CURLOPT_MAXCONNECTS, static_cast<long>(*settings_.idle_connections_per_host));
     // libcurl's own default connect limit is 300 s; a profile without one waits as long as the system does.
-    set(CURLOPT_CONNECTTIMEOUT_MS, settings_.connect_timeout ? static_cast<long>(settings_.connect_timeout->count()) : kNoConnectLimitMs);
+    set(CURLOPT_CONNECTTIMEOUT_MS,
+        settings_.connect_timeout ? static_cast<long>(settings_.connect_timeout->count()) : kNoConnectLimitMs);
     set(CURLOPT_TIMEOUT_MS, timeout_ms);
     // No byte at all for this long ends the transfer, so a server that sends
     // its head and then nothing cannot hold a worker for good.

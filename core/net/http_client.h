@@ -21,15 +21,15 @@ using Header = std::pair<std::string, std::string>;
 using Headers = std::vector<Header>;
 
 enum class Profile {
-  SharedRelay,   // the stream relay's one long-lived client
-  Xtream,        // authenticate / live categories / series categories / series info / epg
-  XtreamLive,    // get_live_streams
-  XtreamList,    // get_vod_streams, get_series
-  XtreamBare,    // get_vod_categories: no User-Agent at all
-  Browser,       // fallback download of fetch_playlist
-  Download,      // fetch_and_parse_playlist
-  Update,        // download_update
-  Fetch,         // proxy_stream, proxy_hls_manifest
+  SharedRelay,  // the stream relay's one long-lived client
+  Xtream,       // authenticate / live categories / series categories / series info / epg
+  XtreamLive,   // get_live_streams
+  XtreamList,   // get_vod_streams, get_series
+  XtreamBare,   // get_vod_categories: no User-Agent at all
+  Browser,      // fallback download of fetch_playlist
+  Download,     // fetch_and_parse_playlist
+  Update,       // download_update
+  Fetch,        // proxy_stream, proxy_hls_manifest
 };
 
 struct ProfileSettings {

@@ -137,7 +137,8 @@ bool is_json_grammar(std::string_view text) {
 }
 
 Status check_json(std::string& text) {
-  if (text.capacity() < text.size() + simdjson::SIMDJSON_PADDING) text.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+  if (text.capacity() < text.size() + simdjson::SIMDJSON_PADDING)
+    text.reserve(text.size() + simdjson::SIMDJSON_PADDING);
   // One parser per thread keeps its buffers between calls.
   thread_local simdjson::dom::parser parser;
   auto document = parser.parse(text.data(), text.size(), false);
@@ -145,8 +146,7 @@ Status check_json(std::string& text) {
   // Very large documents would keep the parser's buffers large for the thread's life.
   if (text.size() > 16 * 1024 * 1024) parser = simdjson::dom::parser();
   if (error == simdjson::SUCCESS) return ok_status();
-  const bool number_too_big = error == simdjson::NUMBER_ERROR ||
-                              error == simdjson::NUMBER_OUT_OF_RANGE;
+  const bool number_too_big = error == simdjson::NUMBER_ERROR || error == simdjson::NUMBER_OUT_OF_RANGE;
   if (number_too_big && is_json_grammar(text)) return ok_status();
   return fail(simdjson::error_message(error));
 }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <sys/mman.h>
-
 #include <unistd.h>
 
 #include <algorithm>

@@ -73,10 +73,14 @@ inline bool starts_entry(std::string_view text) {
 inline int marker_ending_at(const char* base, std::size_t quote) {
   if (quote < 2 || base[quote - 1] != '=') return -1;
   switch (base[quote - 2]) {
-    case 'd': return quote >= 7 && std::memcmp(base + quote - 7, "tvg-id", 6) == 0 ? 0 : -1;
-    case 'o': return quote >= 9 && std::memcmp(base + quote - 9, "tvg-logo", 8) == 0 ? 1 : -1;
-    case 'e': return quote >= 12 && std::memcmp(base + quote - 12, "group-title", 11) == 0 ? 2 : -1;
-    default: return -1;
+    case 'd':
+      return quote >= 7 && std::memcmp(base + quote - 7, "tvg-id", 6) == 0 ? 0 : -1;
+    case 'o':
+      return quote >= 9 && std::memcmp(base + quote - 9, "tvg-logo", 8) == 0 ? 1 : -1;
+    case 'e':
+      return quote >= 12 && std::memcmp(base + quote - 12, "group-title", 11) == 0 ? 2 : -1;
+    default:
+      return -1;
   }
 }
 
@@ -301,7 +305,8 @@ void M3uParser::entry(std::string_view text) {
   }
   if (name_comma == std::string_view::npos && quoted) {
     // A quote that never closes: the last comma is the best guess.
-    if (const void* last = memrchr(base, ',', n)) name_comma = static_cast<std::size_t>(static_cast<const char*>(last) - base);
+    if (const void* last = memrchr(base, ',', n))
+      name_comma = static_cast<std::size_t>(static_cast<const char*>(last) - base);
   }
   write(name_comma != std::string_view::npos ? trim(text.substr(name_comma + 1)) : text, M3uField::kName);
   pending_ = true;
@@ -465,11 +470,21 @@ void append_json_string(std::string& out, std::string_view s) {
     out.append(s.data() + run, i - run);
     run = i + 1;
     switch (c) {
-      case '"': out.append("\\\""); break;
-      case '\\': out.append("\\\\"); break;
-      case '\n': out.append("\\n"); break;
-      case '\r': out.append("\\r"); break;
-      case '\t': out.append("\\t"); break;
+      case '"':
+        out.append("\\\"");
+        break;
+      case '\\':
+        out.append("\\\\");
+        break;
+      case '\n':
+        out.append("\\n");
+        break;
+      case '\r':
+        out.append("\\r");
+        break;
+      case '\t':
+        out.append("\\t");
+        break;
       default:
         out.append("\\u00");
         out.push_back(kHex[c >> 4]);

@@ -58,8 +58,6 @@ std::optional<std::string> first_method(const std::string& url, bool compressed)
   return text;
 }
 
-
-
 // A temporary file of its own for each call, removed unless handed on.
 class TempPlaylist {
  public:
@@ -71,8 +69,9 @@ class TempPlaylist {
     std::error_code ec;
     auto dir = std::filesystem::temp_directory_path(ec);
     if (ec) dir = "/tmp";
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::system_clock::now().time_since_epoch()).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     std::string name = (dir / ("kestro_playlist_" + std::to_string(ms) + "_XXXXXX.m3u")).string();
     const int fd = mkostemps(name.data(), 4, O_CLOEXEC);
     if (fd < 0) return fail(std::strerror(errno));
@@ -104,35 +103,16 @@ class TempPlaylist {
 }  // namespace
 
 std::vector<std::string> curl_arguments(const std::string& url) {
-  return {"curl",
-          "-L",
-          "-s",
-          "--compressed",
-          "--user-agent",
-          std::string(kBrowserUserAgent),
-          "--header",
-          "Accept: " + std::string(kBrowserAccept),
-          "--header",
-          "Accept-Language: " + std::string(kBrowserAcceptLanguage),
-          "--max-time",
-          "120",
+  return {"curl", "-L", "-s", "--compressed", "--user-agent", std::string(kBrowserUserAgent), "--header",
+          "Accept: " + std::string(kBrowserAccept), "--header",
+          "Accept-Language: " + std::string(kBrowserAcceptLanguage), "--max-time", "120",
           // A server that stops sending ends the transfer, as in the client.
-          "--speed-limit",
-          "1",
-          "--speed-time",
-          "60",
+          "--speed-limit", "1", "--speed-time", "60",
           // An HTTP error status is a failure, not a document; only http and
           // https, also across redirects; brackets and braces in an address
           // are characters, not patterns; --url keeps an address that starts
           // with "-" from being read as an option.
-          "--fail",
-          "--proto",
-          "=http,https",
-          "--proto-redir",
-          "=http,https",
-          "--globoff",
-          "--url",
-          url};
+          "--fail", "--proto", "=http,https", "--proto-redir", "=http,https", "--globoff", "--url", url};
 }
 
 std::string progress_downloading(std::uint64_t bytes) { return "Downloading... " + megabytes(bytes) + " MB"; }
@@ -181,32 +161,31 @@ Outcome fetch_and_parse_playlist(const std::string& url, EventSink& events) {
   bool head_seen = false;
   std::uint64_t received = 0;
   auto last_report = Clock::now();
-  StreamCallbacks callbacks{
-      [&](const ResponseHead& head) {
-        head_seen = true;
-        if (head.status < 200 || head.status > 299) {
-          failure = "Download failed: HTTP " + status_text(head.status);
-          return false;
-        }
-        if (auto created = temp.create(); !created) {
-          failure = "Failed to create file: " + created.error();
-          return false;
-        }
-        last_report = Clock::now();
-        return true;
-      },
-      [&](std::string_view chunk) {
-        if (!temp.write(chunk)) {
-          failure = "Write error: " + std::string(std::strerror(errno));
-          return false;
-        }
-        received += chunk.size();
-        if (Clock::now() - last_report > kProgressEvery) {
-          events.emit(event_names::kM3uDownloadProgress, progress_downloading(received));
-          last_report = Clock::now();
-        }
-        return true;
-      }};
+  StreamCallbacks callbacks{[&](const ResponseHead& head) {
+                              head_seen = true;
+                              if (head.status < 200 || head.status > 299) {
+                                failure = "Download failed: HTTP " + status_text(head.status);
+                                return false;
+                              }
+                              if (auto created = temp.create(); !created) {
+                                failure = "Failed to create file: " + created.error();
+                                return false;
+                              }
+                              last_report = Clock::now();
+                              return true;
+                            },
+                            [&](std::string_view chunk) {
+                              if (!temp.write(chunk)) {
+                                failure = "Write error: " + std::string(std::strerror(errno));
+                                return false;
+                              }
+                              received += chunk.size();
+                              if (Clock::now() - last_report > kProgressEvery) {
+                                events.emit(event_names::kM3uDownloadProgress, progress_downloading(received));
+                                last_report = Clock::now();
+                              }
+                              return true;
+                            }};
   auto head = client.value()->stream(Request{url, {}, false, std::nullopt}, callbacks);
   if (failure) return fail(*failure);
   if (!head) return fail((head_seen ? "Stream error: " : "Request failed: ") + head.error());

@@ -12,8 +12,8 @@ constexpr const char* kSmartersAgent = "IPTVSmartersPro";
 // client has none: it ends a silent upstream once its reader is gone.
 constexpr seconds kStallLimit{60};
 
-ProfileSettings make(std::optional<std::string> agent, std::optional<seconds> total,
-                     std::optional<seconds> connect, Headers headers = {}) {
+ProfileSettings make(std::optional<std::string> agent, std::optional<seconds> total, std::optional<seconds> connect,
+                     Headers headers = {}) {
   ProfileSettings s;
   s.user_agent = std::move(agent);
   if (total) s.total_timeout = *total;
@@ -36,33 +36,40 @@ const ProfileSettings& settings_of(Profile profile) {
   static const ProfileSettings xtream_live = make(kXtreamAgent, seconds(120), std::nullopt);
   static const ProfileSettings xtream_list = make(kSmartersAgent, seconds(120), std::nullopt);
   static const ProfileSettings xtream_bare = make(std::nullopt, seconds(60), std::nullopt);
-  static const ProfileSettings browser =
-      make(std::string(kBrowserUserAgent), seconds(120), seconds(30),
-           {{"Accept", std::string(kBrowserAccept)},
-            {"Accept-Language", std::string(kBrowserAcceptLanguage)},
-            {"Accept-Encoding", "gzip, deflate"},
-            {"Connection", "keep-alive"}});
-  static const ProfileSettings download =
-      make("Mozilla/5.0 (Windows NT 10.0; Win64; x64; rv:109.0) Gecko/20100101 Firefox/119.0", seconds(900),
-           std::nullopt,
-           {{"Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,image/avif,image/webp,*/*;q=0.8"},
-            {"Accept-Language", "en-US,en;q=0.5"},
-            {"Accept-Encoding", "gzip, deflate, br"},
-            {"Connection", "keep-alive"},
-            {"Upgrade-Insecure-Requests", "1"}});
+  static const ProfileSettings browser = make(std::string(kBrowserUserAgent), seconds(120), seconds(30),
+                                              {{"Accept", std::string(kBrowserAccept)},
+                                               {"Accept-Language", std::string(kBrowserAcceptLanguage)},
+                                               {"Accept-Encoding", "gzip, deflate"},
+                                               {"Connection", "keep-alive"}});
+  static const ProfileSettings download = make(
+      "Mozilla/5.0 (Windows NT 10.0; Win64; x64; rv:109.0) Gecko/20100101 Firefox/119.0", seconds(900), std::nullopt,
+      {{"Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,image/avif,image/webp,*/*;q=0.8"},
+       {"Accept-Language", "en-US,en;q=0.5"},
+       {"Accept-Encoding", "gzip, deflate, br"},
+       {"Connection", "keep-alive"},
+       {"Upgrade-Insecure-Requests", "1"}});
   static const ProfileSettings update = make("KestroIPT/1.0", seconds(600), std::nullopt);
   static const ProfileSettings fetch = make("Lavf/60.3.100", seconds(60), std::nullopt);
 
   switch (profile) {
-    case Profile::SharedRelay: return shared;
-    case Profile::Xtream: return xtream;
-    case Profile::XtreamLive: return xtream_live;
-    case Profile::XtreamList: return xtream_list;
-    case Profile::XtreamBare: return xtream_bare;
-    case Profile::Browser: return browser;
-    case Profile::Download: return download;
-    case Profile::Update: return update;
-    case Profile::Fetch: return fetch;
+    case Profile::SharedRelay:
+      return shared;
+    case Profile::Xtream:
+      return xtream;
+    case Profile::XtreamLive:
+      return xtream_live;
+    case Profile::XtreamList:
+      return xtream_list;
+    case Profile::XtreamBare:
+      return xtream_bare;
+    case Profile::Browser:
+      return browser;
+    case Profile::Download:
+      return download;
+    case Profile::Update:
+      return update;
+    case Profile::Fetch:
+      return fetch;
   }
   return xtream;
 }

@@ -38,37 +38,36 @@ Outcome download_update(const std::string& url, const std::string& file_path, Ev
   bool head_seen = false;
   std::uint64_t received = 0;
   auto last_report = Clock::now();
-  StreamCallbacks callbacks{
-      [&](const ResponseHead& head) {
-        head_seen = true;
-        if (head.status < 200 || head.status > 299) {
-          failure = "HTTP " + status_text(head.status);
-          return false;
-        }
-        announced = head.content_length;
-        file = std::fopen(file_path.c_str(), "wb");
-        if (file == nullptr) {
-          failure = "Failed to create file: " + std::string(std::strerror(errno));
-          return false;
-        }
-        std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
-        last_report = Clock::now();
-        return true;
-      },
-      [&](std::string_view chunk) {
-        if (std::fwrite(chunk.data(), 1, chunk.size(), file) != chunk.size()) {
-          failure = "Write error: " + std::string(std::strerror(errno));
-          return false;
-        }
-        received += chunk.size();
-        if (Clock::now() - last_report > kProgressEvery) {
-          if (auto percent = download_percent(received, announced)) {
-            events.emit(event_names::kDownloadProgress, *percent);
-            last_report = Clock::now();
-          }
-        }
-        return true;
-      }};
+  StreamCallbacks callbacks{[&](const ResponseHead& head) {
+                              head_seen = true;
+                              if (head.status < 200 || head.status > 299) {
+                                failure = "HTTP " + status_text(head.status);
+                                return false;
+                              }
+                              announced = head.content_length;
+                              file = std::fopen(file_path.c_str(), "wb");
+                              if (file == nullptr) {
+                                failure = "Failed to create file: " + std::string(std::strerror(errno));
+                                return false;
+                              }
+                              std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
+                              last_report = Clock::now();
+                              return true;
+                            },
+                            [&](std::string_view chunk) {
+                              if (std::fwrite(chunk.data(), 1, chunk.size(), file) != chunk.size()) {
+                                failure = "Write error: " + std::string(std::strerror(errno));
+                                return false;
+                              }
+                              received += chunk.size();
+                              if (Clock::now() - last_report > kProgressEvery) {
+                                if (auto percent = download_percent(received, announced)) {
+                                  events.emit(event_names::kDownloadProgress, *percent);
+                                  last_report = Clock::now();
+                                }
+                              }
+                              return true;
+                            }};
   auto head = client.value()->stream(Request{url, {}, false, std::nullopt}, callbacks);
   // A failed download leaves its partial file; the next one replaces it.
   auto close_file = [&]() -> bool {

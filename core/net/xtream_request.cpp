@@ -94,13 +94,12 @@ Outcome get_vod_streams(const XtreamAccount& account, const std::optional<std::s
 }
 
 Outcome get_series_categories(const XtreamAccount& account) {
-  return run_xtream(account,
-                    {"&action=get_series_categories", Profile::Xtream, "Failed to fetch series categories: "});
+  return run_xtream(account, {"&action=get_series_categories", Profile::Xtream, "Failed to fetch series categories: "});
 }
 
 Outcome get_series(const XtreamAccount& account, const std::optional<std::string>& category_id) {
-  return run_xtream(account, {"&action=get_series" + category_part(category_id), Profile::XtreamList,
-                              "Failed to fetch series: "});
+  return run_xtream(
+      account, {"&action=get_series" + category_part(category_id), Profile::XtreamList, "Failed to fetch series: "});
 }
 
 Outcome get_series_info(const XtreamAccount& account, const std::string& series_id) {

@@ -20,11 +20,11 @@ struct XtreamAccount {
 
 // One member of the family: what differs between the commands.
 struct XtreamCall {
-  std::string action_part;    // "&action=…" and its parameters, already encoded
+  std::string action_part;  // "&action=…" and its parameters, already encoded
   Profile profile;
   std::string failure_context;  // "Failed to fetch categories: " …
-  bool log_address = false;   // get_live_streams writes one line with the address
-  bool regroup_epg = false;   // get_epg
+  bool log_address = false;     // get_live_streams writes one line with the address
+  bool regroup_epg = false;     // get_epg
 };
 
 // server + "/player_api.php?username=" + user + "&password=" + password +

@@ -1,5 +1,4 @@
 #include "core/player/child_process.h"
-#include "core/player/spawn_platform.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -10,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+
+#include "core/player/spawn_platform.h"
 
 extern char** environ;
 

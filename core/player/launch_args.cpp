@@ -154,8 +154,7 @@ std::vector<std::string> vlc_arguments(const NativePlayerOptions& o) {
 }
 
 std::vector<std::string> local_file_arguments(std::string_view file_path, std::string_view title) {
-  return {address_argument(file_path), "--keep-open=yes", "--force-window=immediate",
-          "--title=" + std::string(title)};
+  return {address_argument(file_path), "--keep-open=yes", "--force-window=immediate", "--title=" + std::string(title)};
 }
 
 std::string mpv_quit_message() { return R"({"command":["quit"]})"; }

@@ -23,8 +23,7 @@ constexpr auto kExitPollInterval = 500ms;
 constexpr auto kResumeSeekDelay = 1500ms;
 
 std::int64_t now_epoch_milliseconds() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::system_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
 
@@ -64,9 +63,12 @@ Outcome PlayerControl::play_in_native_player(const NativePlayerOptions& options)
   const auto choice = lookup().choose(options.preferred_player);
   if (!choice) return fail("No compatible video player found. Please install MPV or VLC.");
   switch (*choice) {
-    case PlayerKind::Iina: return fail("IINA support not fully implemented yet");
-    case PlayerKind::Mpv: return launch_mpv(options);
-    case PlayerKind::Vlc: return launch_vlc(options);
+    case PlayerKind::Iina:
+      return fail("IINA support not fully implemented yet");
+    case PlayerKind::Mpv:
+      return launch_mpv(options);
+    case PlayerKind::Vlc:
+      return launch_vlc(options);
   }
   return fail("No compatible video player found. Please install MPV or VLC.");
 }
@@ -132,8 +134,10 @@ void PlayerControl::watch_exit(std::uint64_t launch, std::stop_token token) {
     std::lock_guard lock(process_mutex_);
     if (!process_ || process_->launch != launch || process_->stopping) return;
     switch (check_exited(process_->pid)) {
-      case ExitCheck::Running: break;
-      case ExitCheck::Failed: return;
+      case ExitCheck::Running:
+        break;
+      case ExitCheck::Failed:
+        return;
       case ExitCheck::Ended:
         events_.emit(event_names::kNativePlayerExit, nullptr);
         process_.reset();

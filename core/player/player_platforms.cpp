@@ -4,9 +4,12 @@ namespace kestro::player {
 
 std::string player_name(PlayerKind kind) {
   switch (kind) {
-    case PlayerKind::Mpv: return "mpv";
-    case PlayerKind::Vlc: return "vlc";
-    case PlayerKind::Iina: return "iina";
+    case PlayerKind::Mpv:
+      return "mpv";
+    case PlayerKind::Vlc:
+      return "vlc";
+    case PlayerKind::Iina:
+      return "iina";
   }
   return "";
 }

@@ -6,8 +6,7 @@
 
 namespace kestro::player {
 
-void install_position_script(const std::filesystem::path& source_folder,
-                             const std::filesystem::path& scripts_folder) {
+void install_position_script(const std::filesystem::path& source_folder, const std::filesystem::path& scripts_folder) {
   namespace fs = std::filesystem;
   std::error_code error;
   fs::create_directories(scripts_folder, error);

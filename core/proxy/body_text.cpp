@@ -15,8 +15,8 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 // Web browsers read these labels as windows-1252, a superset of Latin-1.
 std::string iconv_name(const std::string& label) {
-  if (label == "iso-8859-1" || label == "latin1" || label == "l1" || label == "us-ascii" ||
-      label == "ascii" || label == "iso_8859-1" || label == "cp1252") {
+  if (label == "iso-8859-1" || label == "latin1" || label == "l1" || label == "us-ascii" || label == "ascii" ||
+      label == "iso_8859-1" || label == "cp1252") {
     return "WINDOWS-1252";
   }
   return label;

@@ -1,7 +1,7 @@
 #include "core/proxy/fetch_commands.h"
 
-#include "core/proxy/body_text.h"
 #include "core/net/status_reason.h"
+#include "core/proxy/body_text.h"
 #include "core/proxy/url_text.h"
 
 namespace kestro::proxy {

@@ -25,8 +25,7 @@ std::string decode_percent(std::string_view text, bool plus_is_space) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    if (c == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-        hex_value(text[i + 2]) >= 0) {
+    if (c == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
       out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
       i += 2;
     } else if (c == '+' && plus_is_space) {
@@ -109,10 +108,10 @@ std::string decode_url_again(std::string_view value) {
 
 RequestClass classify(std::string_view url) {
   RequestClass c;
-  c.file = contains(url, "/movie/") || contains(url, "/series/") || ends_with(url, ".mp4") ||
-           ends_with(url, ".mkv") || ends_with(url, ".avi") || ends_with(url, ".webm");
-  c.image = ends_with(url, ".jpg") || ends_with(url, ".jpeg") || ends_with(url, ".png") ||
-            ends_with(url, ".webp") || ends_with(url, ".gif");
+  c.file = contains(url, "/movie/") || contains(url, "/series/") || ends_with(url, ".mp4") || ends_with(url, ".mkv") ||
+           ends_with(url, ".avi") || ends_with(url, ".webm");
+  c.image = ends_with(url, ".jpg") || ends_with(url, ".jpeg") || ends_with(url, ".png") || ends_with(url, ".webp") ||
+            ends_with(url, ".gif");
   return c;
 }
 
@@ -179,12 +178,11 @@ UpstreamFacts read_upstream_facts(const net::ResponseHead& head) {
   return facts;
 }
 
-net::Headers relay_response_headers(const UpstreamFacts& facts, std::string_view url,
-                                    RequestClass request_class,
+net::Headers relay_response_headers(const UpstreamFacts& facts, std::string_view url, RequestClass request_class,
                                     std::optional<std::string_view> origin) {
   net::Headers h;
-  const bool guess = !facts.content_type || facts.content_type->empty() ||
-                     *facts.content_type == "application/octet-stream";
+  const bool guess =
+      !facts.content_type || facts.content_type->empty() || *facts.content_type == "application/octet-stream";
   h.emplace_back("Content-Type", guess ? std::string(guess_content_type(url)) : *facts.content_type);
   h.emplace_back("Accept-Ranges", facts.accept_ranges.value_or("bytes"));
   const auto echoed = usable_origin(origin);
@@ -278,9 +276,7 @@ Decision plan_request(const IncomingRequest& request, const RelayGuard& guard) {
   return plan;
 }
 
-std::string upstream_error_body(std::string_view reason) {
-  return "Upstream error: " + std::string(reason);
-}
+std::string upstream_error_body(std::string_view reason) { return "Upstream error: " + std::string(reason); }
 
 bool same_token(std::string_view given, std::string_view expected) {
   if (expected.empty() || given.size() != expected.size()) return false;

@@ -58,8 +58,7 @@ UpstreamFacts read_upstream_facts(const net::ResponseHead& head);
 
 // The relayed response's headers, in order. `origin` is the incoming
 // request's Origin header, which the cross-origin layer echoes back.
-net::Headers relay_response_headers(const UpstreamFacts& facts, std::string_view url,
-                                    RequestClass request_class,
+net::Headers relay_response_headers(const UpstreamFacts& facts, std::string_view url, RequestClass request_class,
                                     std::optional<std::string_view> origin);
 
 // A request as the server read it.
@@ -74,7 +73,7 @@ struct IncomingRequest {
 
 // What the relay checks requests against.
 struct RelayGuard {
-  std::string token;     // required as the `token` query parameter
+  std::string token;           // required as the `token` query parameter
   std::uint16_t own_port = 0;  // the relay never relays to itself
 };
 

@@ -5,6 +5,7 @@
 
 #include <sys/socket.h>
 
+#include <atomic>
 #include <boost/asio/bind_executor.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -14,7 +15,6 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <mutex>
@@ -58,7 +58,10 @@ class Session;
 
 struct RelayServer::State {
   State(asio::io_context& io_context, RelayOptions opts)
-      : io(io_context), acceptor(io_context), retry_timer(io_context), options(std::move(opts)),
+      : io(io_context),
+        acceptor(io_context),
+        retry_timer(io_context),
+        options(std::move(opts)),
         transfers(options.transfer_threads) {}
 
   asio::io_context& io;
@@ -80,8 +83,7 @@ using State = RelayServer::State;
 
 class Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket socket, std::shared_ptr<State> state)
-      : stream_(std::move(socket)), state_(std::move(state)) {}
+  Session(tcp::socket socket, std::shared_ptr<State> state) : stream_(std::move(socket)), state_(std::move(state)) {}
 
   void run() {
     asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->read_request(); });
@@ -133,8 +135,8 @@ class Session : public std::enable_shared_from_this<Session> {
   }
 
   void write_plain(PlainAnswer answer, bool head_request) {
-    auto response = std::make_shared<http::response<http::string_body>>(
-        static_cast<http::status>(answer.status), version_);
+    auto response =
+        std::make_shared<http::response<http::string_body>>(static_cast<http::status>(answer.status), version_);
     for (const auto& [name, value] : answer.headers) response->insert(name, value);
     if (!answer.body.empty()) response->set(http::field::content_type, "text/plain; charset=utf-8");
     response->body() = std::move(answer.body);
@@ -142,14 +144,13 @@ class Session : public std::enable_shared_from_this<Session> {
     response->prepare_payload();
     if (head_request) response->body().clear();
     stream_.expires_after(kAnswerTimeout);
-    http::async_write(stream_, *response,
-                      [self = shared_from_this(), response](beast::error_code ec, std::size_t) {
-                        if (ec || !self->keep_alive_) {
-                          self->close_gracefully();
-                        } else {
-                          self->read_request();
-                        }
-                      });
+    http::async_write(stream_, *response, [self = shared_from_this(), response](beast::error_code ec, std::size_t) {
+      if (ec || !self->keep_alive_) {
+        self->close_gracefully();
+      } else {
+        self->read_request();
+      }
+    });
   }
 
   // ---- relaying ----
@@ -162,9 +163,8 @@ class Session : public std::enable_shared_from_this<Session> {
     stream_.expires_never();
     watch_for_close();
 
-    asio::post(state_->transfers, [self = shared_from_this(), pipe = pipe_, plan = plan_] {
-      self->transfer(pipe, plan);
-    });
+    asio::post(state_->transfers,
+               [self = shared_from_this(), pipe = pipe_, plan = plan_] { self->transfer(pipe, plan); });
   }
 
   // On a transfer worker: blocks for the whole upstream exchange.
@@ -194,9 +194,8 @@ class Session : public std::enable_shared_from_this<Session> {
     };
     callbacks.keep_going = [&] { return !pipe->cancelled(); };
     auto result = state_->client().stream(request, callbacks);
-    asio::post(executor, [self, pipe, result = std::move(result)]() mutable {
-      self->on_upstream_end(pipe, std::move(result));
-    });
+    asio::post(executor,
+               [self, pipe, result = std::move(result)]() mutable { self->on_upstream_end(pipe, std::move(result)); });
   }
 
   void on_upstream_head(const net::ResponseHead& head) {
@@ -244,20 +243,20 @@ class Session : public std::enable_shared_from_this<Session> {
   void write_out(std::function<void(beast::error_code)> done) {
     writing_ = true;
     stream_.expires_after(state_->options.write_stall_timeout);
-    stream_.async_write_some(out_, [self = shared_from_this(), done = std::move(done)](beast::error_code ec,
-                                                                                         std::size_t n) mutable {
-      if (!ec) {
-        consume(self->out_, n);
-        if (!self->out_.empty()) {
-          self->write_out(std::move(done));
-          return;
-        }
-      }
-      // A timer left running would fail the next operation at once.
-      self->stream_.expires_never();
-      self->writing_ = false;
-      done(ec);
-    });
+    stream_.async_write_some(
+        out_, [self = shared_from_this(), done = std::move(done)](beast::error_code ec, std::size_t n) mutable {
+          if (!ec) {
+            consume(self->out_, n);
+            if (!self->out_.empty()) {
+              self->write_out(std::move(done));
+              return;
+            }
+          }
+          // A timer left running would fail the next operation at once.
+          self->stream_.expires_never();
+          self->writing_ = false;
+          done(ec);
+        });
   }
 
   static void consume(std::vector<asio::const_buffer>& buffers, std::size_t n) {
@@ -365,17 +364,18 @@ class Session : public std::enable_shared_from_this<Session> {
   // While a response streams, nothing else is read from the web view; a
   // readable socket then means it has closed (or pipelined a request).
   void watch_for_close() {
-    stream_.socket().async_wait(tcp::socket::wait_read, [self = shared_from_this(), pipe = pipe_](beast::error_code ec) {
-      if (ec || self->closed_ || pipe != self->pipe_) return;
-      char byte = 0;
-      const auto n = ::recv(self->stream_.socket().native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-        self->abort_connection();
-      } else if (n < 0) {
-        self->watch_for_close();
-      }
-      // n > 0: a pipelined request waits; it is read after this response.
-    });
+    stream_.socket().async_wait(
+        tcp::socket::wait_read, [self = shared_from_this(), pipe = pipe_](beast::error_code ec) {
+          if (ec || self->closed_ || pipe != self->pipe_) return;
+          char byte = 0;
+          const auto n = ::recv(self->stream_.socket().native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+          if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            self->abort_connection();
+          } else if (n < 0) {
+            self->watch_for_close();
+          }
+          // n > 0: a pipelined request waits; it is read after this response.
+        });
   }
 
   void abort_connection() {

@@ -17,11 +17,11 @@
 namespace kestro::proxy {
 
 struct RelayOptions {
-  std::string token;                              // required on every request
-  net::HttpClient* client = nullptr;              // absent: the shared relay client
-  std::size_t transfer_threads = 64;              // concurrent upstream transfers
-  std::size_t max_waiting_bytes = 512 * 1024;     // per relay, between upstream and web view
-  int backlog = 128;                              // pending connections the system queues
+  std::string token;                           // required on every request
+  net::HttpClient* client = nullptr;           // absent: the shared relay client
+  std::size_t transfer_threads = 64;           // concurrent upstream transfers
+  std::size_t max_waiting_bytes = 512 * 1024;  // per relay, between upstream and web view
+  int backlog = 128;                           // pending connections the system queues
   // A web view that takes no byte for this long has stopped reading: its
   // connection and upstream transfer are dropped, so the transfer thread
   // is not held for good. A slow reader that keeps taking bytes stays.

@@ -11,8 +11,8 @@
 namespace kestro::proxy {
 
 struct UrlAuthority {
-  std::string scheme;  // lower case
-  std::string host;    // lower case, without user information or port
+  std::string scheme;                 // lower case
+  std::string host;                   // lower case, without user information or port
   std::optional<std::uint16_t> port;  // as written; absent when not given
 };
 

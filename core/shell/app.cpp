@@ -11,10 +11,10 @@
 #include "core/shell/command_table.h"
 #include "core/shell/dispatcher.h"
 #include "core/shell/folders.h"
-#include "core/shell/services/service_commands.h"
-#include "core/shell/services/shell_services.h"
 #include "core/shell/hooks.h"
 #include "core/shell/platform.h"
+#include "core/shell/services/service_commands.h"
+#include "core/shell/services/shell_services.h"
 #include "core/shell/tray_events.h"
 
 namespace kestro::shell {
@@ -24,8 +24,7 @@ class PageEvents final : public EventSink {
  public:
   explicit PageEvents(Platform& platform) : platform_(platform) {}
   void emit(std::string_view name, const nlohmann::json& payload) override {
-    platform_.emit_to_page(std::string(name),
-                           payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    platform_.emit_to_page(std::string(name), payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   }
 
  private:
@@ -60,9 +59,8 @@ int run(int argc, char** argv) {
   options.dev_server = kDevServer;
   // Only the WebDriver used by the end-to-end tests passes this.
   options.automation = has_flag(argc, argv, "--automation");
-  options.tray_menu = {{std::string(config::kTrayShowId), "Show"},
-                       {"", ""},
-                       {std::string(config::kTrayQuitId), "Quit"}};
+  options.tray_menu = {
+      {std::string(config::kTrayShowId), "Show"}, {"", ""}, {std::string(config::kTrayQuitId), "Quit"}};
   for (int i = 1; i < argc; ++i) options.launch_args.emplace_back(argv[i]);
 
   TaskRuntime runtime;
@@ -88,9 +86,7 @@ int run(int argc, char** argv) {
   Bridge bridge(dispatcher, origins);
 
   ShellHandlers handlers;
-  handlers.on_tray = [&](const TrayEvent& event) {
-    handle_tray_event(event, *platform, [] { end_process(0); });
-  };
+  handlers.on_tray = [&](const TrayEvent& event) { handle_tray_event(event, *platform, [] { end_process(0); }); };
   handlers.on_command = [&](BridgeRequest request, Bridge::Respond respond) {
     bridge.handle(std::move(request), std::move(respond));
   };

@@ -10,22 +10,30 @@ using nlohmann::json;
 
 std::string describe_unexpected(const json& value) {
   switch (value.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-    case json::value_t::number_integer: return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
-    case json::value_t::number_unsigned: return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
-    case json::value_t::number_float: return "floating point `" + value.dump() + "`";
-    case json::value_t::string: return "string " + value.dump();
-    case json::value_t::array: return "sequence";
-    case json::value_t::object: return "map";
-    default: return "unexpected value";
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
+    case json::value_t::number_integer:
+      return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
+    case json::value_t::number_unsigned:
+      return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
+    case json::value_t::number_float:
+      return "floating point `" + value.dump() + "`";
+    case json::value_t::string:
+      return "string " + value.dump();
+    case json::value_t::array:
+      return "sequence";
+    case json::value_t::object:
+      return "map";
+    default:
+      return "unexpected value";
   }
 }
 
 // Whole numbers: JSON integers within [min, max]. A fraction is a type
 // mismatch, an integer outside the range an invalid value.
-Result<std::int64_t> decode_whole(const json& value, std::int64_t min, std::int64_t max,
-                                  std::string_view expected) {
+Result<std::int64_t> decode_whole(const json& value, std::int64_t min, std::int64_t max, std::string_view expected) {
   if (value.is_number_unsigned()) {
     const auto v = value.get<std::uint64_t>();
     if (v > static_cast<std::uint64_t>(max)) {
@@ -52,8 +60,8 @@ Result<Args::Value> decode_one(ArgType type, const json& value) {
       if (!value.is_string()) return fail(describe_mismatch(value, "a string"));
       return Args::Value{value.get<std::string>()};
     case ArgType::OptI32: {
-      auto v = decode_whole(value, std::numeric_limits<std::int32_t>::min(),
-                            std::numeric_limits<std::int32_t>::max(), "i32");
+      auto v = decode_whole(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(),
+                            "i32");
       if (!v) return fail(v.error());
       return Args::Value{v.value()};
     }

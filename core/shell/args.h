@@ -55,8 +55,7 @@ class Args {
 
 // Decodes `object` (which must be a JSON object) key by key in the order of
 // `specs`; the first failing key decides the error. Unknown keys are ignored.
-Result<Args> decode_args(std::string_view command, const std::vector<ArgSpec>& specs,
-                         const nlohmann::json& object);
+Result<Args> decode_args(std::string_view command, const std::vector<ArgSpec>& specs, const nlohmann::json& object);
 
 // "invalid type: null, expected a string" and the like.
 std::string describe_mismatch(const nlohmann::json& value, std::string_view expected);

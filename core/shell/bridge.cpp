@@ -14,9 +14,12 @@ BridgeResponse failure(int status, std::string text) {
 
 std::string_view BridgeResponse::content_type() const {
   switch (kind) {
-    case ResponseKind::Json: return "application/json";
-    case ResponseKind::Bytes: return "application/octet-stream";
-    case ResponseKind::Failure: return "text/plain; charset=utf-8";
+    case ResponseKind::Json:
+      return "application/json";
+    case ResponseKind::Bytes:
+      return "application/octet-stream";
+    case ResponseKind::Failure:
+      return "text/plain; charset=utf-8";
   }
   return "text/plain";
 }
@@ -33,8 +36,7 @@ BridgeResponse encode_outcome(Outcome outcome) {
         } else {
           // Texts from the network may hold invalid UTF-8; never let that
           // fail the encoding.
-          return {200, ResponseKind::Json,
-                  reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
+          return {200, ResponseKind::Json, reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
         }
       },
       std::move(outcome.value()));
@@ -61,8 +63,7 @@ std::optional<std::string> call_id_of(std::string_view address) {
 }
 
 bool Bridge::origin_allowed(const std::optional<std::string>& origin) const {
-  return origin && std::find(allowed_origins_.begin(), allowed_origins_.end(), *origin) !=
-                       allowed_origins_.end();
+  return origin && std::find(allowed_origins_.begin(), allowed_origins_.end(), *origin) != allowed_origins_.end();
 }
 
 void Bridge::handle(BridgeRequest request, Respond respond) {

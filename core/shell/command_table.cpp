@@ -1,12 +1,12 @@
 #include "core/shell/command_table.h"
 
 #include "core/common/cancel.h"
-#include "core/proxy/fetch_commands.h"
-#include "core/proxy/proxy_endpoint.h"
 #include "core/net/playlist_download.h"
 #include "core/net/update_download.h"
 #include "core/net/xtream_request.h"
 #include "core/player/app_player.h"
+#include "core/proxy/fetch_commands.h"
+#include "core/proxy/proxy_endpoint.h"
 #include "core/shell/greet.h"
 #include "core/shell/services/service_commands.h"
 
@@ -33,10 +33,22 @@ std::vector<ArgSpec> xtream_args(std::vector<ArgSpec> more = {}) {
 net::XtreamAccount account(const Args& a) { return {a.text("server"), a.text("username"), a.text("password")}; }
 
 player::NativePlayerOptions native_player_options(const Args& a) {
-  return {a.text("url"), a.text("title"), a.opt_i32("x"), a.opt_i32("y"), a.opt_i32("width"), a.opt_i32("height"),
-          a.opt_text("preferredPlayer"), a.opt_flag("hardwareAcceleration"), a.opt_u32("bufferSize"),
-          a.opt_text("userAgent"), a.opt_text("referer"), a.opt_text("aspectRatio"), a.opt_text("mpvExtraArgs"),
-          a.opt_i32("volumeOnStart"), a.opt_flag("useStreamCaching"), a.opt_number("startPosition")};
+  return {a.text("url"),
+          a.text("title"),
+          a.opt_i32("x"),
+          a.opt_i32("y"),
+          a.opt_i32("width"),
+          a.opt_i32("height"),
+          a.opt_text("preferredPlayer"),
+          a.opt_flag("hardwareAcceleration"),
+          a.opt_u32("bufferSize"),
+          a.opt_text("userAgent"),
+          a.opt_text("referer"),
+          a.opt_text("aspectRatio"),
+          a.opt_text("mpvExtraArgs"),
+          a.opt_i32("volumeOnStart"),
+          a.opt_flag("useStreamCaching"),
+          a.opt_number("startPosition")};
 }
 
 // A channel's own request headers, as the page passes them (optional).
@@ -64,10 +76,14 @@ proxy::FetchOptions fetch_options(const Args& a) {
 CommandTable app_command_table() {
   using enum ArgType;
   return CommandTable({
-      {"greet", {{"name", Text}}, RunMode::Call,
+      {"greet",
+       {{"name", Text}},
+       RunMode::Call,
        [](const Args& a, CommandContext&) -> Outcome { return Reply{greet(a.text("name"))}; }},
       // The page gave up on the task call it numbered `id` (see the bridge).
-      {"cancel_call", {{"id", Text}}, RunMode::Call,
+      {"cancel_call",
+       {{"id", Text}},
+       RunMode::Call,
        [](const Args& a, CommandContext& c) -> Outcome {
          if (c.calls != nullptr) c.calls->cancel(a.text("id"));
          return Reply{nlohmann::json(nullptr)};
@@ -90,61 +106,97 @@ CommandTable app_command_table() {
       {"get_series_info", xtream_args({{"seriesId", Text}}), RunMode::Transfer,
        [](const Args& a, CommandContext&) { return net::get_series_info(account(a), a.text("seriesId")); }},
       {"get_epg", xtream_args({{"streamId", Text}, {"limit", OptU32}}), RunMode::Transfer,
-       [](const Args& a, CommandContext&) {
-         return net::get_epg(account(a), a.text("streamId"), a.opt_u32("limit"));
-       }},
+       [](const Args& a, CommandContext&) { return net::get_epg(account(a), a.text("streamId"), a.opt_u32("limit")); }},
       // Playlists and documents.
-      {"fetch_playlist", {{"url", Text}}, RunMode::Transfer,
+      {"fetch_playlist",
+       {{"url", Text}},
+       RunMode::Transfer,
        [](const Args& a, CommandContext&) { return net::fetch_playlist(a.text("url")); }},
-      {"fetch_and_parse_playlist", {{"url", Text}}, RunMode::Transfer,
+      {"fetch_and_parse_playlist",
+       {{"url", Text}},
+       RunMode::Transfer,
        [](const Args& a, CommandContext& c) { return net::fetch_and_parse_playlist(a.text("url"), c.events); }},
       // External player.
       {"play_in_native_player",
-       {{"url", Text}, {"title", Text}, {"x", OptI32}, {"y", OptI32}, {"width", OptI32}, {"height", OptI32},
-        {"preferredPlayer", OptText}, {"hardwareAcceleration", OptFlag}, {"bufferSize", OptU32},
-        {"userAgent", OptText}, {"referer", OptText}, {"aspectRatio", OptText}, {"mpvExtraArgs", OptText},
-        {"volumeOnStart", OptI32}, {"useStreamCaching", OptFlag}, {"startPosition", OptNumber}},
+       {{"url", Text},
+        {"title", Text},
+        {"x", OptI32},
+        {"y", OptI32},
+        {"width", OptI32},
+        {"height", OptI32},
+        {"preferredPlayer", OptText},
+        {"hardwareAcceleration", OptFlag},
+        {"bufferSize", OptU32},
+        {"userAgent", OptText},
+        {"referer", OptText},
+        {"aspectRatio", OptText},
+        {"mpvExtraArgs", OptText},
+        {"volumeOnStart", OptI32},
+        {"useStreamCaching", OptFlag},
+        {"startPosition", OptNumber}},
        RunMode::Call,
        [](const Args& a, CommandContext& c) {
          return player::app_player(c.events).play_in_native_player(native_player_options(a));
        }},
-      {"play_local_file", {{"filePath", Text}, {"title", Text}}, RunMode::Call,
+      {"play_local_file",
+       {{"filePath", Text}, {"title", Text}},
+       RunMode::Call,
        [](const Args& a, CommandContext& c) {
          return player::app_player(c.events).play_local_file(a.text("filePath"), a.text("title"));
        }},
-      {"get_native_player_info", {}, RunMode::Call,
+      {"get_native_player_info",
+       {},
+       RunMode::Call,
        [](const Args&, CommandContext& c) { return player::app_player(c.events).native_player_info(); }},
-      {"stop_native_player", {}, RunMode::Call,
+      {"stop_native_player",
+       {},
+       RunMode::Call,
        [](const Args&, CommandContext& c) { return player::app_player(c.events).stop_native_player(); }},
-      {"send_mpv_command", {{"command", Text}}, RunMode::Task,
-       [](const Args& a, CommandContext& c) { return player::app_player(c.events).send_mpv_command(a.text("command")); }},
-      {"get_mpv_all_positions", {}, RunMode::Call,
+      {"send_mpv_command",
+       {{"command", Text}},
+       RunMode::Task,
+       [](const Args& a, CommandContext& c) {
+         return player::app_player(c.events).send_mpv_command(a.text("command"));
+       }},
+      {"get_mpv_all_positions",
+       {},
+       RunMode::Call,
        [](const Args&, CommandContext& c) { return player::app_player(c.events).mpv_positions(); }},
       // Updates.
-      {"download_update", {{"url", Text}, {"filePath", Text}}, RunMode::Transfer,
+      {"download_update",
+       {{"url", Text}, {"filePath", Text}},
+       RunMode::Transfer,
        [](const Args& a, CommandContext& c) {
          return net::download_update(a.text("url"), a.text("filePath"), c.events);
        }},
       // Stream proxy: the HLS loader's fetches and the relay's address.
-      {"proxy_stream", {{"url", Text}, {"userAgent", OptText}, {"referer", OptText}}, RunMode::Transfer,
+      {"proxy_stream",
+       {{"url", Text}, {"userAgent", OptText}, {"referer", OptText}},
+       RunMode::Transfer,
        [](const Args& a, CommandContext&) -> Outcome {
          auto bytes = proxy::proxy_stream(a.text("url"), fetch_options(a));
          if (!bytes) return fail(bytes.error());
          return Reply{std::move(bytes).value()};
        }},
-      {"proxy_hls_manifest", {{"url", Text}, {"userAgent", OptText}, {"referer", OptText}}, RunMode::Transfer,
+      {"proxy_hls_manifest",
+       {{"url", Text}, {"userAgent", OptText}, {"referer", OptText}},
+       RunMode::Transfer,
        [](const Args& a, CommandContext&) -> Outcome {
          auto text = proxy::proxy_hls_manifest(a.text("url"), fetch_options(a));
          if (!text) return fail(text.error());
          return Reply{nlohmann::json(std::move(text).value())};
        }},
-      {"get_proxy_url", {{"originalUrl", Text}, {"userAgent", OptText}, {"referer", OptText}}, RunMode::Call,
+      {"get_proxy_url",
+       {{"originalUrl", Text}, {"userAgent", OptText}, {"referer", OptText}},
+       RunMode::Call,
        [](const Args& a, CommandContext&) -> Outcome {
          auto url = proxy::get_proxy_url(proxy::process_endpoint(), a.text("originalUrl"), channel_headers(a));
          if (!url) return fail(url.error());
          return Reply{nlohmann::json(std::move(url).value())};
        }},
-      {"get_proxy_port", {}, RunMode::Call,
+      {"get_proxy_port",
+       {},
+       RunMode::Call,
        [](const Args&, CommandContext&) -> Outcome {
          auto port = proxy::get_proxy_port(proxy::process_endpoint());
          if (!port) return fail(port.error());
@@ -153,12 +205,16 @@ CommandTable app_command_table() {
 
       // Shell services (bodies in core/shell/services/service_commands.cpp).
       {"plugin:sql|load", {{"db", Text}}, RunMode::Task, services::sql_load},
-      {"plugin:sql|execute", {{"db", Text}, {"query", Text}, {"values", OptJson}}, RunMode::Task, services::sql_execute},
+      {"plugin:sql|execute",
+       {{"db", Text}, {"query", Text}, {"values", OptJson}},
+       RunMode::Task,
+       services::sql_execute},
       {"plugin:sql|select", {{"db", Text}, {"query", Text}, {"values", OptJson}}, RunMode::Task, services::sql_select},
       {"plugin:sql|close", {{"db", OptText}}, RunMode::Task, services::sql_close},
       {"plugin:sql|read_range",
        {{"db", Text}, {"table", Text}, {"column", Text}, {"rowid", OptNumber}, {"offset", OptU32}, {"length", OptU32}},
-       RunMode::Task, services::sql_read_range},
+       RunMode::Task,
+       services::sql_read_range},
       {"plugin:autostart|enable", {}, RunMode::Task, services::autostart_enable},
       {"plugin:autostart|disable", {}, RunMode::Task, services::autostart_disable},
       {"plugin:autostart|is_enabled", {}, RunMode::Task, services::autostart_is_enabled},
@@ -177,7 +233,9 @@ CommandTable app_command_table() {
       {"credential_delete", {{"playlistId", Text}}, RunMode::Task, services::credential_delete},
       {"open_address", {{"address", Text}}, RunMode::Task, services::open_address},
       {"run_program", {{"program", Text}, {"args", OptJson}}, RunMode::Transfer, services::run_program},
-      {"ask_question", {{"message", Text}, {"title", OptText}, {"kind", OptText}}, RunMode::Task,
+      {"ask_question",
+       {{"message", Text}, {"title", OptText}, {"kind", OptText}},
+       RunMode::Task,
        services::ask_question},
       {"notification_permission", {}, RunMode::Call, services::notification_permission},
       {"request_notification_permission", {}, RunMode::Call, services::request_notification_permission},
@@ -186,9 +244,13 @@ CommandTable app_command_table() {
       {"window_inner_size", {}, RunMode::Call, services::window_inner_size},
       {"window_outer_size", {}, RunMode::Call, services::window_outer_size},
       {"window_outer_position", {}, RunMode::Call, services::window_outer_position},
-      {"window_set_size", {{"width", OptNumber}, {"height", OptNumber}, {"physical", OptFlag}}, RunMode::Call,
+      {"window_set_size",
+       {{"width", OptNumber}, {"height", OptNumber}, {"physical", OptFlag}},
+       RunMode::Call,
        services::window_set_size},
-      {"window_set_position", {{"x", OptNumber}, {"y", OptNumber}, {"physical", OptFlag}}, RunMode::Call,
+      {"window_set_position",
+       {{"x", OptNumber}, {"y", OptNumber}, {"physical", OptFlag}},
+       RunMode::Call,
        services::window_set_position},
       {"window_minimize", {}, RunMode::Call, services::window_minimize},
       {"window_unminimize", {}, RunMode::Call, services::window_unminimize},

@@ -14,7 +14,7 @@
 namespace kestro {
 class TaskRuntime;
 class CallRegistry;
-}
+}  // namespace kestro
 
 namespace kestro::shell {
 
@@ -22,7 +22,7 @@ class Platform;
 struct ShellServices;
 
 enum class RunMode {
-  Call,  // on the main thread, inside the call; must stay short
+  Call,      // on the main thread, inside the call; must stay short
   Task,      // on a worker of the task runtime; short work that may block (SQL, files, dialogs)
   Transfer,  // on a transfer worker: waits on a remote server (requests, downloads)
 };
@@ -31,9 +31,9 @@ enum class RunMode {
 struct CommandContext {
   EventSink& events;
   TaskRuntime* runtime = nullptr;
-  Platform* platform = nullptr;  // main-thread services; absent in unit tests
+  Platform* platform = nullptr;       // main-thread services; absent in unit tests
   ShellServices* services = nullptr;  // SQL, files, credentials, autostart, reminders
-  CallRegistry* calls = nullptr;       // task calls the page may cancel; absent: none can be
+  CallRegistry* calls = nullptr;      // task calls the page may cancel; absent: none can be
 };
 
 using Handler = std::function<Outcome(const Args&, CommandContext&)>;

@@ -42,8 +42,7 @@ void Dispatcher::dispatch(std::string_view name, const nlohmann::json& args, Don
   auto owned_args = std::make_shared<Args>(std::move(decoded.value()));
   CallRegistry* calls = call_id ? context_.calls : nullptr;
   CancelFlag flag = calls != nullptr ? calls->begin(*call_id) : nullptr;
-  auto work = [spec, owned_args, done = std::move(done), &context = context_, calls, flag,
-               id = call_id.value_or("")] {
+  auto work = [spec, owned_args, done = std::move(done), &context = context_, calls, flag, id = call_id.value_or("")] {
     if (flag == nullptr) {
       done(run_guarded(*spec, *owned_args, context));
       return;

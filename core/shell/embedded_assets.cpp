@@ -35,12 +35,12 @@ std::optional<std::string> decompress(const EmbeddedFile& file) {
 
 std::string_view mime_type_for(std::string_view path) {
   static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
-      {".html", "text/html"},          {".js", "text/javascript"},      {".mjs", "text/javascript"},
-      {".css", "text/css"},            {".json", "application/json"},   {".svg", "image/svg+xml"},
-      {".png", "image/png"},           {".jpg", "image/jpeg"},          {".jpeg", "image/jpeg"},
-      {".gif", "image/gif"},           {".webp", "image/webp"},         {".ico", "image/x-icon"},
-      {".woff", "font/woff"},          {".woff2", "font/woff2"},        {".ttf", "font/ttf"},
-      {".wasm", "application/wasm"},   {".map", "application/json"},    {".txt", "text/plain"},
+      {".html", "text/html"},        {".js", "text/javascript"},    {".mjs", "text/javascript"},
+      {".css", "text/css"},          {".json", "application/json"}, {".svg", "image/svg+xml"},
+      {".png", "image/png"},         {".jpg", "image/jpeg"},        {".jpeg", "image/jpeg"},
+      {".gif", "image/gif"},         {".webp", "image/webp"},       {".ico", "image/x-icon"},
+      {".woff", "font/woff"},        {".woff2", "font/woff2"},      {".ttf", "font/ttf"},
+      {".wasm", "application/wasm"}, {".map", "application/json"},  {".txt", "text/plain"},
   };
   for (const auto& [suffix, type] : kTypes) {
     if (ends_with(path, suffix)) return type;

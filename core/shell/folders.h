@@ -11,7 +11,7 @@ struct AppFolders {
   std::filesystem::path cache;      // caches of the web view
   std::filesystem::path downloads;  // the user's downloads folder
   std::filesystem::path home;
-  std::filesystem::path temp;       // the system's temporary folder
+  std::filesystem::path temp;  // the system's temporary folder
 };
 
 // Resolved from the environment each time; folders are not created here.

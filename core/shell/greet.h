@@ -5,8 +5,6 @@
 
 namespace kestro::shell {
 
-inline std::string greet(std::string_view name) {
-  return "Hello, " + std::string(name) + "! Welcome to KestroIPT!";
-}
+inline std::string greet(std::string_view name) { return "Hello, " + std::string(name) + "! Welcome to KestroIPT!"; }
 
 }  // namespace kestro::shell

@@ -5,12 +5,8 @@
 
 namespace kestro::shell::hooks {
 
-void on_setup(TaskRuntime& runtime) {
-  proxy::start_relay_in_background(runtime);
-}
+void on_setup(TaskRuntime& runtime) { proxy::start_relay_in_background(runtime); }
 
-void on_window_destroyed() {
-  player::stop_app_player();
-}
+void on_window_destroyed() { player::stop_app_player(); }
 
 }  // namespace kestro::shell::hooks

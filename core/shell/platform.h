@@ -54,8 +54,8 @@ struct TrayEvent {
 };
 
 struct ShellOptions {
-  bool dev_server = false;  // load the interface from the dev server
-  bool automation = false;  // allow a WebDriver session to drive the view (tests only)
+  bool dev_server = false;               // load the interface from the dev server
+  bool automation = false;               // allow a WebDriver session to drive the view (tests only)
   std::vector<std::string> launch_args;  // the arguments this process was started with
   std::vector<TrayItem> tray_menu;
 };

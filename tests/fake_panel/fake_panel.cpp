@@ -34,8 +34,8 @@ FakePanel::FakePanel(const Options& options) {
   int in_pipe[2];
   int out_pipe[2];
   if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) throw std::runtime_error("pipe failed");
-  std::vector<std::string> argv_text = {"python3", KESTRO_FAKE_PANEL_SCRIPT, "--exit-on-stdin-close",
-                                        "--data-dir", KESTRO_SHARED_DATA_DIR};
+  std::vector<std::string> argv_text = {"python3", KESTRO_FAKE_PANEL_SCRIPT, "--exit-on-stdin-close", "--data-dir",
+                                        KESTRO_SHARED_DATA_DIR};
   if (options.tls) argv_text.push_back("--tls");
   for (const auto& account : options.accounts) {
     argv_text.push_back("--account");
@@ -76,9 +76,7 @@ FakePanel::~FakePanel() {
   }
 }
 
-std::string FakePanel::url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + path;
-}
+std::string FakePanel::url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 
 std::string FakePanel::tls_url(const std::string& path) const {
   return "https://127.0.0.1:" + std::to_string(tls_port_) + path;
@@ -119,8 +117,8 @@ std::string FakePanel::header_block(const nlohmann::json& request) {
 const nlohmann::json* FakePanel::header(const nlohmann::json& request, const std::string& name) {
   for (const auto& h : request["headers"]) {
     const auto& key = h[0].get_ref<const std::string&>();
-    if (key.size() == name.size() &&
-        std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) { return std::tolower(a) == std::tolower(b); })) {
+    if (key.size() == name.size() && std::equal(key.begin(), key.end(), name.begin(),
+                                                [](char a, char b) { return std::tolower(a) == std::tolower(b); })) {
       return &h[1];
     }
   }

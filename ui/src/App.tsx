@@ -10,7 +10,12 @@ import { SettingsView } from "./settings/SettingsView";
 import { LiveTvView } from "./live/LiveTvView";
 
 const guide = (
-  <PlaceholderPage withHeader title="TV Guide" description="The programme guide of your channels will appear here." icon={<CalendarClock size={32} />} />
+  <PlaceholderPage
+    withHeader
+    title="TV Guide"
+    description="The programme guide of your channels will appear here."
+    icon={<CalendarClock size={32} />}
+  />
 );
 
 export function AppRoutes() {
@@ -19,13 +24,60 @@ export function AppRoutes() {
       <Route path="/" element={<MainLayout />}>
         <Route index element={<HomePlaceholder />} />
         <Route path="live-tv" element={<LiveTvView />} />
-        <Route path="movies" element={<PlaceholderPage withHeader title="Movies" description="Movies of the active playlist will appear here." icon={<Film size={32} />} />} />
-        <Route path="series" element={<PlaceholderPage withHeader title="Series" description="Series of the active playlist will appear here." icon={<Clapperboard size={32} />} />} />
+        <Route
+          path="movies"
+          element={
+            <PlaceholderPage
+              withHeader
+              title="Movies"
+              description="Movies of the active playlist will appear here."
+              icon={<Film size={32} />}
+            />
+          }
+        />
+        <Route
+          path="series"
+          element={
+            <PlaceholderPage
+              withHeader
+              title="Series"
+              description="Series of the active playlist will appear here."
+              icon={<Clapperboard size={32} />}
+            />
+          }
+        />
         <Route path="epg" element={guide} />
         <Route path="epg-v2" element={guide} />
-        <Route path="history" element={<PlaceholderPage title="History" description="What you watched recently will appear here." icon={<History size={32} />} />} />
-        <Route path="favorites" element={<PlaceholderPage title="Favorites" description="Channels, movies and series you saved will appear here." icon={<Heart size={32} />} />} />
-        <Route path="multiview" element={<PlaceholderPage title="Multi-View" description="Watch four live channels side by side." icon={<LayoutGrid size={32} />} />} />
+        <Route
+          path="history"
+          element={
+            <PlaceholderPage
+              title="History"
+              description="What you watched recently will appear here."
+              icon={<History size={32} />}
+            />
+          }
+        />
+        <Route
+          path="favorites"
+          element={
+            <PlaceholderPage
+              title="Favorites"
+              description="Channels, movies and series you saved will appear here."
+              icon={<Heart size={32} />}
+            />
+          }
+        />
+        <Route
+          path="multiview"
+          element={
+            <PlaceholderPage
+              title="Multi-View"
+              description="Watch four live channels side by side."
+              icon={<LayoutGrid size={32} />}
+            />
+          }
+        />
         <Route path="settings" element={<SettingsView />} />
       </Route>
     </Routes>

@@ -17,10 +17,18 @@ namespace {
 
 const SecretSchema* schema() {
   static const std::string name(config::kBundleId);
-  static const SecretSchema s = {name.c_str(),
-                                 SECRET_SCHEMA_NONE,
-                                 {{"playlist_id", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-                                 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static const SecretSchema s = {
+      name.c_str(),
+      SECRET_SCHEMA_NONE,
+      {{"playlist_id", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+      0,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr};
   return &s;
 }
 

@@ -12,38 +12,38 @@ void send_desktop_notification(const std::string& app_name, const std::string& t
   GVariantBuilder hints;
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string("kestroipt"));
-  GVariant* parameters = g_variant_new("(susssasa{sv}i)", app_name.c_str(), 0u, "", title.c_str(), body.c_str(),
-                                       &actions, &hints, -1);
+  GVariant* parameters =
+      g_variant_new("(susssasa{sv}i)", app_name.c_str(), 0u, "", title.c_str(), body.c_str(), &actions, &hints, -1);
   // The bus is fetched asynchronously so the main thread never waits for it.
-  g_bus_get(G_BUS_TYPE_SESSION, nullptr,
-            +[](GObject*, GAsyncResult* result, gpointer data) {
-              GVariant* params = static_cast<GVariant*>(data);
-              GError* error = nullptr;
-              GDBusConnection* bus = g_bus_get_finish(result, &error);
-              if (bus == nullptr) {
-                log::warn(std::string("Notification not shown: ") + (error ? error->message : "no session bus"));
-                if (error != nullptr) g_error_free(error);
-                g_variant_unref(params);
-                return;
+  g_bus_get(
+      G_BUS_TYPE_SESSION, nullptr,
+      +[](GObject*, GAsyncResult* result, gpointer data) {
+        GVariant* params = static_cast<GVariant*>(data);
+        GError* error = nullptr;
+        GDBusConnection* bus = g_bus_get_finish(result, &error);
+        if (bus == nullptr) {
+          log::warn(std::string("Notification not shown: ") + (error ? error->message : "no session bus"));
+          if (error != nullptr) g_error_free(error);
+          g_variant_unref(params);
+          return;
+        }
+        g_dbus_connection_call(
+            bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
+            "Notify", params, G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+            +[](GObject* source, GAsyncResult* res, gpointer) {
+              GError* err = nullptr;
+              GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), res, &err);
+              if (reply != nullptr) g_variant_unref(reply);
+              if (err != nullptr) {
+                log::warn(std::string("Notification not shown: ") + err->message);
+                g_error_free(err);
               }
-              g_dbus_connection_call(
-                  bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-                  "org.freedesktop.Notifications", "Notify", params, G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
-                  5000, nullptr,
-                  +[](GObject* source, GAsyncResult* res, gpointer) {
-                    GError* err = nullptr;
-                    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), res, &err);
-                    if (reply != nullptr) g_variant_unref(reply);
-                    if (err != nullptr) {
-                      log::warn(std::string("Notification not shown: ") + err->message);
-                      g_error_free(err);
-                    }
-                  },
-                  nullptr);
-              g_variant_unref(params);
-              g_object_unref(bus);
             },
-            g_variant_ref_sink(parameters));
+            nullptr);
+        g_variant_unref(params);
+        g_object_unref(bus);
+      },
+      g_variant_ref_sink(parameters));
 }
 
 }  // namespace kestro::shell::linux_backend

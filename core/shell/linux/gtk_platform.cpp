@@ -3,10 +3,10 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <cmath>
 #include <optional>
 #include <string>
 
@@ -17,8 +17,8 @@
 #include "core/shell/linux/gobject_ptr.h"
 #include "core/shell/linux/main_thread.h"
 #include "core/shell/linux/tray_linux.h"
-#include "core/shell/linux/window_manager.h"
 #include "core/shell/linux/uri_schemes.h"
+#include "core/shell/linux/window_manager.h"
 #include "core/shell/platform.h"
 
 namespace kestro::shell {
@@ -166,23 +166,23 @@ void GtkPlatform::connect_drops() {
   // the drop does anything else.
   g_signal_connect(view_, "drag-data-received",
                    G_CALLBACK((+[](GtkWidget*, GdkDragContext*, gint x, gint y, GtkSelectionData* data, guint, guint,
-                                  gpointer self) {
+                                   gpointer self) {
                      shielded("reporting dropped files", [&] {
-                     gchar** uris = gtk_selection_data_get_uris(data);
-                     if (uris == nullptr) return;
-                     nlohmann::json paths = nlohmann::json::array();
-                     for (gchar** uri = uris; *uri != nullptr; ++uri) {
-                       if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) {
-                         paths.push_back(path);
-                         g_free(path);
+                       gchar** uris = gtk_selection_data_get_uris(data);
+                       if (uris == nullptr) return;
+                       nlohmann::json paths = nlohmann::json::array();
+                       for (gchar** uri = uris; *uri != nullptr; ++uri) {
+                         if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) {
+                           paths.push_back(path);
+                           g_free(path);
+                         }
                        }
-                     }
-                     g_strfreev(uris);
-                     if (paths.empty()) return;
-                     nlohmann::json payload{{"paths", paths}, {"position", {{"x", x}, {"y", y}}}};
-                     // A file name need not be UTF-8.
-                     static_cast<GtkPlatform*>(self)->emit_to_page(
-                         "drag-drop", payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+                       g_strfreev(uris);
+                       if (paths.empty()) return;
+                       nlohmann::json payload{{"paths", paths}, {"position", {{"x", x}, {"y", y}}}};
+                       // A file name need not be UTF-8.
+                       static_cast<GtkPlatform*>(self)->emit_to_page(
+                           "drag-drop", payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
                      });
                    })),
                    this);
@@ -295,9 +295,9 @@ void GtkPlatform::focus_window() {
 
 bool GtkPlatform::window_visible() const { return window_ != nullptr && gtk_widget_get_visible(window_); }
 
-
 void GtkPlatform::connect_window_events() {
-  g_signal_connect(window_, "configure-event", G_CALLBACK(+[](GtkWidget*, GdkEventConfigure*, gpointer self) -> gboolean {
+  g_signal_connect(window_, "configure-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEventConfigure*, gpointer self) -> gboolean {
                      auto* platform = static_cast<GtkPlatform*>(self);
                      const WindowSize size = platform->inner_size();
                      const WindowPosition position = platform->outer_position();
@@ -446,22 +446,24 @@ void GtkPlatform::write_clipboard_text(const std::string& text) {
 
 void GtkPlatform::read_clipboard_text(std::function<void(std::optional<std::string>)> done) {
   auto* heap = new std::function<void(std::optional<std::string>)>(std::move(done));
-  gtk_clipboard_request_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD),
-                             +[](GtkClipboard*, const gchar* text, gpointer data) {
-                               std::unique_ptr<std::function<void(std::optional<std::string>)>> callback(
-                                   static_cast<std::function<void(std::optional<std::string>)>*>(data));
-                               (*callback)(text != nullptr ? std::optional<std::string>(text) : std::nullopt);
-                             },
-                             heap);
+  gtk_clipboard_request_text(
+      gtk_clipboard_get(GDK_SELECTION_CLIPBOARD),
+      +[](GtkClipboard*, const gchar* text, gpointer data) {
+        std::unique_ptr<std::function<void(std::optional<std::string>)>> callback(
+            static_cast<std::function<void(std::optional<std::string>)>*>(data));
+        (*callback)(text != nullptr ? std::optional<std::string>(text) : std::nullopt);
+      },
+      heap);
 }
 
 void GtkPlatform::ask_question(const QuestionDialog& dialog, std::function<void(bool yes)> done) {
   const GtkMessageType type = dialog.kind == DialogKind::Warning ? GTK_MESSAGE_WARNING
                               : dialog.kind == DialogKind::Error ? GTK_MESSAGE_ERROR
                                                                  : GTK_MESSAGE_QUESTION;
-  GtkWidget* widget = gtk_message_dialog_new(window_ != nullptr ? GTK_WINDOW(window_) : nullptr,
-                                             static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                             type, GTK_BUTTONS_YES_NO, "%s", dialog.message.c_str());
+  GtkWidget* widget =
+      gtk_message_dialog_new(window_ != nullptr ? GTK_WINDOW(window_) : nullptr,
+                             static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
+                             GTK_BUTTONS_YES_NO, "%s", dialog.message.c_str());
   gtk_window_set_title(GTK_WINDOW(widget), dialog.title.c_str());
   auto* heap = new std::function<void(bool)>(std::move(done));
   // The answer is given exactly once: on a button, on closing the dialog,
@@ -472,13 +474,12 @@ void GtkPlatform::ask_question(const QuestionDialog& dialog, std::function<void(
                           gtk_widget_destroy(GTK_WIDGET(d));
                         }),
                         heap, nullptr, GConnectFlags(0));
-  g_signal_connect_data(widget, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-                          auto* callback = static_cast<std::function<void(bool)>*>(data);
-                          if (*callback) std::exchange(*callback, nullptr)(false);
-                        }),
-                        heap,
-                        +[](gpointer data, GClosure*) { delete static_cast<std::function<void(bool)>*>(data); },
-                        GConnectFlags(0));
+  g_signal_connect_data(
+      widget, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+        auto* callback = static_cast<std::function<void(bool)>*>(data);
+        if (*callback) std::exchange(*callback, nullptr)(false);
+      }),
+      heap, +[](gpointer data, GClosure*) { delete static_cast<std::function<void(bool)>*>(data); }, GConnectFlags(0));
   gtk_widget_show(widget);
 }
 

@@ -29,8 +29,7 @@ struct Tray::State {
   std::vector<std::string> ids;      // outlive the menu items that point at them
 };
 
-Tray::Tray(const std::vector<TrayItem>& items, std::function<void(const TrayEvent&)> on_event)
-    : state_(new State{}) {
+Tray::Tray(const std::vector<TrayItem>& items, std::function<void(const TrayEvent&)> on_event) : state_(new State{}) {
   state_->on_event = std::move(on_event);
   const auto icon = executable_dir() / std::string(config::kTrayIcon);
   state_->indicator = app_indicator_new("kestroipt", icon.stem().c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
@@ -56,10 +55,11 @@ Tray::Tray(const std::vector<TrayItem>& items, std::function<void(const TrayEven
     gtk_menu_shell_append(GTK_MENU_SHELL(state_->menu), widget);
   }
   state_->toggle_item = gtk_menu_item_new_with_label("");
-  g_signal_connect(state_->toggle_item, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
-                     shielded("a tray click", [&] { static_cast<State*>(data)->on_event(TrayEvent{TrayEventKind::LeftClick, {}}); });
-                   }),
-                   state_);
+  g_signal_connect(
+      state_->toggle_item, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
+        shielded("a tray click", [&] { static_cast<State*>(data)->on_event(TrayEvent{TrayEventKind::LeftClick, {}}); });
+      }),
+      state_);
   gtk_menu_shell_append(GTK_MENU_SHELL(state_->menu), state_->toggle_item);
   gtk_widget_show_all(state_->menu);
   gtk_widget_hide(state_->toggle_item);

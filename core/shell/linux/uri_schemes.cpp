@@ -16,8 +16,8 @@ namespace {
 
 GInputStream* stream_of(std::string&& content) {
   auto* owned = new std::string(std::move(content));
-  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                             [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   g_bytes_unref(bytes);
   return stream;
@@ -149,7 +149,8 @@ void serve_ipc_call_now(WebKitURISchemeRequest* request, gpointer user_data) {
   call.body.resize(kFirstPiece);
   std::size_t have = 0;
   while (true) {
-    const gssize got = g_input_stream_read(pending->body, call.body.data() + have, kFirstPiece - have, nullptr, nullptr);
+    const gssize got =
+        g_input_stream_read(pending->body, call.body.data() + have, kFirstPiece - have, nullptr, nullptr);
     if (got <= 0) {
       call.body.resize(have);
       dispatch(pending);

@@ -29,8 +29,6 @@ bool address_allowed(std::string_view address) {
   });
 }
 
-bool program_allowed(std::string_view program) {
-  return program == "open" || program == "cmd" || program == "curl";
-}
+bool program_allowed(std::string_view program) { return program == "open" || program == "cmd" || program == "curl"; }
 
 }  // namespace kestro::shell

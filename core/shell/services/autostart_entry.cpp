@@ -42,9 +42,15 @@ std::string autostart_desktop_entry(std::string_view name, std::string_view comm
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Version=1.0\n"
-         "Name=" + one_line(name) + "\n"
-         "Comment=" + one_line(comment) + "\n"
-         "Exec=" + desktop_exec_value(executable) + "\n"
+         "Name=" +
+         one_line(name) +
+         "\n"
+         "Comment=" +
+         one_line(comment) +
+         "\n"
+         "Exec=" +
+         desktop_exec_value(executable) +
+         "\n"
          "Terminal=false\n"
          "X-GNOME-Autostart-enabled=true\n";
 }

@@ -11,7 +11,8 @@ using nlohmann::json;
 
 Result<double> number_field(const json& object, const char* key) {
   const auto it = object.find(key);
-  if (it == object.end() || !it->is_number()) return fail(std::string("Invalid reminder: `") + key + "` must be a number");
+  if (it == object.end() || !it->is_number())
+    return fail(std::string("Invalid reminder: `") + key + "` must be a number");
   const double value = it->get<double>();
   if (!std::isfinite(value)) return fail(std::string("Invalid reminder: `") + key + "` must be a number");
   return value;
@@ -19,7 +20,8 @@ Result<double> number_field(const json& object, const char* key) {
 
 Result<std::string> text_field(const json& object, const char* key) {
   const auto it = object.find(key);
-  if (it == object.end() || !it->is_string()) return fail(std::string("Invalid reminder: `") + key + "` must be a text");
+  if (it == object.end() || !it->is_string())
+    return fail(std::string("Invalid reminder: `") + key + "` must be a text");
   return it->get<std::string>();
 }
 
@@ -60,7 +62,8 @@ Result<Reminder> parse_reminder(const json& value) {
 }
 
 json triggered_payload(const Reminder& r) {
-  return {{"id", r.id}, {"program_title", r.program_title}, {"channel_name", r.channel_name}, {"start_time", r.start_time}};
+  return {
+      {"id", r.id}, {"program_title", r.program_title}, {"channel_name", r.channel_name}, {"start_time", r.start_time}};
 }
 
 NotificationText reminder_notification(const Reminder& r, double now) {
@@ -123,7 +126,8 @@ void ReminderScheduler::loop() {
       lock.lock();
       continue;
     }
-    const double wait = next == reminders_.end() ? kMaxSleepMs : std::min(kMaxSleepMs, next->second.reminder_time - now);
+    const double wait =
+        next == reminders_.end() ? kMaxSleepMs : std::min(kMaxSleepMs, next->second.reminder_time - now);
     wake_.wait_for(lock, std::chrono::milliseconds(static_cast<long long>(std::ceil(wait))));
   }
 }

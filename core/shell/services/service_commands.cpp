@@ -44,16 +44,15 @@ template <class T>
 T await_main(Platform& platform, std::function<void(std::function<void(T)>)> start) {
   auto promise = std::make_shared<std::promise<T>>();
   auto future = promise->get_future();
-  platform.post_to_main([start = std::move(start), promise] {
-    start([promise](T answer) { promise->set_value(std::move(answer)); });
-  });
+  platform.post_to_main(
+      [start = std::move(start), promise] { start([promise](T answer) { promise->set_value(std::move(answer)); }); });
   return future.get();
 }
 
 // `auto& var = *expr` when expr (a Result of a pointer) holds one; otherwise
 // the command fails with its text.
-#define KESTRO_NEED(var, expr)      \
-  auto var##_r = (expr);            \
+#define KESTRO_NEED(var, expr)                \
+  auto var##_r = (expr);                      \
   if (!var##_r) return fail(var##_r.error()); \
   auto& var = *var##_r.value()
 
@@ -201,9 +200,8 @@ Outcome open_address(const Args& a, CommandContext& c) {
   }
   KESTRO_NEED(p, window_platform(c));
   Platform* platform = &p;
-  return from(await_main<Status>(p, [platform, address](std::function<void(Status)> done) {
-    platform->open_address(address, std::move(done));
-  }));
+  return from(await_main<Status>(
+      p, [platform, address](std::function<void(Status)> done) { platform->open_address(address, std::move(done)); }));
 }
 
 Outcome run_program(const Args& a, CommandContext&) {
@@ -231,9 +229,8 @@ Outcome ask_question(const Args& a, CommandContext& c) {
   const std::string kind = a.opt_text("kind").value_or("info");
   dialog.kind = kind == "warning" ? DialogKind::Warning : kind == "error" ? DialogKind::Error : DialogKind::Info;
   Platform* platform = &p;
-  const bool yes = await_main<bool>(p, [platform, dialog](std::function<void(bool)> done) {
-    platform->ask_question(dialog, std::move(done));
-  });
+  const bool yes = await_main<bool>(
+      p, [platform, dialog](std::function<void(bool)> done) { platform->ask_question(dialog, std::move(done)); });
   return value(yes);
 }
 
@@ -396,8 +393,8 @@ Outcome window_keep_open(const Args&, CommandContext& c) {
 Outcome clipboard_read_text(const Args&, CommandContext& c) {
   KESTRO_NEED(p, window_platform(c));
   Platform* platform = &p;
-  auto text = await_main<std::optional<std::string>>(
-      p, [platform](std::function<void(std::optional<std::string>)> done) {
+  auto text =
+      await_main<std::optional<std::string>>(p, [platform](std::function<void(std::optional<std::string>)> done) {
         platform->read_clipboard_text(std::move(done));
       });
   return text ? value(*text) : null_value();
@@ -437,9 +434,12 @@ void on_reminder_due(const Reminder& reminder, EventSink& events, Platform* plat
 
 std::pair<std::string_view, json> window_event_message(const WindowEvent& event) {
   switch (event.kind) {
-    case WindowEventKind::Resized: return {event_names::kWindowResized, size_json(event.size)};
-    case WindowEventKind::Moved: return {event_names::kWindowMoved, position_json(event.position)};
-    case WindowEventKind::CloseRequested: break;
+    case WindowEventKind::Resized:
+      return {event_names::kWindowResized, size_json(event.size)};
+    case WindowEventKind::Moved:
+      return {event_names::kWindowMoved, position_json(event.position)};
+    case WindowEventKind::CloseRequested:
+      break;
   }
   return {event_names::kWindowCloseRequested, json(nullptr)};
 }

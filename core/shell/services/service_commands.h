@@ -3,16 +3,16 @@
 // interface shows.
 #pragma once
 
-#include "core/shell/command_table.h"
-#include "core/shell/services/reminders.h"
-
 #include <string_view>
 #include <utility>
+
+#include "core/shell/command_table.h"
+#include "core/shell/services/reminders.h"
 
 namespace kestro::shell {
 class Platform;
 struct WindowEvent;
-}
+}  // namespace kestro::shell
 
 namespace kestro::shell::services {
 

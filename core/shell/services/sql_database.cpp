@@ -97,7 +97,8 @@ Result<std::vector<std::uint8_t>> Database::read_range(std::string_view table, s
   std::vector<std::uint8_t> bytes;
   if (offset >= size) return bytes;
   bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(length, size - offset)));
-  if (sqlite3_blob_read(blob.get(), bytes.data(), static_cast<int>(bytes.size()), static_cast<int>(offset)) != SQLITE_OK) {
+  if (sqlite3_blob_read(blob.get(), bytes.data(), static_cast<int>(bytes.size()), static_cast<int>(offset)) !=
+      SQLITE_OK) {
     return fail(sqlite3_errmsg(db));
   }
   return bytes;

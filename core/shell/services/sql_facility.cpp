@@ -17,10 +17,9 @@ Error invalid_name(std::string_view name) {
 Result<std::filesystem::path> resolve_database(std::string_view name, const std::filesystem::path& folder) {
   if (!name.starts_with(kPrefix)) return invalid_name(name);
   const std::string_view file = name.substr(kPrefix.size());
-  const bool leaves_folder = file.empty() || file == "." || file == ".." ||
-                             file.find_first_of("/\\") != std::string_view::npos ||
-                             file.find('\0') != std::string_view::npos || file.find("..") != std::string_view::npos ||
-                             file.starts_with(':');
+  const bool leaves_folder =
+      file.empty() || file == "." || file == ".." || file.find_first_of("/\\") != std::string_view::npos ||
+      file.find('\0') != std::string_view::npos || file.find("..") != std::string_view::npos || file.starts_with(':');
   if (leaves_folder) return invalid_name(name);
   return folder / std::string(file);
 }
@@ -45,13 +44,15 @@ Result<std::string> SqlFacility::load(std::string_view name) {
   return std::string(name);
 }
 
-Result<ExecuteResult> SqlFacility::execute(std::string_view name, std::string_view query, const nlohmann::json& values) {
+Result<ExecuteResult> SqlFacility::execute(std::string_view name, std::string_view query,
+                                           const nlohmann::json& values) {
   auto db = database(name);
   if (!db) return fail(db.error());
   return db.value()->execute(query, values);
 }
 
-Result<nlohmann::json> SqlFacility::select(std::string_view name, std::string_view query, const nlohmann::json& values) {
+Result<nlohmann::json> SqlFacility::select(std::string_view name, std::string_view query,
+                                           const nlohmann::json& values) {
   auto db = database(name);
   if (!db) return fail(db.error());
   return db.value()->select(query, values);

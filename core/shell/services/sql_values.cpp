@@ -22,9 +22,12 @@ std::size_t number_after_prefix(std::string_view name) {
 
 int bind_one(sqlite3_stmt* stmt, int slot, const json& value) {
   switch (value.type()) {
-    case json::value_t::null: return sqlite3_bind_null(stmt, slot);
-    case json::value_t::boolean: return sqlite3_bind_int(stmt, slot, value.get<bool>() ? 1 : 0);
-    case json::value_t::number_integer: return sqlite3_bind_int64(stmt, slot, value.get<std::int64_t>());
+    case json::value_t::null:
+      return sqlite3_bind_null(stmt, slot);
+    case json::value_t::boolean:
+      return sqlite3_bind_int(stmt, slot, value.get<bool>() ? 1 : 0);
+    case json::value_t::number_integer:
+      return sqlite3_bind_int64(stmt, slot, value.get<std::int64_t>());
     case json::value_t::number_unsigned: {
       const auto v = value.get<std::uint64_t>();
       if (v <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
@@ -32,7 +35,8 @@ int bind_one(sqlite3_stmt* stmt, int slot, const json& value) {
       }
       return sqlite3_bind_double(stmt, slot, static_cast<double>(v));
     }
-    case json::value_t::number_float: return sqlite3_bind_double(stmt, slot, value.get<double>());
+    case json::value_t::number_float:
+      return sqlite3_bind_double(stmt, slot, value.get<double>());
     case json::value_t::string: {
       const auto& text = value.get_ref<const std::string&>();
       return sqlite3_bind_text64(stmt, slot, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
@@ -92,8 +96,12 @@ json row_object(sqlite3_stmt* stmt) {
     const char* name = sqlite3_column_name(stmt, i);
     json& cell = row[name != nullptr ? name : ""];
     switch (sqlite3_column_type(stmt, i)) {
-      case SQLITE_INTEGER: cell = static_cast<std::int64_t>(sqlite3_column_int64(stmt, i)); break;
-      case SQLITE_FLOAT: cell = sqlite3_column_double(stmt, i); break;
+      case SQLITE_INTEGER:
+        cell = static_cast<std::int64_t>(sqlite3_column_int64(stmt, i));
+        break;
+      case SQLITE_FLOAT:
+        cell = sqlite3_column_double(stmt, i);
+        break;
       case SQLITE_TEXT: {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
         cell = std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
@@ -106,7 +114,9 @@ json row_object(sqlite3_stmt* stmt) {
         for (std::size_t b = 0; b < size; ++b) cell.push_back(bytes[b]);
         break;
       }
-      default: cell = nullptr; break;
+      default:
+        cell = nullptr;
+        break;
     }
   }
   return row;

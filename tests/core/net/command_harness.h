@@ -15,7 +15,6 @@
 
 namespace kestro::testing {
 
-
 class CommandHarness {
  public:
   // The outcome as the interface would read it: the JSON value, or the

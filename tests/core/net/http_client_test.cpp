@@ -127,7 +127,8 @@ TEST_F(HttpClientTest, RangeRequestsGetNoAutomaticAcceptEncoding) {
 }
 
 TEST_F(HttpClientTest, SpeaksOnlyHttpAndHttpsAlsoAcrossRedirects) {
-  for (const std::string& url : std::vector<std::string>{"file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://127.0.0.1/", "-o/tmp/x",
+  for (const std::string& url :
+       std::vector<std::string>{"file:///etc/passwd", "ftp://127.0.0.1/x", "gopher://127.0.0.1/", "-o/tmp/x",
                                 "not a url", panel->url("/redirect-to/file%3A%2F%2F%2Fetc%2Fpasswd"),
                                 panel->url("/redirect-to/ftp%3A%2F%2F127.0.0.1%2Fx")}) {
     auto response = get(Profile::Browser, url);
@@ -145,9 +146,9 @@ TEST(RequestAddress, EncodesWhatBrowsersEncodeAndRefusesControlCharacters) {
       {"http://h/a b?q=c d#e f", "http://h/a%20b?q=c%20d#e%20f"},
       {"http://h/\"<>`{}|\\^", "http://h/%22%3C%3E%60%7B%7D%7C%5C%5E"},
       {"http://h/Caf\xC3\xA9.png", "http://h/Caf%C3%A9.png"},
-      {"  http://h/x.ts ", "http://h/x.ts"},                      // blanks around are dropped
+      {"  http://h/x.ts ", "http://h/x.ts"},                                             // blanks around are dropped
       {"http://h/already%20encoded?a=%2F&b=1", "http://h/already%20encoded?a=%2F&b=1"},  // unchanged
-      {"http://user:p w@h:8080", "http://user:p w@h:8080"},       // the host part is left alone
+      {"http://user:p w@h:8080", "http://user:p w@h:8080"},                              // the host part is left alone
       {"http://h/a\r\nX-Injected: 1", std::nullopt},
       {"http://h/a\tb", std::nullopt},
       {std::string("http://h/a\0b", 11), std::nullopt},
@@ -303,8 +304,10 @@ TEST(ChooseProxy, ReadsTheVariablesInEitherCase) {
       {{{"HTTP_PROXY", "http://a:1"}}, "https", "", ""},
       {{{"https_proxy", "http://b:2"}, {"HTTP_PROXY", "http://a:1"}}, "https", "http://b:2", ""},
       {{{"HTTP_PROXY", "http://a:1"}, {"REQUEST_METHOD", "GET"}}, "http", "", ""},
-      {{{"http_proxy", "http://a:1"}, {"REQUEST_METHOD", "GET"}, {"all_proxy", "socks5://c:3"}}, "http",
-       "socks5://c:3", ""},
+      {{{"http_proxy", "http://a:1"}, {"REQUEST_METHOD", "GET"}, {"all_proxy", "socks5://c:3"}},
+       "http",
+       "socks5://c:3",
+       ""},
       {{{"ALL_PROXY", "http://c:3"}, {"NO_PROXY", "example.com"}}, "https", "http://c:3", "example.com"},
       {{{"no_proxy", "*"}}, "http", "", "*"},
   };

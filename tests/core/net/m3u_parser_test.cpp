@@ -23,8 +23,8 @@ json parse_text(std::string_view text, std::size_t piece = 0) {
 
 json channel(std::string id, std::string name, std::string url, json logo = nullptr, json group = nullptr,
              json tvg_id = nullptr) {
-  return {{"id", id},      {"name", name},         {"logo", logo},    {"group", group},
-          {"url", url},    {"tvgId", tvg_id},      {"tvgName", nullptr}, {"tvgLogo", logo}};
+  return {{"id", id},   {"name", name},    {"logo", logo},       {"group", group},
+          {"url", url}, {"tvgId", tvg_id}, {"tvgName", nullptr}, {"tvgLogo", logo}};
 }
 
 TEST(M3uParser, ReadsEntriesAsTheFormatHasThem) {
@@ -37,34 +37,48 @@ TEST(M3uParser, ReadsEntriesAsTheFormatHasThem) {
       {"full entry",
        "#EXTM3U\n#EXTINF:-1 tvg-id=\"bbc.uk\" tvg-logo=\"http://l/bbc.png\" group-title=\"News\",BBC One\nhttp://s/1\n",
        {channel("1", "BBC One", "http://s/1", "http://l/bbc.png", "News", "bbc.uk")}},
-      {"no comma: the whole line", "#EXTINF:-1 tvg-id=\"x\"\nhttp://s/1\n",
+      {"no comma: the whole line",
+       "#EXTINF:-1 tvg-id=\"x\"\nhttp://s/1\n",
        {channel("1", "#EXTINF:-1 tvg-id=\"x\"", "http://s/1", nullptr, nullptr, "x")}},
       {"empty name", "#EXTINF:-1,\nhttp://s/1\n", {channel("1", "", "http://s/1")}},
-      {"two entries in a row: the first is dropped", "#EXTINF:-1,A\n#EXTINF:-1,B\nhttp://s/b\n",
+      {"two entries in a row: the first is dropped",
+       "#EXTINF:-1,A\n#EXTINF:-1,B\nhttp://s/b\n",
        {channel("2", "B", "http://s/b")}},
-      {"mixed-case directive is a comment", "#ExtInf:-1,A\nhttp://s/a\n#EXTINF:-1,B\nhttp://s/b\n",
+      {"mixed-case directive is a comment",
+       "#ExtInf:-1,A\nhttp://s/a\n#EXTINF:-1,B\nhttp://s/b\n",
        {channel("1", "B", "http://s/b")}},
-      {"mixed-case directive keeps the pending entry", "#EXTINF:-1,A\n#ExtInf:-1,X\nhttp://s/a\n",
+      {"mixed-case directive keeps the pending entry",
+       "#EXTINF:-1,A\n#ExtInf:-1,X\nhttp://s/a\n",
        {channel("1", "A", "http://s/a")}},
       {"lower-case directive counts", "#extinf:-1,a\nhttp://s/a\n", {channel("1", "a", "http://s/a")}},
-      {"blanks and CRLF trimmed", "#EXTINF:-1 , Spaced \r\n   http://s/1   \r\n", {channel("1", "Spaced", "http://s/1")}},
-      {"unicode spaces trimmed", "#EXTINF:-1,\xC2\xA0Name\xE3\x80\x80\n\xE2\x80\x83http://s/1\n",
+      {"blanks and CRLF trimmed",
+       "#EXTINF:-1 , Spaced \r\n   http://s/1   \r\n",
+       {channel("1", "Spaced", "http://s/1")}},
+      {"unicode spaces trimmed",
+       "#EXTINF:-1,\xC2\xA0Name\xE3\x80\x80\n\xE2\x80\x83http://s/1\n",
        {channel("1", "Name", "http://s/1")}},
       {"single quotes and blanks are not markers",
        "#EXTINF:-1 tvg-id='a' tvg-logo =\"b\" group-title=\"G,1\",Name\nudp://239.0.0.1:1234\n",
        {channel("1", "Name", "udp://239.0.0.1:1234", nullptr, "G,1")}},
-      {"marker without a closing quote", "#EXTINF:-1 tvg-id=\"open,Name\nrtmp://s/1\n",
+      {"marker without a closing quote",
+       "#EXTINF:-1 tvg-id=\"open,Name\nrtmp://s/1\n",
        {channel("1", "Name", "rtmp://s/1")}},
-      {"first occurrence anywhere decides", "#EXTINF:-1 tvg-logo=\"a tvg-id=\"b\" tvg-id=\"c\",N\nhttp://s/1\n",
+      {"first occurrence anywhere decides",
+       "#EXTINF:-1 tvg-logo=\"a tvg-id=\"b\" tvg-id=\"c\",N\nhttp://s/1\n",
        {channel("1", "N", "http://s/1", "a tvg-id=", nullptr, "b")}},
-      {"other directives and comments ignored", "#EXTM3U\n#EXTVLCOPT:x=y\n# comment\n#EXTINF:-1,A\n#EXTGRP:G\nhttp://s/a\n",
+      {"other directives and comments ignored",
+       "#EXTM3U\n#EXTVLCOPT:x=y\n# comment\n#EXTINF:-1,A\n#EXTGRP:G\nhttp://s/a\n",
        {channel("1", "A", "http://s/a")}},
       {"no header, no final newline", "#EXTINF:-1,A\nhttp://s/a", {channel("1", "A", "http://s/a")}},
-      {"address without entry ignored", "http://s/x\n#EXTINF:-1,A\n\n\nhttp://s/a\nhttp://s/y\n",
+      {"address without entry ignored",
+       "http://s/x\n#EXTINF:-1,A\n\n\nhttp://s/a\nhttp://s/y\n",
        {channel("1", "A", "http://s/a")}},
-      {"pending entry at the end dropped", "#EXTINF:-1,A\nhttp://s/a\n#EXTINF:-1,B\n", {channel("1", "A", "http://s/a")}},
+      {"pending entry at the end dropped",
+       "#EXTINF:-1,A\nhttp://s/a\n#EXTINF:-1,B\n",
+       {channel("1", "A", "http://s/a")}},
       {"nothing", "", json::array()},
-      {"invalid UTF-8 lines skipped", "#EXTINF:-1,Caf\xE9\n#EXTINF:-1,Ok\nhttp://s/\xFF\nhttp://s/ok\n",
+      {"invalid UTF-8 lines skipped",
+       "#EXTINF:-1,Caf\xE9\n#EXTINF:-1,Ok\nhttp://s/\xFF\nhttp://s/ok\n",
        {channel("1", "Ok", "http://s/ok")}},
       {"JSON-special characters", "#EXTINF:-1,Q\"\\\x01\nhttp://s/a\n", {channel("1", "Q\"\\\x01", "http://s/a")}},
   };
@@ -115,7 +129,8 @@ TEST(M3uParser, ParsesTheFileAndDeletesIt) {
   const auto path = std::filesystem::temp_directory_path() / ("kestro_m3u_test_" + std::to_string(::getpid()) + ".m3u");
   {
     std::ofstream out(path, std::ios::binary);
-    for (int i = 0; i < 50000; ++i) out << "#EXTINF:-1 group-title=\"G" << i % 7 << "\",Channel " << i << "\r\nhttp://s/" << i << "\r\n";
+    for (int i = 0; i < 50000; ++i)
+      out << "#EXTINF:-1 group-title=\"G" << i % 7 << "\",Channel " << i << "\r\nhttp://s/" << i << "\r\n";
   }
   auto parsed = parse_m3u_file(path.string());
   ASSERT_TRUE(parsed.ok());

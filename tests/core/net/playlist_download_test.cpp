@@ -1,3 +1,5 @@
+#include "core/net/playlist_download.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <zlib.h>
@@ -9,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/net/playlist_download.h"
 #include "core/net/share_link.h"
 #include "core/net/text_codec.h"
 #include "tests/core/net/command_harness.h"
@@ -71,11 +72,30 @@ TEST(ShareLink, RewritesBothFormsToTheDirectDownload) {
 TEST(CurlArguments, AreTheBrowserIdentityAndTheAddressAsData) {
   const auto args = curl_arguments("-o/tmp/x");
   const std::vector<std::string> expected = {
-      "curl", "-L", "-s", "--compressed", "--user-agent",
+      "curl",
+      "-L",
+      "-s",
+      "--compressed",
+      "--user-agent",
       "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 Safari/537.36",
-      "--header", "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8", "--header",
-      "Accept-Language: en-US,en;q=0.9", "--max-time", "120", "--speed-limit", "1", "--speed-time", "60", "--fail", "--proto", "=http,https", "--proto-redir",
-      "=http,https", "--globoff", "--url", "-o/tmp/x"};
+      "--header",
+      "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8",
+      "--header",
+      "Accept-Language: en-US,en;q=0.9",
+      "--max-time",
+      "120",
+      "--speed-limit",
+      "1",
+      "--speed-time",
+      "60",
+      "--fail",
+      "--proto",
+      "=http,https",
+      "--proto-redir",
+      "=http,https",
+      "--globoff",
+      "--url",
+      "-o/tmp/x"};
   EXPECT_EQ(args, expected);
 }
 
@@ -99,20 +119,23 @@ TEST(TextCodec, GunzipsEveryMemberAndIgnoresWhatFollowsTheLast) {
   const std::string two = gzip_member("#EXTINF:-1,Two\nhttp://h/2\n");
   const std::string both = "#EXTM3U\n#EXTINF:-1,One\nhttp://h/1\n#EXTINF:-1,Two\nhttp://h/2\n";
   const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
-      {one + two, both},                                            // two members, as `cat a.gz b.gz`
+      {one + two, both},                                                         // two members, as `cat a.gz b.gz`
       {one + std::string(4096, '\0'), "#EXTM3U\n#EXTINF:-1,One\nhttp://h/1\n"},  // zero padding
       {one + two + std::string(512, '\0'), both},
       {one + "trailing junk", "#EXTM3U\n#EXTINF:-1,One\nhttp://h/1\n"},
-      {one.substr(0, one.size() - 4), std::nullopt},               // cut short
-      {one + two.substr(0, 12), std::nullopt},                      // second member cut short
+      {one.substr(0, one.size() - 4), std::nullopt},  // cut short
+      {one + two.substr(0, 12), std::nullopt},        // second member cut short
   };
   for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(gunzip(cases[i].first), cases[i].second) << "case " << i;
 }
 
 TEST(TextCodec, ReplacesInvalidUtf8AndGunzips) {
   EXPECT_EQ(utf8_lossy("ok \xC3\xA9"), "ok \xC3\xA9");
-  EXPECT_EQ(utf8_lossy("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
-  EXPECT_EQ(utf8_lossy("\xE2\x82"), "\xEF\xBF\xBD");        // one cut-short sequence, one mark
+  EXPECT_EQ(utf8_lossy("a\xFF"
+                       "b"),
+            "a\xEF\xBF\xBD"
+            "b");
+  EXPECT_EQ(utf8_lossy("\xE2\x82"), "\xEF\xBF\xBD");                              // one cut-short sequence, one mark
   EXPECT_EQ(utf8_lossy("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // a surrogate: three
   EXPECT_FALSE(gunzip("plain text").has_value());
   EXPECT_EQ(percent_encode("a b&c=d/~"), "a%20b%26c%3Dd%2F~");
@@ -138,10 +161,10 @@ TEST_F(PlaylistTest, FetchPlaylistDecodesGzAndTextWithEitherMethod) {
     std::string starts_with;
   };
   const std::vector<Case> cases = {
-      {"/m3u/small.m3u.gz", "#EXTM3U"},             // ".gz" but plain text: unchanged
-      {"/gzipfile/m3u/small.m3u.gz", "#EXTM3U"},    // ".gz" and a gzip file: decoded
-      {"/gzip/m3u/small.m3u", "#EXTM3U"},           // Content-Encoding: decoded by the transfer
-      {"/redirect/3/m3u/small.m3u", "#EXTM3U"},     // redirects followed
+      {"/m3u/small.m3u.gz", "#EXTM3U"},           // ".gz" but plain text: unchanged
+      {"/gzipfile/m3u/small.m3u.gz", "#EXTM3U"},  // ".gz" and a gzip file: decoded
+      {"/gzip/m3u/small.m3u", "#EXTM3U"},         // Content-Encoding: decoded by the transfer
+      {"/redirect/3/m3u/small.m3u", "#EXTM3U"},   // redirects followed
       {"/text/invalid-utf8", "#EXTM3U\n#EXTINF:-1,Caf\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD TV\n"},
   };
   for (bool with_curl : {true, false}) {
@@ -188,7 +211,7 @@ TEST_F(PlaylistTest, NotFoundTextsOfBothCommands) {
 
 TEST_F(PlaylistTest, OnlyHttpAddressesAndNeverAnOption) {
   for (const std::string& url : {std::string("file:///etc/hostname"), std::string("-o") + (temp / "evil").string(),
-                                panel->url("/redirect-to/file%3A%2F%2F%2Fetc%2Fhostname")}) {
+                                 panel->url("/redirect-to/file%3A%2F%2F%2Fetc%2Fhostname")}) {
     auto answer = harness.call("fetch_playlist", {{"url", url}});
     ASSERT_FALSE(answer.ok) << url;
     EXPECT_EQ(answer.error.rfind("All download methods failed. Last error: ", 0), 0u) << answer.error;
@@ -232,7 +255,8 @@ TEST_F(PlaylistTest, ConcurrentCallsEachGetTheirOwnFile) {
   std::vector<std::future<CommandHarness::Answer>> calls;
   for (int i = 0; i < 4; ++i) {
     calls.push_back(std::async(std::launch::async, [&, i] {
-      return harness.call("fetch_and_parse_playlist", {{"url", panel->url("/m3u/gen/" + std::to_string(2000 + i) + ".m3u")}});
+      return harness.call("fetch_and_parse_playlist",
+                          {{"url", panel->url("/m3u/gen/" + std::to_string(2000 + i) + ".m3u")}});
     }));
   }
   for (int i = 0; i < 4; ++i) {

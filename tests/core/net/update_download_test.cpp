@@ -38,7 +38,8 @@ TEST_F(UpdateDownloadTest, WritesTheFileWithPercentagesAndAFinalHundred) {
     std::ofstream old(target);
     old << "an older, longer file that must be replaced entirely........................";
   }
-  auto answer = harness.call("download_update", {{"url", panel->url("/slow/2000/bytes/3145728")}, {"filePath", target}});
+  auto answer =
+      harness.call("download_update", {{"url", panel->url("/slow/2000/bytes/3145728")}, {"filePath", target}});
   ASSERT_TRUE(answer.ok) << answer.error;
   EXPECT_EQ(answer.value, target);
   EXPECT_EQ(fs::file_size(target), 3145728u);
@@ -56,7 +57,8 @@ TEST_F(UpdateDownloadTest, WritesTheFileWithPercentagesAndAFinalHundred) {
 
 TEST_F(UpdateDownloadTest, WithoutALengthOnlyTheFinalHundred) {
   const auto target = (dir / "update.dmg").string();
-  auto answer = harness.call("download_update", {{"url", panel->url("/nolength/slow/1200/bytes/1048576")}, {"filePath", target}});
+  auto answer =
+      harness.call("download_update", {{"url", panel->url("/nolength/slow/1200/bytes/1048576")}, {"filePath", target}});
   ASSERT_TRUE(answer.ok) << answer.error;
   EXPECT_EQ(harness.events.payloads("download_progress"), std::vector<json>{100});
   EXPECT_EQ(fs::file_size(target), 1048576u);

@@ -61,7 +61,9 @@ TEST_F(XtreamCommandTest, EachCommandSendsItsAddressAndUserAgent) {
       {"get_epg", {{"streamId", "1"}}, "&action=get_short_epg&stream_id=1&limit=2", xtream},
       {"get_epg", {{"streamId", "1"}, {"limit", 7}}, "&action=get_short_epg&stream_id=1&limit=7", xtream},
       // Ids are the panel's text: reserved characters stay inside their value.
-      {"get_live_streams", {{"categoryId", "1&x=2 3/4"}}, "&action=get_live_streams&category_id=1%26x%3D2%203%2F4",
+      {"get_live_streams",
+       {{"categoryId", "1&x=2 3/4"}},
+       "&action=get_live_streams&category_id=1%26x%3D2%203%2F4",
        xtream},
       {"get_vod_streams", {{"categoryId", "a&b"}}, "&action=get_vod_streams&category_id=a%26b", smarters},
       {"get_series", {{"categoryId", "#2?"}}, "&action=get_series&category_id=%232%3F", smarters},
@@ -189,7 +191,7 @@ TEST_F(XtreamCommandTest, ShortGuideKeepsOneListingPerProgramme) {
 TEST(JsonCheck, AcceptsAnyValidJsonWhateverTheSizeOfItsNumbers) {
   const std::vector<std::pair<std::string, bool>> cases = {
       {R"([{"stream_id": 123456789012345678901234567890, "added": "1"}])", true},  // beyond 64 bits
-      {R"({"rating": 1e400, "low": -2.5E-400})", true},                           // beyond a double
+      {R"({"rating": 1e400, "low": -2.5E-400})", true},                            // beyond a double
       {"-184467440737095516160", true},
       {R"([1, 2.0, -0, "x\u00e9\n", true, false, null, {}, [], {"a": [{"b": {}}]}])", true},
       {R"({"id": 99999999999999999999999,})", false},  // a trailing comma is still wrong

@@ -45,20 +45,25 @@ TEST_F(PlayerCommands, RowsDecodeTheirArgumentsAndReachThePlayer) {
   };
   const std::vector<Case> cases = {
       {"send_mpv_command", {{"command", R"({"command":["cycle","pause"]})"}}, "No active MPV instance", {}},
-      {"send_mpv_command", json::object(),
+      {"send_mpv_command",
+       json::object(),
        "invalid args `command` for command `send_mpv_command`: command send_mpv_command missing required key command",
        {}},
       {"stop_native_player", json::object(), "", nullptr},
       {"get_mpv_all_positions", json::object(), "Could not read timestamp file: ", {}},
-      {"play_in_native_player", {{"url", "http://h/1.ts"}, {"title", "T"}, {"startPosition", "754.5"}},
+      {"play_in_native_player",
+       {{"url", "http://h/1.ts"}, {"title", "T"}, {"startPosition", "754.5"}},
        "invalid args `startPosition` for command `play_in_native_player`: invalid type: string \"754.5\", "
        "expected f64",
        {}},
-      {"play_in_native_player", {{"url", "http://h/1.ts"}, {"title", "T"}, {"bufferSize", -1}},
+      {"play_in_native_player",
+       {{"url", "http://h/1.ts"}, {"title", "T"}, {"bufferSize", -1}},
        "invalid args `bufferSize` for command `play_in_native_player`: invalid value: integer `-1`, expected u32",
        {}},
-      {"play_local_file", {{"filePath", "/m/a.mkv"}},
-       "invalid args `title` for command `play_local_file`: command play_local_file missing required key title", {}},
+      {"play_local_file",
+       {{"filePath", "/m/a.mkv"}},
+       "invalid args `title` for command `play_local_file`: command play_local_file missing required key title",
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command + " " + c.args.dump());

@@ -1,7 +1,6 @@
 // The player control against stand-in players: small programs at test
 // locations that record what they were given.
 #include <gtest/gtest.h>
-
 #include <sys/socket.h>
 #include <sys/un.h>
 
@@ -13,7 +12,6 @@ namespace kestro::player {
 namespace {
 
 using namespace testing;
-
 
 std::string fake_vlc(const std::string& lifetime) {
   return "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/vlc-args.txt\"\nexec sleep " + lifetime + "\n";

@@ -1,8 +1,8 @@
+#include "core/player/launch_args.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
-#include "core/player/launch_args.h"
 
 namespace kestro::player {
 namespace {
@@ -27,13 +27,13 @@ bool any_starts_with(const Strings& args, const std::string& prefix) {
 const std::filesystem::path kConfig = "/home/u/.config/mpv/mpv.conf";
 
 TEST(MpvArguments, DefaultsInOrder) {
-  EXPECT_EQ(mpv_arguments(options(), "/tmp/kestro_mpv_socket_1", kConfig),
-            (Strings{"http://h/live/1.ts", "--keep-open=yes", "--force-window=immediate", "--no-fs", "--cache=yes",
-                     "--demuxer-max-bytes=150M", "--demuxer-max-back-bytes=75M", "--user-agent=IPTVSmartersPro",
-                     "--http-header-fields=User-Agent: IPTVSmartersPro", "--cache-secs=10",
-                     "--video-aspect-override=-1", "--panscan=0.0", "--video-zoom=0", "--video-pan-x=0",
-                     "--video-pan-y=0", "--input-ipc-server=/tmp/kestro_mpv_socket_1",
-                     "--include=/home/u/.config/mpv/mpv.conf"}));
+  EXPECT_EQ(
+      mpv_arguments(options(), "/tmp/kestro_mpv_socket_1", kConfig),
+      (Strings{"http://h/live/1.ts", "--keep-open=yes", "--force-window=immediate", "--no-fs", "--cache=yes",
+               "--demuxer-max-bytes=150M", "--demuxer-max-back-bytes=75M", "--user-agent=IPTVSmartersPro",
+               "--http-header-fields=User-Agent: IPTVSmartersPro", "--cache-secs=10", "--video-aspect-override=-1",
+               "--panscan=0.0", "--video-zoom=0", "--video-pan-x=0", "--video-pan-y=0",
+               "--input-ipc-server=/tmp/kestro_mpv_socket_1", "--include=/home/u/.config/mpv/mpv.conf"}));
 }
 
 TEST(MpvArguments, EveryOptionInOrder) {
@@ -51,12 +51,27 @@ TEST(MpvArguments, EveryOptionInOrder) {
   o.height = 720;
   o.mpv_extra_args = "--hwdec=auto-safe";
   EXPECT_EQ(mpv_arguments(o, "/tmp/s", kConfig),
-            (Strings{"http://h/live/1.ts", "--keep-open=yes", "--force-window=immediate", "--no-fs", "--cache=yes",
-                     "--demuxer-max-bytes=150M", "--demuxer-max-back-bytes=75M", "--start=125.5",
-                     "--user-agent=Wink/1.31.1", "--http-header-fields=User-Agent: Wink/1.31.1,Referer: http://site/",
-                     "--cache-secs=30", "--volume=70", "--cache=no", "--video-aspect-override=no", "--video-zoom=0",
-                     "--video-pan-x=0", "--video-pan-y=0", "--panscan=1.0", "--geometry=1280x720+10+-20",
-                     "--input-ipc-server=/tmp/s", "--hwdec=auto-safe"}));
+            (Strings{"http://h/live/1.ts",
+                     "--keep-open=yes",
+                     "--force-window=immediate",
+                     "--no-fs",
+                     "--cache=yes",
+                     "--demuxer-max-bytes=150M",
+                     "--demuxer-max-back-bytes=75M",
+                     "--start=125.5",
+                     "--user-agent=Wink/1.31.1",
+                     "--http-header-fields=User-Agent: Wink/1.31.1,Referer: http://site/",
+                     "--cache-secs=30",
+                     "--volume=70",
+                     "--cache=no",
+                     "--video-aspect-override=no",
+                     "--video-zoom=0",
+                     "--video-pan-x=0",
+                     "--video-pan-y=0",
+                     "--panscan=1.0",
+                     "--geometry=1280x720+10+-20",
+                     "--input-ipc-server=/tmp/s",
+                     "--hwdec=auto-safe"}));
 }
 
 TEST(MpvArguments, FitVariants) {
@@ -141,10 +156,8 @@ TEST(MpvArguments, PlacementNeedsAllFourValues) {
 
 TEST(Addresses, CleanedAndNeverAnOption) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"  http://h/live/1.ts\n  ", "http://h/live/1.ts"},
-      {"http://h/a\r\nb\n", "http://h/ab"},
-      {std::string("http://h/\0x", 11), "http://h/x"},
-      {"-http://evil", "./-http://evil"},
+      {"  http://h/live/1.ts\n  ", "http://h/live/1.ts"}, {"http://h/a\r\nb\n", "http://h/ab"},
+      {std::string("http://h/\0x", 11), "http://h/x"},    {"-http://evil", "./-http://evil"},
       {"--script=/tmp/x.lua", "./--script=/tmp/x.lua"},
   };
   for (const auto& [url, expected] : cases) {
@@ -183,13 +196,13 @@ TEST(VlcArguments, DefaultsAndEveryOptionInOrder) {
   o.y = 5;
   o.width = 800;
   o.height = 600;
-  o.aspect_ratio = "fill";      // mpv only
-  o.start_position = 600;       // mpv only
-  o.mpv_extra_args = "--x";     // mpv only
-  EXPECT_EQ(vlc_arguments(o), (Strings{"-I", "dummy", "--mouse-hide-timeout=1000", "--play-and-exit",
-                                       "--http-user-agent=Wink/1.31.1", "--http-referrer=http://site/",
-                                       "--network-caching=4294967295000", "--video-x=0", "--video-y=5", "--width=800",
-                                       "--height=600", "http://h/movie/2.mkv"}));
+  o.aspect_ratio = "fill";   // mpv only
+  o.start_position = 600;    // mpv only
+  o.mpv_extra_args = "--x";  // mpv only
+  EXPECT_EQ(vlc_arguments(o),
+            (Strings{"-I", "dummy", "--mouse-hide-timeout=1000", "--play-and-exit", "--http-user-agent=Wink/1.31.1",
+                     "--http-referrer=http://site/", "--network-caching=4294967295000", "--video-x=0", "--video-y=5",
+                     "--width=800", "--height=600", "http://h/movie/2.mkv"}));
 }
 
 TEST(LaunchOptions, PlayerOutputKeptOnlyWhenMpvLogs) {

@@ -16,8 +16,10 @@ class MpvIntegration : public PlayerFixture {
     clips_ = new TempDir();
     // Fifteen minutes of a tiny, 1 fps picture: long enough to resume at
     // 754.5 s, made in well under a second.
-    const std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i color=c=black:s=32x32:r=1:d=900 "
-                                "-c:v mpeg4 -g 10 " + clip().string();
+    const std::string command =
+        "ffmpeg -nostdin -loglevel error -y -f lavfi -i color=c=black:s=32x32:r=1:d=900 "
+        "-c:v mpeg4 -g 10 " +
+        clip().string();
     ASSERT_EQ(std::system(command.c_str()), 0);
   }
   static void TearDownTestSuite() {

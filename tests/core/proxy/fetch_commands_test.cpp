@@ -48,7 +48,8 @@ TEST_F(FetchCommandsTest, ReturnsBodiesUnchanged) {
 TEST_F(FetchCommandsTest, InvalidBytesBecomeReplacementCharacters) {
   const auto manifest = proxy_hls_manifest(panel->url("/text/invalid-utf8"));
   ASSERT_TRUE(manifest) << manifest.error();
-  EXPECT_NE(manifest.value().find("Caf\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD TV"), std::string::npos) << manifest.value();
+  EXPECT_NE(manifest.value().find("Caf\xEF\xBF\xBD \xEF\xBF\xBD\xEF\xBF\xBD TV"), std::string::npos)
+      << manifest.value();
 }
 
 TEST_F(FetchCommandsTest, SendsThePlayerHeadersInOrder) {
@@ -95,9 +96,11 @@ TEST_F(FetchCommandsTest, SendsTheChannelsOwnUserAgentAndReferer) {
   // A value that could start another header line is refused before any request.
   panel->reset();
   channel.channel = {"VLC\r\nX-Injected: 1", std::nullopt};
-  EXPECT_EQ(proxy_stream(panel->url("/text/hello"), channel).error(), "Invalid user agent: control characters are not allowed");
+  EXPECT_EQ(proxy_stream(panel->url("/text/hello"), channel).error(),
+            "Invalid user agent: control characters are not allowed");
   channel.channel = {std::nullopt, "http://r/\n"};
-  EXPECT_EQ(proxy_hls_manifest(panel->url("/text/hello"), channel).error(), "Invalid referer: control characters are not allowed");
+  EXPECT_EQ(proxy_hls_manifest(panel->url("/text/hello"), channel).error(),
+            "Invalid referer: control characters are not allowed");
   EXPECT_TRUE(panel->requests().empty());
 }
 
@@ -109,10 +112,12 @@ TEST_F(FetchCommandsTest, FailureTexts) {
     std::string expected;  // whole text, or a prefix ending in ": "
   };
   const Case cases[] = {
-      {base + "/live/user/secret/1.m3u8", false, "HTTP error: 404 Not Found for URL: " + base + "/live/user/***/1.m3u8"},
+      {base + "/live/user/secret/1.m3u8", false,
+       "HTTP error: 404 Not Found for URL: " + base + "/live/user/***/1.m3u8"},
       {base + "/status/403/player_api.php?username=u&password=secret", true,
        "HTTP error: 403 Forbidden for URL: " + base + "/status/403/player_api.php?username=u&password=***"},
-      {base + "/status/500/text/hello", true, "HTTP error: 500 Internal Server Error for URL: " + base + "/status/500/text/hello"},
+      {base + "/status/500/text/hello", true,
+       "HTTP error: 500 Internal Server Error for URL: " + base + "/status/500/text/hello"},
       {base + "/redirect/11/text/hello", false, "Request failed: "},
       {"http://127.0.0.1:1/movie/u/secret/1.ts", true, "Request failed: "},
   };

@@ -3,13 +3,13 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <strings.h>
 
 namespace kestro::testing {
 namespace {
@@ -172,8 +172,7 @@ RawResponse RawConnection::read_response(bool head_request, const std::function<
 }
 
 RawResponse raw_request(std::uint16_t port, const std::string& target,
-                        const std::vector<std::pair<std::string, std::string>>& headers,
-                        const std::string& method) {
+                        const std::vector<std::pair<std::string, std::string>>& headers, const std::string& method) {
   RawConnection connection(port);
   std::string request = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
   for (const auto& [name, value] : headers) request += name + ": " + value + "\r\n";

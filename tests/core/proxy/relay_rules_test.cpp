@@ -14,13 +14,13 @@ TEST(RelayQuery, DecodesTheUrlTwice) {
   };
   const Case cases[] = {
       {"url=http%3A%2F%2Fh%2Flive%2Fu%2Fp%2F7.ts", "http://h/live/u/p/7.ts"},
-      {"url=http://h/a+b", "http://h/a b"},                        // '+' is a space in a query
-      {"url=http%3A%2F%2Fh%2Fa%252Bb", "http://h/a+b"},            // escapes of the upstream URL decoded too
-      {"url=http://h/100%25x", "http://h/100%x"},                  // "%x" is no escape: kept
-      {"url=http://h/%zz", "http://h/%zz"},                        // stray '%' kept
-      {"url=%25ff", ""},                                           // not UTF-8 after decoding: empty
+      {"url=http://h/a+b", "http://h/a b"},              // '+' is a space in a query
+      {"url=http%3A%2F%2Fh%2Fa%252Bb", "http://h/a+b"},  // escapes of the upstream URL decoded too
+      {"url=http://h/100%25x", "http://h/100%x"},        // "%x" is no escape: kept
+      {"url=http://h/%zz", "http://h/%zz"},              // stray '%' kept
+      {"url=%25ff", ""},                                 // not UTF-8 after decoding: empty
       {"url=http://h/%25C3%25A9", "http://h/\xC3\xA9"},
-      {"url=http://a&url=http://b", "http://b"},                   // the last value wins
+      {"url=http://a&url=http://b", "http://b"},  // the last value wins
       {"token=t&url=http%3A%2F%2Fh%2F%3Fa%3D1%26b%3D2", "http://h/?a=1&b=2"},
   };
   for (const auto& c : cases) {
@@ -94,35 +94,61 @@ TEST(RelayHeaders, ResponseHeadersInOrder) {
     return all;
   };
   const Case cases[] = {
-      {"live ts without type", {}, "http://h/live/u/p/1.ts", std::nullopt,
+      {"live ts without type",
+       {},
+       "http://h/live/u/p/1.ts",
+       std::nullopt,
        with({{"Content-Type", "video/mp2t"}, {"Accept-Ranges", "bytes"}}, {{"Cache-Control", "no-cache, no-store"}})},
-      {"octet-stream movie", {{"Content-Type", "application/octet-stream"}, {"Content-Length", "10"}},
-       "http://h/movie/u/p/9.mkv", std::nullopt,
+      {"octet-stream movie",
+       {{"Content-Type", "application/octet-stream"}, {"Content-Length", "10"}},
+       "http://h/movie/u/p/9.mkv",
+       std::nullopt,
        with({{"Content-Type", "video/x-matroska"}, {"Accept-Ranges", "bytes"}}, {{"Content-Length", "10"}})},
-      {"type with parameters kept", {{"Content-Type", "video/mp2t; charset=utf-8"}}, "http://h/live/1.ts",
+      {"type with parameters kept",
+       {{"Content-Type", "video/mp2t; charset=utf-8"}},
+       "http://h/live/1.ts",
        std::nullopt,
        with({{"Content-Type", "video/mp2t; charset=utf-8"}, {"Accept-Ranges", "bytes"}},
             {{"Cache-Control", "no-cache, no-store"}})},
-      {"range answer", {{"Content-Type", "video/mp4"}, {"Content-Length", "5"}, {"Content-Range", "bytes 1000-1004/1005"}, {"Accept-Ranges", "bytes"}},
-       "http://h/movie/1.mp4", std::nullopt,
+      {"range answer",
+       {{"Content-Type", "video/mp4"},
+        {"Content-Length", "5"},
+        {"Content-Range", "bytes 1000-1004/1005"},
+        {"Accept-Ranges", "bytes"}},
+       "http://h/movie/1.mp4",
+       std::nullopt,
        with({{"Content-Type", "video/mp4"}, {"Accept-Ranges", "bytes"}},
             {{"Content-Length", "5"}, {"Content-Range", "bytes 1000-1004/1005"}})},
-      {"upstream accept-ranges none", {{"Content-Type", "text/plain"}, {"Accept-Ranges", "none"}}, "http://h/x",
+      {"upstream accept-ranges none",
+       {{"Content-Type", "text/plain"}, {"Accept-Ranges", "none"}},
+       "http://h/x",
        std::nullopt,
        with({{"Content-Type", "text/plain"}, {"Accept-Ranges", "none"}}, {{"Cache-Control", "no-cache, no-store"}})},
-      {"image cached, origin echoed", {{"Content-Type", ""}}, "http://h/logo.png", "app://localhost",
+      {"image cached, origin echoed",
+       {{"Content-Type", ""}},
+       "http://h/logo.png",
+       "app://localhost",
        with({{"Content-Type", "image/png"}, {"Accept-Ranges", "bytes"}},
             {{"Cache-Control", "public, max-age=2592000, immutable"}}, "app://localhost")},
-      {"upper-case image not cached", {}, "http://h/logo.PNG", std::nullopt,
+      {"upper-case image not cached",
+       {},
+       "http://h/logo.PNG",
+       std::nullopt,
        with({{"Content-Type", "image/png"}, {"Accept-Ranges", "bytes"}}, {{"Cache-Control", "no-cache, no-store"}})},
-      {"non-ASCII values count as absent", {{"Content-Type", "video/\xE9"}, {"Accept-Ranges", "by\x01tes"}},
-       "http://h/live/1", std::nullopt,
+      {"non-ASCII values count as absent",
+       {{"Content-Type", "video/\xE9"}, {"Accept-Ranges", "by\x01tes"}},
+       "http://h/live/1",
+       std::nullopt,
        with({{"Content-Type", "video/mp2t"}, {"Accept-Ranges", "bytes"}}, {{"Cache-Control", "no-cache, no-store"}})},
-      {"a length that is no number is dropped", {{"Content-Type", "text/plain"}, {"Content-Length", "12, 12"}},
-       "http://h/x", std::nullopt,
+      {"a length that is no number is dropped",
+       {{"Content-Type", "text/plain"}, {"Content-Length", "12, 12"}},
+       "http://h/x",
+       std::nullopt,
        with({{"Content-Type", "text/plain"}, {"Accept-Ranges", "bytes"}}, {{"Cache-Control", "no-cache, no-store"}})},
-      {"decoded body loses its length", {{"Content-Type", "text/plain"}, {"Content-Encoding", "gzip"}, {"Content-Length", "3"}},
-       "http://h/x", std::nullopt,
+      {"decoded body loses its length",
+       {{"Content-Type", "text/plain"}, {"Content-Encoding", "gzip"}, {"Content-Length", "3"}},
+       "http://h/x",
+       std::nullopt,
        with({{"Content-Type", "text/plain"}, {"Accept-Ranges", "bytes"}}, {{"Cache-Control", "no-cache, no-store"}})},
   };
   for (const auto& c : cases) {
@@ -136,17 +162,22 @@ TEST(RelayHeaders, UpstreamGetsAcceptConnectionRangeAndTheChannelsOwn) {
   EXPECT_EQ(upstream_request_headers("bytes=1000-"),
             (net::Headers{{"Accept", "*/*"}, {"Connection", "keep-alive"}, {"Range", "bytes=1000-"}}));
   EXPECT_EQ(upstream_request_headers("bytes=1-", {{"User-Agent", "VLC/3"}, {"Referer", "http://r/"}}),
-            (net::Headers{{"Accept", "*/*"}, {"Connection", "keep-alive"}, {"Range", "bytes=1-"},
-                          {"User-Agent", "VLC/3"}, {"Referer", "http://r/"}}));
+            (net::Headers{{"Accept", "*/*"},
+                          {"Connection", "keep-alive"},
+                          {"Range", "bytes=1-"},
+                          {"User-Agent", "VLC/3"},
+                          {"Referer", "http://r/"}}));
 }
 
 TEST(ChannelHeaders, FieldsForWhatIsPresentAndNoLineBreaks) {
   EXPECT_EQ(channel_header_fields({}).value(), net::Headers{});
-  EXPECT_EQ(channel_header_fields({"Mozilla/5.0 (X11)\tx", ""}).value(), (net::Headers{{"User-Agent", "Mozilla/5.0 (X11)\tx"}}));
+  EXPECT_EQ(channel_header_fields({"Mozilla/5.0 (X11)\tx", ""}).value(),
+            (net::Headers{{"User-Agent", "Mozilla/5.0 (X11)\tx"}}));
   EXPECT_EQ(channel_header_fields({std::nullopt, "https://r.example/"}).value(),
             (net::Headers{{"Referer", "https://r.example/"}}));
   for (const char* bad : {"a\r\nX: 1", "a\n", "a\x01", "a\x7F"}) {
-    EXPECT_EQ(channel_header_fields({bad, std::nullopt}).error(), "Invalid user agent: control characters are not allowed");
+    EXPECT_EQ(channel_header_fields({bad, std::nullopt}).error(),
+              "Invalid user agent: control characters are not allowed");
     EXPECT_EQ(channel_header_fields({"ok", bad}).error(), "Invalid referer: control characters are not allowed");
   }
 }
@@ -167,7 +198,12 @@ TEST(RelayPlan, AnswersWithoutUpstream) {
       {"no token", "GET", "/stream?url=http%3A%2F%2Fh%2F", {}, {}, 403, "Forbidden"},
       {"wrong token", "GET", "/stream?token=secres&url=http%3A%2F%2Fh%2F", {}, {}, 403, "Forbidden"},
       {"token prefix", "GET", "/stream?token=secre&url=http%3A%2F%2Fh%2F", {}, {}, 403, "Forbidden"},
-      {"token differing in its first character", "GET", "/stream?token=xecret&url=http%3A%2F%2Fh%2F", {}, {}, 403,
+      {"token differing in its first character",
+       "GET",
+       "/stream?token=xecret&url=http%3A%2F%2Fh%2F",
+       {},
+       {},
+       403,
        "Forbidden"},
       {"token differing in the middle", "GET", "/stream?token=secXet&url=http%3A%2F%2Fh%2F", {}, {}, 403, "Forbidden"},
       {"missing url", "GET", "/stream?token=secret", {}, {}, 400, "Missing url parameter"},
@@ -176,24 +212,55 @@ TEST(RelayPlan, AnswersWithoutUpstream) {
       {"preflight allowed", "OPTIONS", ok + "x", "GET", "range, Accept", 204, ""},
       {"preflight, other method", "OPTIONS", ok + "x", "PUT", {}, 403, ""},
       {"preflight, other header", "OPTIONS", ok + "x", "GET", "Range, X-Custom", 403, ""},
-      {"CR LF", "GET", ok + "http%3A%2F%2Fh%2Fa%0D%0AX-Injected%3A%201", {}, {}, 400,
+      {"CR LF",
+       "GET",
+       ok + "http%3A%2F%2Fh%2Fa%0D%0AX-Injected%3A%201",
+       {},
+       {},
+       400,
        "Invalid url parameter: control characters"},
       {"tab", "GET", ok + "http%3A%2F%2Fh%2Fa%09b", {}, {}, 400, "Invalid url parameter: control characters"},
       {"space", "GET", ok + "http%3A%2F%2Fh%2FSky%20News.png", {}, {}, 0, ""},
-      {"user agent with CR LF", "GET", ok + "http%3A%2F%2Fh%2Fa&userAgent=VLC%0D%0AX-Injected%3A%201", {}, {}, 400,
+      {"user agent with CR LF",
+       "GET",
+       ok + "http%3A%2F%2Fh%2Fa&userAgent=VLC%0D%0AX-Injected%3A%201",
+       {},
+       {},
+       400,
        "Invalid user agent: control characters are not allowed"},
-      {"referer with a control character", "GET", ok + "http%3A%2F%2Fh%2Fa&referer=http%3A%2F%2Fr%2F%00", {}, {}, 400,
+      {"referer with a control character",
+       "GET",
+       ok + "http%3A%2F%2Fh%2Fa&referer=http%3A%2F%2Fr%2F%00",
+       {},
+       {},
+       400,
        "Invalid referer: control characters are not allowed"},
-      {"file scheme", "GET", ok + "file%3A%2F%2F%2Fetc%2Fpasswd", {}, {}, 502, "Upstream error: unsupported URL scheme"},
+      {"file scheme",
+       "GET",
+       ok + "file%3A%2F%2F%2Fetc%2Fpasswd",
+       {},
+       {},
+       502,
+       "Upstream error: unsupported URL scheme"},
       {"ftp scheme", "GET", ok + "ftp%3A%2F%2Fh%2Fx", {}, {}, 502, "Upstream error: unsupported URL scheme"},
       {"data URL", "GET", ok + "data%3Atext%2Fplain%2Cx", {}, {}, 502, "Upstream error: unsupported URL scheme"},
       {"one slash", "GET", ok + "http%3A%2Fh%2Fx", {}, {}, 502, "Upstream error: malformed URL"},
       {"no scheme", "GET", ok + "h%2Flive%2F1.ts", {}, {}, 502, "Upstream error: malformed URL"},
       {"empty", "GET", ok, {}, {}, 502, "Upstream error: empty or undecodable URL"},
       {"not UTF-8", "GET", ok + "%25ff", {}, {}, 502, "Upstream error: empty or undecodable URL"},
-      {"itself", "GET", ok + "http%3A%2F%2F127.0.0.1%3A41000%2Fstream%3Furl%3Dx", {}, {}, 400,
+      {"itself",
+       "GET",
+       ok + "http%3A%2F%2F127.0.0.1%3A41000%2Fstream%3Furl%3Dx",
+       {},
+       {},
+       400,
        "Invalid url parameter: the relay's own address"},
-      {"itself by name", "GET", ok + "http%3A%2F%2FLocalHost%3A41000%2Fx", {}, {}, 400,
+      {"itself by name",
+       "GET",
+       ok + "http%3A%2F%2FLocalHost%3A41000%2Fx",
+       {},
+       {},
+       400,
        "Invalid url parameter: the relay's own address"},
       {"other local port", "GET", ok + "http%3A%2F%2F127.0.0.1%3A41001%2Fx", {}, {}, 0, ""},
       {"https", "GET", ok + "https%3A%2F%2Fh%2Fx.ts", {}, {}, 0, ""},
@@ -238,8 +305,9 @@ TEST(RelayPlan, RelayPlanCarriesRangeHeadAndOrigin) {
   EXPECT_TRUE(plan.head_only);
   EXPECT_TRUE(plan.request_class.file);
   EXPECT_EQ(plan.origin, "app://localhost");
-  EXPECT_EQ(plan.upstream_headers, (net::Headers{{"Accept", "*/*"}, {"Connection", "keep-alive"},
-                                                 {"Range", "bytes=1000-"}, {"User-Agent", "VLC/3.0"}}));
+  EXPECT_EQ(plan.upstream_headers,
+            (net::Headers{
+                {"Accept", "*/*"}, {"Connection", "keep-alive"}, {"Range", "bytes=1000-"}, {"User-Agent", "VLC/3.0"}}));
 }
 
 TEST(ProxyUrl, EncodesByteWiseAndCarriesTheToken) {

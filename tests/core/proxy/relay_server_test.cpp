@@ -18,9 +18,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::FakePanel;
+using testing::raw_request;
 using testing::RawConnection;
 using testing::RawResponse;
-using testing::raw_request;
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
 constexpr const char* kToken = "0123456789abcdef0123456789abcdef";
@@ -82,31 +82,67 @@ TEST_F(RelayServerTest, HeaderRules) {
   // The relay decodes the address once more than a browser would, so the
   // escapes meant for the fake panel are written twice.
   const Case cases[] = {
-      {"live ts without a type", "/as/live/ctype/none/bytes/100.ts", {}, 200,
-       {{"Content-Type", "video/mp2t"}, {"Accept-Ranges", "bytes"}, {"Access-Control-Allow-Origin", "*"},
-        {"Content-Length", "100"}, {"Cache-Control", "no-cache, no-store"}}},
-      {"octet-stream for a movie", "/as/movie/bytes/100.mkv", {}, 200,
+      {"live ts without a type",
+       "/as/live/ctype/none/bytes/100.ts",
+       {},
+       200,
+       {{"Content-Type", "video/mp2t"},
+        {"Accept-Ranges", "bytes"},
+        {"Access-Control-Allow-Origin", "*"},
+        {"Content-Length", "100"},
+        {"Cache-Control", "no-cache, no-store"}}},
+      {"octet-stream for a movie",
+       "/as/movie/bytes/100.mkv",
+       {},
+       200,
        {{"Content-Type", "video/x-matroska"}, {"Content-Length", "100"}, {"Cache-Control", "-"}}},
-      {"type with parameters unchanged", "/ctype/video%252Fmp2t%253B%2520charset%253Dutf-8/bytes/10.ts", {}, 200,
+      {"type with parameters unchanged",
+       "/ctype/video%252Fmp2t%253B%2520charset%253Dutf-8/bytes/10.ts",
+       {},
+       200,
        {{"Content-Type", "video/mp2t; charset=utf-8"}}},
-      {"range", "/range/bytes/5000", {{"Range", "bytes=1000-"}}, 206,
-       {{"Content-Type", "application/octet-stream"}, {"Accept-Ranges", "bytes"},
-        {"Content-Length", "4000"}, {"Content-Range", "bytes 1000-4999/5000"}}},
+      {"range",
+       "/range/bytes/5000",
+       {{"Range", "bytes=1000-"}},
+       206,
+       {{"Content-Type", "application/octet-stream"},
+        {"Accept-Ranges", "bytes"},
+        {"Content-Length", "4000"},
+        {"Content-Range", "bytes 1000-4999/5000"}}},
       {"no Accept-Ranges upstream", "/bytes/10", {}, 200, {{"Accept-Ranges", "bytes"}}},
-      {"logo.PNG", "/ctype/none/bytes/10.PNG", {}, 200,
+      {"logo.PNG",
+       "/ctype/none/bytes/10.PNG",
+       {},
+       200,
        {{"Content-Type", "image/png"}, {"Cache-Control", "no-cache, no-store"}}},
-      {"image", "/bytes/10.png", {}, 200,
+      {"image",
+       "/bytes/10.png",
+       {},
+       200,
        {{"Content-Type", "image/png"}, {"Cache-Control", "public, max-age=2592000, immutable"}}},
-      {".mp4 with a query, under /movie/", "/as/movie/bytes/10.mp4?x=1", {}, 200,
+      {".mp4 with a query, under /movie/",
+       "/as/movie/bytes/10.mp4?x=1",
+       {},
+       200,
        {{"Content-Type", "video/mp4"}, {"Cache-Control", "-"}}},
       {"error status relayed with its body", "/status/404/bytes/10", {}, 404, {{"Content-Length", "10"}}},
-      {"non-ASCII header counts as absent", "/header/Accept-Ranges/by%25E9tes/ctype/none/bytes/3.ts", {}, 200,
+      {"non-ASCII header counts as absent",
+       "/header/Accept-Ranges/by%25E9tes/ctype/none/bytes/3.ts",
+       {},
+       200,
        {{"Content-Type", "video/mp2t"}, {"Accept-Ranges", "bytes"}}},
-      {"origin echoed", "/bytes/10", {{"Origin", "app://localhost"}}, 200,
+      {"origin echoed",
+       "/bytes/10",
+       {{"Origin", "app://localhost"}},
+       200,
        {{"Access-Control-Allow-Origin", "app://localhost"},
-        {"Access-Control-Allow-Methods", "GET, HEAD, OPTIONS"}, {"Access-Control-Allow-Headers", "*"},
+        {"Access-Control-Allow-Methods", "GET, HEAD, OPTIONS"},
+        {"Access-Control-Allow-Headers", "*"},
         {"Access-Control-Expose-Headers", "Content-Length, Content-Range, Accept-Ranges"}}},
-      {"no length: chunked", "/nolength/bytes/10.ts", {}, 200,
+      {"no length: chunked",
+       "/nolength/bytes/10.ts",
+       {},
+       200,
        {{"Content-Length", "-"}, {"Transfer-Encoding", "chunked"}}},
       {"unreachable upstream", "!http://127.0.0.1:1/live/1.ts", {}, 502, {}},
   };
@@ -137,7 +173,10 @@ TEST_F(RelayServerTest, HeaderRules) {
 
 TEST_F(RelayServerTest, SendsOnlyAcceptConnectionAndRangeUpstream) {
   const auto r = raw_request(port(), target(panel->url("/range/bytes/5000")),
-                             {{"Range", "bytes=1000-"}, {"Cookie", "a=b"}, {"X-Custom", "1"}, {"Origin", "app://localhost"},
+                             {{"Range", "bytes=1000-"},
+                              {"Cookie", "a=b"},
+                              {"X-Custom", "1"},
+                              {"Origin", "app://localhost"},
                               {"User-Agent", "WebKit"}});
   ASSERT_EQ(r.status, 206);
   ASSERT_EQ(r.body.size(), 4000u);
@@ -148,14 +187,15 @@ TEST_F(RelayServerTest, SendsOnlyAcceptConnectionAndRangeUpstream) {
   EXPECT_EQ(*FakePanel::header(recorded, "Connection"), "keep-alive");
   EXPECT_EQ(*FakePanel::header(recorded, "Range"), "bytes=1000-");
   EXPECT_EQ(*FakePanel::header(recorded, "User-Agent"), "IPTVSmartersPro");
-  for (const char* name : {"Cookie", "X-Custom", "Origin"}) EXPECT_EQ(FakePanel::header(recorded, name), nullptr) << name;
+  for (const char* name : {"Cookie", "X-Custom", "Origin"})
+    EXPECT_EQ(FakePanel::header(recorded, name), nullptr) << name;
 }
 
 TEST_F(RelayServerTest, SendsTheChannelsOwnHeadersFromItsAddress) {
   const std::string upstream = panel->url("/bytes/10.ts");
-  const auto r = raw_request(port(), "/stream?url=" + percent_encode(upstream) + "&userAgent=" +
-                                         percent_encode("Mozilla/5.0 (X11) Foo/1.0") + "&referer=" +
-                                         percent_encode("https://site.example/") + "&token=" + kToken);
+  const auto r = raw_request(port(), "/stream?url=" + percent_encode(upstream) +
+                                         "&userAgent=" + percent_encode("Mozilla/5.0 (X11) Foo/1.0") +
+                                         "&referer=" + percent_encode("https://site.example/") + "&token=" + kToken);
   ASSERT_EQ(r.status, 200);
   const auto requests = panel->requests();
   ASSERT_EQ(requests.size(), 1u);
@@ -163,8 +203,8 @@ TEST_F(RelayServerTest, SendsTheChannelsOwnHeadersFromItsAddress) {
   EXPECT_EQ(*FakePanel::header(requests[0], "Referer"), "https://site.example/");
   // Line breaks in a value never reach the upstream.
   panel->reset();
-  const auto refused = raw_request(port(), "/stream?url=" + percent_encode(upstream) +
-                                               "&userAgent=a%0D%0AX-Injected%3A%201&token=" + kToken);
+  const auto refused = raw_request(
+      port(), "/stream?url=" + percent_encode(upstream) + "&userAgent=a%0D%0AX-Injected%3A%201&token=" + kToken);
   EXPECT_EQ(refused.status, 400);
   EXPECT_TRUE(panel->requests().empty());
 }
@@ -183,11 +223,19 @@ TEST_F(RelayServerTest, RefusedRequestsNeverReachTheUpstream) {
       {"/stream?token=" + std::string(kToken), "GET", {}, 400},
       {"/stream?url=" + percent_encode(url + "\r\nX-Injected: 1") + "&token=" + kToken, "GET", {}, 400},
       {"/stream?url=" + percent_encode("file:///etc/passwd") + "&token=" + kToken, "GET", {}, 502},
-      {target(url), "OPTIONS", {{"Origin", "http://evil.example"}, {"Access-Control-Request-Method", "GET"},
-                               {"Access-Control-Request-Headers", "range"}}, 204},
+      {target(url),
+       "OPTIONS",
+       {{"Origin", "http://evil.example"},
+        {"Access-Control-Request-Method", "GET"},
+        {"Access-Control-Request-Headers", "range"}},
+       204},
       {target(url), "OPTIONS", {{"Origin", "http://evil.example"}, {"Access-Control-Request-Method", "DELETE"}}, 403},
-      {target(url), "OPTIONS", {{"Origin", "http://evil.example"}, {"Access-Control-Request-Method", "GET"},
-                               {"Access-Control-Request-Headers", "authorization"}}, 403},
+      {target(url),
+       "OPTIONS",
+       {{"Origin", "http://evil.example"},
+        {"Access-Control-Request-Method", "GET"},
+        {"Access-Control-Request-Headers", "authorization"}},
+       403},
   };
   for (const auto& c : cases) {
     const auto r = raw_request(port(), c.target, c.headers, c.method);
@@ -286,13 +334,15 @@ TEST_F(RelayServerTest, SlowReaderHoldsTheUpstreamBack) {
   ASSERT_GT(connection.read_some(1 << 20, 20000), 0u);
   // Stop reading; the upstream must come to a halt instead of filling memory.
   std::int64_t sent = -1;
-  ASSERT_TRUE(eventually([&] {
-    const auto now = feed("slow")["sent"].get<std::int64_t>();
-    std::this_thread::sleep_for(500ms);
-    const bool halted = now == feed("slow")["sent"].get<std::int64_t>();
-    sent = now;
-    return halted;
-  }, 60s));
+  ASSERT_TRUE(eventually(
+      [&] {
+        const auto now = feed("slow")["sent"].get<std::int64_t>();
+        std::this_thread::sleep_for(500ms);
+        const bool halted = now == feed("slow")["sent"].get<std::int64_t>();
+        sent = now;
+        return halted;
+      },
+      60s));
   EXPECT_LT(sent, 64ll << 20) << "sent " << sent << " bytes to a reader that stopped";
   EXPECT_LT((testing::resident_kib() - std::min(before, testing::resident_kib())) / 1024, 20u);
   // Reading again resumes the flow.

@@ -74,9 +74,9 @@ TEST(BodyText, CharsetsAndReplacement) {
 
 TEST(BodyText, Utf8Validation) {
   EXPECT_TRUE(is_valid_utf8("plain \xC3\xA9 \xF0\x9F\x93\xBA"));
-  EXPECT_FALSE(is_valid_utf8("\xC0\xAF"));          // overlong
-  EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));      // surrogate
-  EXPECT_FALSE(is_valid_utf8("\xF4\x90\x80\x80"));  // beyond U+10FFFF
+  EXPECT_FALSE(is_valid_utf8("\xC0\xAF"));                // overlong
+  EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));            // surrogate
+  EXPECT_FALSE(is_valid_utf8("\xF4\x90\x80\x80"));        // beyond U+10FFFF
   EXPECT_EQ(utf8_lossy("\xF0\x9F\x93"), "\xEF\xBF\xBD");  // one replacement for the maximal subpart
 }
 

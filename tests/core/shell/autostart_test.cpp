@@ -1,10 +1,11 @@
+#include "core/shell/autostart.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
-#include "core/shell/autostart.h"
 #include "core/shell/services/autostart_entry.h"
 #include "services_fixture.h"
 

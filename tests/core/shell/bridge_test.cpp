@@ -1,9 +1,10 @@
+#include "core/shell/bridge.h"
+
 #include <gtest/gtest.h>
 
 #include <future>
 
 #include "core/common/task_runtime.h"
-#include "core/shell/bridge.h"
 
 namespace kestro::shell {
 namespace {
@@ -16,10 +17,16 @@ struct NoEvents final : EventSink {
 
 CommandTable table() {
   return CommandTable({
-      {"echo", {{"text", ArgType::Text}}, RunMode::Task,
+      {"echo",
+       {{"text", ArgType::Text}},
+       RunMode::Task,
        [](const Args& a, CommandContext&) -> Outcome { return Reply{json(a.text("text"))}; }},
-      {"bytes", {}, RunMode::Call,
-       [](const Args&, CommandContext&) -> Outcome { return Reply{Bytes{{0, 1, 255}}}; }},
+      {"bytes",
+       {},
+       RunMode::Call,
+       [](const Args&, CommandContext&) -> Outcome {
+         return Reply{Bytes{{0, 1, 255}}};
+       }},
       {"raw", {}, RunMode::Call, [](const Args&, CommandContext&) -> Outcome { return Reply{RawJson{"[1,2]"}}; }},
   });
 }
@@ -100,9 +107,12 @@ TEST_F(BridgeTest, UnreadableRequestsFailClearly) {
 }
 
 TEST(EncodeOutcome, InvalidUtf8InATextIsReplacedNotFatal) {
-  auto response = encode_outcome(Reply{json(std::string("a\xff" "b"))});
+  auto response =
+      encode_outcome(Reply{json(std::string("a\xff"
+                                            "b"))});
   EXPECT_EQ(response.status, 200);
-  EXPECT_EQ(json::parse(response.body), json("a\xEF\xBF\xBD" "b"));
+  EXPECT_EQ(json::parse(response.body), json("a\xEF\xBF\xBD"
+                                             "b"));
 }
 
 }  // namespace

@@ -44,7 +44,9 @@ TEST_F(CredentialStoreTest, PasswordsRoundTripPerPlaylist) {
 
 TEST_F(CredentialStoreTest, NoReachableStoreFailsWithAClearText) {
   if (mode() != "absent") GTEST_SKIP() << "needs an unreachable session bus";
-  const auto starts_with = [](const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; };
+  const auto starts_with = [](const std::string& text, const std::string& prefix) {
+    return text.rfind(prefix, 0) == 0;
+  };
   const std::string set = error("credential_set", {{"playlistId", "p1"}, {"password", "s3cr3t"}});
   EXPECT_TRUE(starts_with(set, "Failed to save password: no credential store is available (")) << set;
   EXPECT_EQ(set.find("s3cr3t"), std::string::npos);

@@ -38,9 +38,7 @@ TEST_F(FileServicesTest, PathsOutsideTheScopesAreRefused) {
   std::filesystem::create_directories(outside);
   std::filesystem::create_symlink(outside, services.folders.data / "link-out");
   const std::string secret = (outside / "secret.txt").string();
-  {
-    std::ofstream(secret) << "private";
-  }
+  { std::ofstream(secret) << "private"; }
   const std::vector<std::string> refused = {
       secret,
       "../outside/secret.txt",
@@ -74,10 +72,18 @@ TEST(OpenAddress, OnlyWebMailAndPhoneAddressesAreAllowed) {
     bool allowed;
   };
   const std::vector<Case> cases = {
-      {"https://mpv.io/installation/", true}, {"http://example.com", true}, {"mailto:help@example.com", true},
-      {"tel:0123456", true},                  {"file:///etc/passwd", false}, {"javascript:alert(1)", false},
-      {"https://", false},                    {"https://a", false},          {"https:///etc", false},
-      {"ftp://example.com", false},           {"https://ex ample.com", false}, {"https://a\nb", false},
+      {"https://mpv.io/installation/", true},
+      {"http://example.com", true},
+      {"mailto:help@example.com", true},
+      {"tel:0123456", true},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"https://", false},
+      {"https://a", false},
+      {"https:///etc", false},
+      {"ftp://example.com", false},
+      {"https://ex ample.com", false},
+      {"https://a\nb", false},
       {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(address_allowed(c.address), c.allowed) << c.address;

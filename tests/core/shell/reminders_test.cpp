@@ -18,7 +18,10 @@ class RemindersTest : public testing::ServicesTest {
         [this](const Reminder& r) { events.emit("reminder-triggered", triggered_payload(r)); });
   }
   static json reminder(int id, double due_ms, const char* title = "News") {
-    return {{"id", id}, {"program_title", title}, {"channel_name", "BBC One"}, {"start_time", due_ms + 300000},
+    return {{"id", id},
+            {"program_title", title},
+            {"channel_name", "BBC One"},
+            {"start_time", due_ms + 300000},
             {"reminder_time", due_ms}};
   }
   std::vector<json> fired() {
@@ -45,8 +48,9 @@ TEST_F(RemindersTest, ADueReminderFiresOnceAndACancelledOneNever) {
   std::this_thread::sleep_for(1600ms);
   const auto payloads = fired();
   ASSERT_EQ(payloads.size(), 2u);
-  EXPECT_EQ(payloads[0], json({{"id", 1}, {"program_title", "News"}, {"channel_name", "BBC One"},
-                               {"start_time", now + 1000 + 300000}}));
+  EXPECT_EQ(
+      payloads[0],
+      json({{"id", 1}, {"program_title", "News"}, {"channel_name", "BBC One"}, {"start_time", now + 1000 + 300000}}));
   EXPECT_EQ(payloads[1]["id"], 3);
   EXPECT_EQ(payloads[1]["program_title"], "New");
   EXPECT_EQ(services.reminders->pending(), 0u);

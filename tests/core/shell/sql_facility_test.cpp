@@ -45,16 +45,21 @@ TEST_F(SqlFacilityTest, StatementsRunWithPositionalValuesAndMapTypes) {
     json rows;
   };
   const std::vector<Case> cases = {
-      {"integer, text, real, null, blob", "SELECT * FROM t WHERE id = $1", {1},
+      {"integer, text, real, null, blob",
+       "SELECT * FROM t WHERE id = $1",
+       {1},
        json::array({{{"id", 1}, {"name", "Ana"}, {"score", 5.5}, {"data", {0, 255, 16}}, {"extra", nullptr}}})},
       {"$n order and reuse", "SELECT name, extra, score FROM t WHERE id = 3", json::array(),
        json::array({{{"name", "Cy"}, {"extra", "xx"}, {"score", 8.0}}})},
-      {"? parameters", "SELECT name FROM t WHERE score > ? AND id < ? ORDER BY id", {2.5, 10},
+      {"? parameters",
+       "SELECT name FROM t WHERE score > ? AND id < ? ORDER BY id",
+       {2.5, 10},
        json::array({{{"name", "Ana"}}, {{"name", "Bo"}}, {{"name", "Cy"}}})},
-      {"booleans bind as integers", "SELECT $1 AS yes, $2 AS no", {true, false},
+      {"booleans bind as integers",
+       "SELECT $1 AS yes, $2 AS no",
+       {true, false},
        json::array({{{"yes", 1}, {"no", 0}}})},
-      {"objects bind as their JSON text", "SELECT $1 AS doc", {json{{"a", 1}}},
-       json::array({{{"doc", "{\"a\":1}"}}})},
+      {"objects bind as their JSON text", "SELECT $1 AS doc", {json{{"a", 1}}}, json::array({{{"doc", "{\"a\":1}"}}})},
       {"no rows", "SELECT * FROM t WHERE id = 99", json::array(), json::array()},
   };
   for (const auto& c : cases) {
@@ -86,8 +91,8 @@ TEST_F(SqlFacilityTest, FailuresCarrySqliteMessageAndLeaveTheDatabaseConsistent)
 }
 
 TEST_F(SqlFacilityTest, DatabaseNamesMustStayInTheConfigurationFolder) {
-  for (const char* name : {"sqlite:../escape.db", "sqlite:/tmp/abs.db", "sqlite:sub/x.db", "sqlite:..", "sqlite:",
-                           "sqlite:a\\b.db", "x.db", "sqlite::memory:"}) {
+  for (const char* name : {"sqlite:../escape.db", "sqlite:/tmp/abs.db", "sqlite:sub/x.db", "sqlite:..",
+                           "sqlite:", "sqlite:a\\b.db", "x.db", "sqlite::memory:"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(error("plugin:sql|load", {{"db", name}}),
               std::string("invalid database name \"") + name +
@@ -118,8 +123,9 @@ TEST_F(SqlFacilityTest, ReadRangeReadsPiecesOfOneCell) {
   exec("INSERT INTO rows VALUES ($1, $2)", {"k", text});
   const auto rowid = select("SELECT rowid AS id FROM rows WHERE key = $1", {"k"})[0]["id"].get<std::int64_t>();
   auto read = [&](json offset, json length) -> std::string {
-    Outcome o = call("plugin:sql|read_range", {{"db", kDb}, {"table", "rows"}, {"column", "data"}, {"rowid", rowid},
-                                               {"offset", offset}, {"length", length}});
+    Outcome o = call(
+        "plugin:sql|read_range",
+        {{"db", kDb}, {"table", "rows"}, {"column", "data"}, {"rowid", rowid}, {"offset", offset}, {"length", length}});
     EXPECT_TRUE(o.ok()) << (o.ok() ? "" : o.error());
     if (!o.ok()) return "";
     const auto& bytes = std::get<Bytes>(o.value()).data;
@@ -144,9 +150,12 @@ TEST_F(SqlFacilityTest, ReadRangeReadsPiecesOfOneCell) {
     args.update({{"db", kDb}, {"offset", 0}, {"length", 10}});
     return error("plugin:sql|read_range", args);
   };
-  EXPECT_NE(failure({{"table", "rows"}, {"column", "data"}, {"rowid", rowid + 1}}).find("no such rowid"), std::string::npos);
-  EXPECT_NE(failure({{"table", "nope"}, {"column", "data"}, {"rowid", rowid}}).find("no such table"), std::string::npos);
-  EXPECT_NE(failure({{"table", "rows"}, {"column", "nope"}, {"rowid", rowid}}).find("no such column"), std::string::npos);
+  EXPECT_NE(failure({{"table", "rows"}, {"column", "data"}, {"rowid", rowid + 1}}).find("no such rowid"),
+            std::string::npos);
+  EXPECT_NE(failure({{"table", "nope"}, {"column", "data"}, {"rowid", rowid}}).find("no such table"),
+            std::string::npos);
+  EXPECT_NE(failure({{"table", "rows"}, {"column", "nope"}, {"rowid", rowid}}).find("no such column"),
+            std::string::npos);
 }
 
 TEST_F(SqlFacilityTest, ConcurrentTasksOnOneDatabaseAllComplete) {
@@ -154,11 +163,12 @@ TEST_F(SqlFacilityTest, ConcurrentTasksOnOneDatabaseAllComplete) {
   constexpr int kPerWriter = 150;
   auto writer = [&](int id) {
     for (int n = 0; n < kPerWriter; ++n) {
-      Outcome o = call("plugin:sql|execute",
-                       {{"db", kDb}, {"query", "INSERT INTO log VALUES ($1, $2)"}, {"values", {id, n}}});
+      Outcome o =
+          call("plugin:sql|execute", {{"db", kDb}, {"query", "INSERT INTO log VALUES ($1, $2)"}, {"values", {id, n}}});
       ASSERT_TRUE(o.ok()) << o.error();
       if (n % 10 == 0) {
-        Outcome s = call("plugin:sql|select", {{"db", kDb}, {"query", "SELECT count(*) AS c FROM log"}, {"values", json::array()}});
+        Outcome s = call("plugin:sql|select",
+                         {{"db", kDb}, {"query", "SELECT count(*) AS c FROM log"}, {"values", json::array()}});
         ASSERT_TRUE(s.ok()) << s.error();
       }
     }

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "core/shell/tray_events.h"
+
+#include <gtest/gtest.h>
 
 namespace kestro::shell {
 namespace {
@@ -31,13 +31,25 @@ TEST(TrayEvents, ActOnTheMainWindow) {
     bool quit;
   };
   const std::vector<Case> cases = {
-      {"show while visible brings it to the front", true, {{TrayEventKind::MenuItem, "show"}}, "show focus ", true,
+      {"show while visible brings it to the front",
+       true,
+       {{TrayEventKind::MenuItem, "show"}},
+       "show focus ",
+       true,
        false},
       {"show while hidden", false, {{TrayEventKind::MenuItem, "show"}}, "show focus ", true, false},
-      {"two clicks hide and show again", true,
-       {{TrayEventKind::LeftClick, ""}, {TrayEventKind::LeftClick, ""}}, "hide show focus ", true, false},
+      {"two clicks hide and show again",
+       true,
+       {{TrayEventKind::LeftClick, ""}, {TrayEventKind::LeftClick, ""}},
+       "hide show focus ",
+       true,
+       false},
       {"quit ends the process", true, {{TrayEventKind::MenuItem, "quit"}}, "", true, true},
-      {"other events are ignored", true, {{TrayEventKind::Other, ""}, {TrayEventKind::MenuItem, "about"}}, "", true,
+      {"other events are ignored",
+       true,
+       {{TrayEventKind::Other, ""}, {TrayEventKind::MenuItem, "about"}},
+       "",
+       true,
        false},
   };
   for (const auto& c : cases) {

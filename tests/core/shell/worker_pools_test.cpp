@@ -14,15 +14,16 @@ namespace kestro::shell {
 namespace {
 
 using namespace std::chrono_literals;
-using nlohmann::json;
 using kestro::testing::FakePanel;
+using nlohmann::json;
 
 class WorkerPoolsTest : public testing::ServicesTest {
  protected:
   // Dispatches like the bridge does for a call the page numbered `id`.
   std::future<Outcome> start(std::string_view name, const json& args, const std::string& id) {
     auto promise = std::make_shared<std::promise<Outcome>>();
-    dispatcher.dispatch(name, args, [promise](Outcome o) { promise->set_value(std::move(o)); }, id);
+    dispatcher.dispatch(
+        name, args, [promise](Outcome o) { promise->set_value(std::move(o)); }, id);
     return promise->get_future();
   }
   std::future<Outcome> start(std::string_view name, const json& args) {
@@ -77,8 +78,8 @@ TEST_F(WorkerPoolsTest, StalledTransfersNeverHoldUpShortCommandsAndCanBeCancelle
     const Outcome outcome = stalled[i].get();
     ASSERT_FALSE(outcome.ok());
     // The panel had sent its head: the body is what failed.
-    EXPECT_EQ(outcome.error(), i < 40 ? "Failed to parse response: cancelled"
-                                      : "All download methods failed. Last error: cancelled");
+    EXPECT_EQ(outcome.error(),
+              i < 40 ? "Failed to parse response: cancelled" : "All download methods failed. Last error: cancelled");
   }
   EXPECT_EQ(calls.in_flight(), 0u);
 }
@@ -88,10 +89,12 @@ TEST_F(WorkerPoolsTest, ACallCancelledBeforeItStartsNeverRuns) {
   TaskRuntime one{1, 1, 1};
   Dispatcher single{table, one, context};
   std::promise<Outcome> first, second;
-  single.dispatch("fetch_playlist", {{"url", panel.url("/stall/m3u/small.m3u")}},
-                  [&](Outcome o) { first.set_value(std::move(o)); }, "first");
-  single.dispatch("fetch_playlist", {{"url", panel.url("/m3u/small.m3u")}},
-                  [&](Outcome o) { second.set_value(std::move(o)); }, "second");
+  single.dispatch(
+      "fetch_playlist", {{"url", panel.url("/stall/m3u/small.m3u")}}, [&](Outcome o) { first.set_value(std::move(o)); },
+      "first");
+  single.dispatch(
+      "fetch_playlist", {{"url", panel.url("/m3u/small.m3u")}}, [&](Outcome o) { second.set_value(std::move(o)); },
+      "second");
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   while (panel.requests().empty() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
   ASSERT_EQ(panel.requests().size(), 1u);  // the first is running

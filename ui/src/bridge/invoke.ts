@@ -37,7 +37,11 @@ async function send<T>(address: string, name: string, args: CommandArgs): Promis
   return (await response.json()) as T;
 }
 
-export async function invoke<T = unknown>(name: string, args: CommandArgs = {}, options: InvokeOptions = {}): Promise<T> {
+export async function invoke<T = unknown>(
+  name: string,
+  args: CommandArgs = {},
+  options: InvokeOptions = {},
+): Promise<T> {
   const address = COMMAND_BASE + encodeURIComponent(name);
   const { signal } = options;
   if (!signal) return send<T>(address, name, args);

@@ -3,7 +3,15 @@
 // automation mode), never in a user's session.
 import { channelCache } from "./cache/channel-cache";
 import { readLargeText, replaceRow } from "./cache/large-rows";
-import { decipherList, encipherList, encipherListPieces, listToUtf8Parts, parseList, parseListPieces, stringifyList } from "./cache/list-codec";
+import {
+  decipherList,
+  encipherList,
+  encipherListPieces,
+  listToUtf8Parts,
+  parseList,
+  parseListPieces,
+  stringifyList,
+} from "./cache/list-codec";
 import { base64Pieces, bytesFromBase64Pieces } from "./crypto/base64";
 import { decryptPieces, encryptParts } from "./crypto/openssl-aes";
 import { parseM3U } from "./m3u/parse-m3u";
@@ -21,7 +29,15 @@ window.__KESTRO_DATA__ = {
   channelCache,
   parseM3U,
   m3uChannelRecords,
-  listCodec: { stringifyList, parseList, parseListPieces, listToUtf8Parts, encipherList, encipherListPieces, decipherList },
+  listCodec: {
+    stringifyList,
+    parseList,
+    parseListPieces,
+    listToUtf8Parts,
+    encipherList,
+    encipherListPieces,
+    decipherList,
+  },
   crypto: { encryptParts, decryptPieces, base64Pieces, bytesFromBase64Pieces },
   text: { encodeUtf8, decodeUtf8Pieces },
   sql: { loadDatabase, replaceRow, readLargeText },

@@ -31,19 +31,22 @@ describe("byte slices", () => {
 });
 
 describe("Base64 in slices", () => {
-  it.each([0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 100])("%i bytes: the same text as in one step, and back", async (n) => {
-    const data = bytes(n);
-    for (const sliceBytes of [3, 6, 7, 9]) {
-      const pieces = await base64Pieces(cut(data, [1, 4]), sliceBytes);
-      expect(pieces.join("")).toBe(base64(data));
-      expect(pieces.slice(0, -1).every((piece) => !piece.includes("="))).toBe(true);
-    }
-    const text = base64(data);
-    for (const sliceChars of [4, 8, 12]) {
-      // Pieces cut anywhere, as a streamed answer arrives.
-      expect(join(await bytesFromBase64Pieces(cut(text, [1, 2, 5, 3]), sliceChars))).toEqual(Array.from(data));
-    }
-  });
+  it.each([0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 100])(
+    "%i bytes: the same text as in one step, and back",
+    async (n) => {
+      const data = bytes(n);
+      for (const sliceBytes of [3, 6, 7, 9]) {
+        const pieces = await base64Pieces(cut(data, [1, 4]), sliceBytes);
+        expect(pieces.join("")).toBe(base64(data));
+        expect(pieces.slice(0, -1).every((piece) => !piece.includes("="))).toBe(true);
+      }
+      const text = base64(data);
+      for (const sliceChars of [4, 8, 12]) {
+        // Pieces cut anywhere, as a streamed answer arrives.
+        expect(join(await bytesFromBase64Pieces(cut(text, [1, 2, 5, 3]), sliceChars))).toEqual(Array.from(data));
+      }
+    },
+  );
 
   it("takes line breaks anywhere, also across pieces", async () => {
     const data = bytes(200);

@@ -16,7 +16,7 @@ export async function encodeUtf8Into(text: string, parts: Uint8Array[], sliceCha
     parts.push(encoder.encode(text));
     return;
   }
-  for (let start = 0; start < text.length; ) {
+  for (let start = 0; start < text.length;) {
     let end = Math.min(start + sliceChars, text.length);
     if (end < text.length && isHighSurrogate(text.charCodeAt(end - 1))) end += end - start > 1 ? -1 : 1;
     parts.push(encoder.encode(text.slice(start, end)));
@@ -51,6 +51,9 @@ export async function decodeUtf8Pieces(parts: readonly Uint8Array[], sliceBytes 
   return pieces;
 }
 
-export async function decodeUtf8(bytes: Uint8Array | readonly Uint8Array[], sliceBytes = BYTES_PER_SLICE): Promise<string> {
+export async function decodeUtf8(
+  bytes: Uint8Array | readonly Uint8Array[],
+  sliceBytes = BYTES_PER_SLICE,
+): Promise<string> {
   return (await decodeUtf8Pieces(bytes instanceof Uint8Array ? [bytes] : bytes, sliceBytes)).join("");
 }

@@ -1,5 +1,10 @@
 import { describe, expect, it } from "vitest";
-import { isChannelHidden, isMovieCategoryHidden, isSeriesCategoryHidden, type VisibilityRules } from "./content-visibility";
+import {
+  isChannelHidden,
+  isMovieCategoryHidden,
+  isSeriesCategoryHidden,
+  type VisibilityRules,
+} from "./content-visibility";
 
 const rules = (locked: boolean): VisibilityRules => ({
   filters: {

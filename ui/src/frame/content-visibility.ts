@@ -18,7 +18,9 @@ function isLocked(rules: VisibilityRules, categoryId: string): boolean {
 export function isLiveCategoryHidden(rules: VisibilityRules, categoryId: unknown, categoryName?: unknown): boolean {
   const id = text(categoryId);
   const hidden = rules.filters.hiddenCategories;
-  return hidden.includes(id) || (categoryName !== undefined && hidden.includes(text(categoryName))) || isLocked(rules, id);
+  return (
+    hidden.includes(id) || (categoryName !== undefined && hidden.includes(text(categoryName))) || isLocked(rules, id)
+  );
 }
 
 export function isMovieCategoryHidden(rules: VisibilityRules, categoryId: unknown): boolean {
@@ -31,6 +33,13 @@ export function isSeriesCategoryHidden(rules: VisibilityRules, categoryId: unkno
   return rules.filters.hiddenSeriesCategories.includes(id) || isLocked(rules, id);
 }
 
-export function isChannelHidden(rules: VisibilityRules, channelId: unknown, categoryId: unknown, categoryName?: unknown): boolean {
-  return rules.filters.hiddenChannels.includes(text(channelId)) || isLiveCategoryHidden(rules, categoryId, categoryName);
+export function isChannelHidden(
+  rules: VisibilityRules,
+  channelId: unknown,
+  categoryId: unknown,
+  categoryName?: unknown,
+): boolean {
+  return (
+    rules.filters.hiddenChannels.includes(text(channelId)) || isLiveCategoryHidden(rules, categoryId, categoryName)
+  );
 }

@@ -22,7 +22,10 @@ export function themeColors(theme: string | undefined): ThemeColors {
 export function accentRgb(color: string | undefined): string {
   const match = /^#?([0-9a-f]{2})([0-9a-f]{2})([0-9a-f]{2})$/i.exec(color ?? "");
   if (!match) return FALLBACK_ACCENT_RGB;
-  return match.slice(1, 4).map((hex) => parseInt(hex, 16)).join(", ");
+  return match
+    .slice(1, 4)
+    .map((hex) => parseInt(hex, 16))
+    .join(", ");
 }
 
 export function themeVariables(theme: string | undefined, accentColor: string | undefined): Record<string, string> {

@@ -44,7 +44,11 @@ export function CategoryPanel(props: CategoryPanelProps) {
       </div>
       <label className="lt-search">
         <Search size={14} />
-        <input value={props.search} placeholder="Search categories..." onChange={(e) => props.onSearch(e.currentTarget.value)} />
+        <input
+          value={props.search}
+          placeholder="Search categories..."
+          onChange={(e) => props.onSearch(e.currentTarget.value)}
+        />
       </label>
       {props.loading ? (
         <div className="lt-spinner" role="status" aria-label="Loading" />

@@ -43,7 +43,11 @@ export function ChannelList(props: ChannelListProps) {
       </header>
       <label className="lt-search">
         <Search size={14} />
-        <input value={props.search} placeholder="Search channels..." onChange={(e) => props.onSearch(e.currentTarget.value)} />
+        <input
+          value={props.search}
+          placeholder="Search channels..."
+          onChange={(e) => props.onSearch(e.currentTarget.value)}
+        />
       </label>
       {props.guideLoading && (
         <div className="lt-guide-loading" role="status">
@@ -94,7 +98,12 @@ function ChannelRows(props: ChannelListProps) {
   useEffect(() => virtualizer.measure(), [virtualizer, layout, props.channels]);
 
   return (
-    <div ref={scrollRef} className="lt-channels__scroll" data-testid="channel-scroll" onScroll={(e) => props.onScroll(e.currentTarget.scrollTop)}>
+    <div
+      ref={scrollRef}
+      className="lt-channels__scroll"
+      data-testid="channel-scroll"
+      onScroll={(e) => props.onScroll(e.currentTarget.scrollTop)}
+    >
       <div style={{ height: virtualizer.getTotalSize(), position: "relative" }}>
         {virtualizer.getVirtualItems().map((row) => {
           const channel = props.channels[row.index];
@@ -105,7 +114,14 @@ function ChannelRows(props: ChannelListProps) {
             <div
               key={channel.id + ":" + row.index}
               className={`lt-row${selected ? " lt-row--selected" : ""}${props.compact ? " lt-row--compact" : ""}`}
-              style={{ position: "absolute", top: 0, left: 0, right: 0, height: row.size, transform: `translateY(${row.start}px)` }}
+              style={{
+                position: "absolute",
+                top: 0,
+                left: 0,
+                right: 0,
+                height: row.size,
+                transform: `translateY(${row.start}px)`,
+              }}
               role="button"
               tabIndex={0}
               onClick={() => props.onPlay(channel)}

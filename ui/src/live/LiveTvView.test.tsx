@@ -50,8 +50,15 @@ describe("Live TV view", () => {
     vi.spyOn(HTMLMediaElement.prototype, "play").mockImplementation(async () => {});
     vi.spyOn(HTMLMediaElement.prototype, "pause").mockImplementation(() => {});
     vi.spyOn(HTMLMediaElement.prototype, "load").mockImplementation(() => {});
-    for (const level of ["log", "info", "warn", "error", "debug"] as const) vi.spyOn(console, level).mockImplementation(() => {});
-    appStore.setState({ playlists: [source], activePlaylistId: source.id, favorites: [], recentlyWatched: [], channels: [] });
+    for (const level of ["log", "info", "warn", "error", "debug"] as const)
+      vi.spyOn(console, level).mockImplementation(() => {});
+    appStore.setState({
+      playlists: [source],
+      activePlaylistId: source.id,
+      favorites: [],
+      recentlyWatched: [],
+      channels: [],
+    });
   });
 
   afterEach(() => {
@@ -80,7 +87,10 @@ describe("Live TV view", () => {
   });
 
   it("lists every channel of a playlist without groups under All Channels, and offers nothing else", async () => {
-    const ungrouped = ["#EXTM3U", ...Array.from({ length: 30 }, (_, i) => `#EXTINF:-1 tvg-id="c${i}",Channel ${i + 1}\nhttp://s.example/${i}.ts`)].join("\n");
+    const ungrouped = [
+      "#EXTM3U",
+      ...Array.from({ length: 30 }, (_, i) => `#EXTINF:-1 tvg-id="c${i}",Channel ${i + 1}\nhttp://s.example/${i}.ts`),
+    ].join("\n");
     const shell = fakeShellState();
     shell.files.set(playlistCopyPath(source.id), ungrouped);
     bridge.restore();
@@ -91,12 +101,23 @@ describe("Live TV view", () => {
     expect(within(channels).getByText("30")).toBeInTheDocument();
     expect(within(channels).getByText("Channel 1")).toBeInTheDocument();
     const categories = screen.getByRole("complementary", { name: "Categories" });
-    expect(within(categories).getAllByRole("listitem").map((li) => li.textContent)).toEqual(["All Channels"]);
+    expect(
+      within(categories)
+        .getAllByRole("listitem")
+        .map((li) => li.textContent),
+    ).toEqual(["All Channels"]);
     expect(appStore.getState().channels).toHaveLength(30);
   });
 
   it("un-starring a channel removes this source's favourite, never another source's with the same item id", async () => {
-    const favorite = (id: string, playlistId: string) => ({ id, type: "channel" as const, itemId: "1", name: "News One", addedAt: "", playlistId });
+    const favorite = (id: string, playlistId: string) => ({
+      id,
+      type: "channel" as const,
+      itemId: "1",
+      name: "News One",
+      addedAt: "",
+      playlistId,
+    });
     appStore.setState({ favorites: [favorite("theirs", "other"), favorite("mine", source.id)] });
     renderView();
     const channels = await screen.findByRole("region", { name: "Channels" });
@@ -120,7 +141,9 @@ describe("Live TV view", () => {
       },
     });
     renderView();
-    await waitFor(() => expect(screen.getByText("Failed to load M3U: M3U playlist URL is missing")).toBeInTheDocument());
+    await waitFor(() =>
+      expect(screen.getByText("Failed to load M3U: M3U playlist URL is missing")).toBeInTheDocument(),
+    );
     expect(appStore.getState().activePlaylistId).toBe(other.id);
     expect(appStore.getState().channels).toEqual([]);
     expect(screen.queryByText("Kids")).not.toBeInTheDocument();
@@ -147,7 +170,13 @@ describe("Live TV view", () => {
     fireEvent.click(await within(categories).findByText("Kids"));
     await waitFor(() => expect(within(channels).getByText("Cartoons")).toBeInTheDocument());
     fireEvent.click(within(channels).getByText("Cartoons"));
-    await waitFor(() => expect(appStore.getState().recentlyWatched[0]).toMatchObject({ type: "channel", name: "Cartoons", group: "Kids" }));
+    await waitFor(() =>
+      expect(appStore.getState().recentlyWatched[0]).toMatchObject({
+        type: "channel",
+        name: "Cartoons",
+        group: "Kids",
+      }),
+    );
     expect(await screen.findByTestId("video-player")).toBeInTheDocument();
     expect(screen.getByText("Now & Next")).toBeInTheDocument();
     expect(screen.getByText("Live Broadcast")).toBeInTheDocument();
@@ -179,8 +208,13 @@ describe("Live TV view", () => {
   });
 
   it("plays the channel another view sends, in its group", async () => {
-    renderView({ playChannelId: "4", channelData: { id: "4", name: "Cartoons", group: "Kids", url: "http://streams.example/kids.m3u8" } });
-    await waitFor(() => expect(appStore.getState().recentlyWatched[0]).toMatchObject({ itemId: "4", name: "Cartoons" }));
+    renderView({
+      playChannelId: "4",
+      channelData: { id: "4", name: "Cartoons", group: "Kids", url: "http://streams.example/kids.m3u8" },
+    });
+    await waitFor(() =>
+      expect(appStore.getState().recentlyWatched[0]).toMatchObject({ itemId: "4", name: "Cartoons" }),
+    );
     const channels = screen.getByRole("region", { name: "Channels" });
     await waitFor(() => expect(within(channels).getByRole("heading", { name: "Kids" })).toBeInTheDocument());
     expect(await screen.findByTestId("video-player")).toBeInTheDocument();

@@ -268,7 +268,11 @@ export function LiveTvView() {
     async (source: Playlist) => {
       setError(null);
       if (source.type === "xtream") {
-        xtreamApi.setCredentials({ server: source.server ?? "", username: source.username ?? "", password: source.password ?? "" });
+        xtreamApi.setCredentials({
+          server: source.server ?? "",
+          username: source.username ?? "",
+          password: source.password ?? "",
+        });
         const needsProvider = liveViewCache.playlistId !== source.id || liveViewCache.allCategories.length === 0;
         if (needsProvider) setLoading(true);
         try {
@@ -341,7 +345,10 @@ export function LiveTvView() {
       if (source.type === "xtream" && channel.streamId !== undefined && channel.streamId !== "") {
         entries = shortGuideEntries(await xtreamApi.getEpg(channel.streamId));
       } else if (source.type === "m3u") {
-        const programmes = await liveGuide().loadChannelEpg(source.id, channelKeyOf(channel as unknown as Record<string, unknown>));
+        const programmes = await liveGuide().loadChannelEpg(
+          source.id,
+          channelKeyOf(channel as unknown as Record<string, unknown>),
+        );
         entries = nowAndNext(programmes, Date.now());
       }
       // A quicker answer for a later channel wins.
@@ -494,7 +501,12 @@ export function LiveTvView() {
             const category = liveViewCache.allCategories.find((c) => c.name === channel!.group);
             if (category) {
               const fresh = (await xtreamApi.getLiveStreams(category.id)).find((s) => text(s.name) === channel!.name);
-              if (fresh) channel = { ...channel, streamId: fresh.stream_id as number, epgId: text(fresh.epg_channel_id) || channel.epgId };
+              if (fresh)
+                channel = {
+                  ...channel,
+                  streamId: fresh.stream_id as number,
+                  epgId: text(fresh.epg_channel_id) || channel.epgId,
+                };
             }
           } catch {
             // The old stream id is kept.
@@ -503,10 +515,14 @@ export function LiveTvView() {
         if (channel.group !== "Favorites" && channel.group !== "Recent") {
           let list = categories;
           if (playlist.type === "xtream" && list.length === 0) {
-            list = filterCategories(await loadXtreamCategories(playlist, contentDeps, storeChannelsOf(playlist)), rulesRef.current);
+            list = filterCategories(
+              await loadXtreamCategories(playlist, contentDeps, storeChannelsOf(playlist)),
+              rulesRef.current,
+            );
             setCategories(list);
           }
-          const target = playlist.type === "xtream" ? list.find((c) => c.name === channel!.group) : { id: channel.group };
+          const target =
+            playlist.type === "xtream" ? list.find((c) => c.name === channel!.group) : { id: channel.group };
           if (target) {
             manualSelection.current = true;
             setSelectedCategory(target.id);
@@ -519,7 +535,18 @@ export function LiveTvView() {
         setTimeout(() => (programmatic.current = false), 500);
       }
     },
-    [playlist, selectedChannel, shownChannels, channelFavorites, channelHistory, categories, m3uAll, showCategory, playChannel, setSearchParams],
+    [
+      playlist,
+      selectedChannel,
+      shownChannels,
+      channelFavorites,
+      channelHistory,
+      categories,
+      m3uAll,
+      showCategory,
+      playChannel,
+      setSearchParams,
+    ],
   );
 
   useNavigationIntent((intent) => void actOnIntent(intent), !loading && categories.length > 0);
@@ -538,7 +565,8 @@ export function LiveTvView() {
 
   const programmeTitle = useCallback(
     (channel: LiveChannel) =>
-      rowProgramme(liveGuide().categoryCache(), channelKeyOf(channel as unknown as Record<string, unknown>), Date.now())?.title ?? null,
+      rowProgramme(liveGuide().categoryCache(), channelKeyOf(channel as unknown as Record<string, unknown>), Date.now())
+        ?.title ?? null,
     // The guide version re-evaluates titles after guide data arrives.
     // eslint-disable-next-line react-hooks/exhaustive-deps
     [guideVersion],

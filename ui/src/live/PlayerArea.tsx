@@ -141,10 +141,19 @@ export function PlayerArea(props: PlayerAreaProps) {
             <button type="button" title="Open in external player" onClick={props.onOpenExternal}>
               <ExternalLink size={16} />
             </button>
-            <button type="button" title={props.favorite ? "Remove from favorites" : "Add to favorites"} onClick={props.onToggleFavorite}>
+            <button
+              type="button"
+              title={props.favorite ? "Remove from favorites" : "Add to favorites"}
+              onClick={props.onToggleFavorite}
+            >
               <Star size={16} fill={props.favorite ? "currentColor" : "none"} />
             </button>
-            <button type="button" title="Keep window on top" aria-pressed={props.alwaysOnTop} onClick={props.onToggleAlwaysOnTop}>
+            <button
+              type="button"
+              title="Keep window on top"
+              aria-pressed={props.alwaysOnTop}
+              onClick={props.onToggleAlwaysOnTop}
+            >
               <Pin size={16} />
             </button>
             <button type="button" title="Guide" aria-pressed={props.miniGuideOpen} onClick={props.onToggleMiniGuide}>
@@ -171,7 +180,9 @@ export function PlayerArea(props: PlayerAreaProps) {
               <span className="lt-now-next__time">{startText(now) ?? "LIVE"}</span>
               <span className="lt-now-next__mark">NOW</span>
               <strong>{decodeDisplayText(now?.title) || "Live Broadcast"}</strong>
-              {isReadableDescription(decodeDisplayText(now?.description)) && <p>{decodeDisplayText(now?.description)}</p>}
+              {isReadableDescription(decodeDisplayText(now?.description)) && (
+                <p>{decodeDisplayText(now?.description)}</p>
+              )}
             </div>
             <div className="lt-now-next__box">
               <span className="lt-now-next__mark">Up Next</span>

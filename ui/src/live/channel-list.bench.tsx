@@ -84,9 +84,13 @@ describe(`first rows of a ${CATEGORY_SIZE}-channel category`, () => {
   bench("virtualised channel list (ours)", () => {
     if (drawOnce(<ChannelList {...props} />) === 0) throw new Error("no rows drawn");
   });
-  bench("plain list drawing every row", () => {
-    drawOnce(<PlainList list={channels} />);
-  }, { iterations: 5 });
+  bench(
+    "plain list drawing every row",
+    () => {
+      drawOnce(<PlainList list={channels} />);
+    },
+    { iterations: 5 },
+  );
 });
 
 const playlist = { id: "big", name: "Big", type: "xtream" } as Playlist;
@@ -97,7 +101,13 @@ const deps = {
   parseM3U: async () => ({ channels: [], groups: [] }),
   loadM3UPlaylist: async () => ({ channels: [], groups: [] }),
 } satisfies LiveContentDeps;
-const rules = { hiddenCategories: [], lockedCategories: [], parentalLocked: false, autoLoadNames: [], hiddenChannels: ["5", "6"] };
+const rules = {
+  hiddenCategories: [],
+  lockedCategories: [],
+  parentalLocked: false,
+  autoLoadNames: [],
+  hiddenChannels: ["5", "6"],
+};
 
 describe(`picking the category from ${SOURCE_SIZE} cached channels`, () => {
   bench("channel cache path (ours)", async () => {

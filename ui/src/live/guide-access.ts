@@ -38,7 +38,11 @@ export function registerLiveGuide(changes: Partial<LiveGuideAccess>): void {
 }
 
 /** The programme running now on a row's channel, from the first category that has it. */
-export function rowProgramme(cache: ReadonlyMap<string, CategoryGuide>, channelKey: string, now: number): Programme | null {
+export function rowProgramme(
+  cache: ReadonlyMap<string, CategoryGuide>,
+  channelKey: string,
+  now: number,
+): Programme | null {
   for (const guide of cache.values()) {
     const found = guide.programmes[channelKey]?.find((p) => p.start <= now && now < p.end);
     if (found) return found;

@@ -1,19 +1,46 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { loadM3UContent, loadXtreamCategories, loadXtreamChannels, forgetCachedChannels, type LiveContentDeps } from "./live-content";
+import {
+  loadM3UContent,
+  loadXtreamCategories,
+  loadXtreamChannels,
+  forgetCachedChannels,
+  type LiveContentDeps,
+} from "./live-content";
 import { liveViewCache, resetLiveViewCache } from "./live-view-cache";
 import { playChannelExternally } from "./external-player";
 import type { ChannelRecord, Playlist } from "../state/types";
 
-const xtreamSource = { id: "p1", name: "Panel", type: "xtream", server: "http://panel", username: "u", password: "pw" } as Playlist;
-const m3uSource = { id: "p2", name: "List", type: "m3u", url: "http://lists/get.php?username=u&password=pw" } as Playlist;
-const noRules = { hiddenCategories: [], lockedCategories: [], parentalLocked: false, autoLoadNames: [], hiddenChannels: [] };
+const xtreamSource = {
+  id: "p1",
+  name: "Panel",
+  type: "xtream",
+  server: "http://panel",
+  username: "u",
+  password: "pw",
+} as Playlist;
+const m3uSource = {
+  id: "p2",
+  name: "List",
+  type: "m3u",
+  url: "http://lists/get.php?username=u&password=pw",
+} as Playlist;
+const noRules = {
+  hiddenCategories: [],
+  lockedCategories: [],
+  parentalLocked: false,
+  autoLoadNames: [],
+  hiddenChannels: [],
+};
 
 function deps(overrides: Partial<LiveContentDeps> = {}): LiveContentDeps {
   return {
     loadCachedChannels: vi.fn(async () => []),
     xtream: {
       setCredentials: vi.fn(),
-      getLiveCategories: vi.fn(async () => [{ category_id: 1, category_name: "News" }, { category_id: 2, category_name: "Sports" }]),
+      getLiveCategories: vi.fn(async () => [
+        { category_id: 1, category_name: "News" },
+        { category_id: 2, category_name: "Sports" },
+      ]),
       getLiveStreams: vi.fn(async () => [
         { stream_id: 10, name: "CNN", category_id: "1" },
         { stream_id: 11, name: "BBC", category_id: "1" },
@@ -39,9 +66,15 @@ describe("Live TV content", () => {
     const d = deps();
     const store = { channels: [] as ChannelRecord[], setChannels: vi.fn() };
     const first = await loadXtreamCategories(xtreamSource, d, store);
-    expect(first).toEqual([{ id: "1", name: "News" }, { id: "2", name: "Sports" }]);
+    expect(first).toEqual([
+      { id: "1", name: "News" },
+      { id: "2", name: "Sports" },
+    ]);
     expect(d.xtream.setCredentials).toHaveBeenCalledWith({ server: "http://panel", username: "u", password: "pw" });
-    const { channels, fromProvider } = await loadXtreamChannels(xtreamSource, "1", d, { ...noRules, hiddenChannels: ["11"] });
+    const { channels, fromProvider } = await loadXtreamChannels(xtreamSource, "1", d, {
+      ...noRules,
+      hiddenChannels: ["11"],
+    });
     expect(fromProvider).toBe(true);
     expect(channels.map((c) => [c.id, c.group])).toEqual([["10", "News"]]);
     await loadXtreamCategories(xtreamSource, d, store);
@@ -58,7 +91,10 @@ describe("Live TV content", () => {
     ] as unknown as ChannelRecord[];
     const d = deps({ loadCachedChannels: vi.fn(async () => cached) });
     const store = { channels: [] as ChannelRecord[], setChannels: vi.fn() };
-    expect(await loadXtreamCategories(xtreamSource, d, store)).toEqual([{ id: "7", name: "Movies" }, { id: "8", name: "Sports" }]);
+    expect(await loadXtreamCategories(xtreamSource, d, store)).toEqual([
+      { id: "7", name: "Movies" },
+      { id: "8", name: "Sports" },
+    ]);
     expect(store.setChannels).toHaveBeenCalledWith(cached);
     const { channels } = await loadXtreamChannels(xtreamSource, "8", d, noRules);
     expect(channels.map((c) => c.name)).toEqual(["ESPN"]);
@@ -87,7 +123,9 @@ describe("Live TV content", () => {
   });
 
   it("says what is wrong with an M3U source that cannot load", async () => {
-    await expect(loadM3UContent({ ...m3uSource, url: "" }, deps(), noRules)).rejects.toThrow("M3U playlist URL is missing");
+    await expect(loadM3UContent({ ...m3uSource, url: "" }, deps(), noRules)).rejects.toThrow(
+      "M3U playlist URL is missing",
+    );
     const empty = deps({ loadM3UPlaylist: vi.fn(async () => ({ channels: [], groups: [] })) });
     await expect(loadM3UContent(m3uSource, empty, noRules)).rejects.toThrow("No channels found in M3U playlist");
   });

@@ -119,7 +119,11 @@ export interface M3UContent {
 }
 
 /** An M3U source's groups and channels, from its local copy or its address. */
-export async function loadM3UContent(playlist: Playlist, deps: LiveContentDeps, rules: ContentRules): Promise<M3UContent> {
+export async function loadM3UContent(
+  playlist: Playlist,
+  deps: LiveContentDeps,
+  rules: ContentRules,
+): Promise<M3UContent> {
   let parsed: { channels: M3UChannelSource[]; groups: string[] } | null = null;
   try {
     const text = await deps.readPlaylistCopy(playlist.id);
@@ -133,10 +137,7 @@ export async function loadM3UContent(playlist: Playlist, deps: LiveContentDeps, 
     parsed = await deps.loadM3UPlaylist(playlist.url);
   }
   if (parsed.channels.length === 0) throw new Error(M3U_MESSAGES.noChannels);
-  const groups = filterCategories(
-    m3uCategories(parsed.groups).slice(1),
-    rules,
-  );
+  const groups = filterCategories(m3uCategories(parsed.groups).slice(1), rules);
   const categories = [m3uCategories([])[0], ...groups];
   resetLiveViewCache(playlist.id, categories);
   liveViewCache.categories = categories;

@@ -29,7 +29,12 @@ describe("category filtering", () => {
     { id: "3", name: "Adult" },
     { id: "4", name: "Kids" },
   ];
-  const rules = { hiddenCategories: [] as string[], lockedCategories: ["3"], parentalLocked: false, autoLoadNames: [] as string[] };
+  const rules = {
+    hiddenCategories: [] as string[],
+    lockedCategories: ["3"],
+    parentalLocked: false,
+    autoLoadNames: [] as string[],
+  };
 
   it.each([
     ["hidden by id", { hiddenCategories: ["2"] }, ["1", "3", "4"]],
@@ -38,7 +43,11 @@ describe("category filtering", () => {
     ["locked but unlocked", {}, ["1", "2", "3", "4"]],
     ["guide names keep only those", { autoLoadNames: ["Kids", "News"] }, ["1", "4"]],
     ["guide names the source lacks keep all", { autoLoadNames: ["Movies"] }, ["1", "2", "3", "4"]],
-    ["guide names only of hidden ones keep the visible", { hiddenCategories: ["1"], autoLoadNames: ["News"] }, ["2", "3", "4"]],
+    [
+      "guide names only of hidden ones keep the visible",
+      { hiddenCategories: ["1"], autoLoadNames: ["News"] },
+      ["2", "3", "4"],
+    ],
   ])("%s", (_name, change, ids) => {
     expect(filterCategories(categories, { ...rules, ...change }).map((c) => c.id)).toEqual(ids);
   });
@@ -67,7 +76,12 @@ describe("M3U channels", () => {
     ];
     const channels = m3uChannels(entries, { hiddenChannels: ["4"], lockedCategories: ["Adult"], parentalLocked: true });
     expect(channels.map((c) => c.id)).toEqual(["2", "3", "6"]);
-    expect(channels[0]).toMatchObject({ epgId: "bbc1.uk", epg_channel_id: "bbc1.uk", logo: "http://l/bbc.png", group: "UK" });
+    expect(channels[0]).toMatchObject({
+      epgId: "bbc1.uk",
+      epg_channel_id: "bbc1.uk",
+      logo: "http://l/bbc.png",
+      group: "UK",
+    });
     expect(channels[1].epgId).toBe("Dummy");
     expect(channels[2].group).toBe("all");
     expect(m3uCategories(["UK", "Adult"]).map((c) => c.id)).toEqual(["all", "UK", "Adult"]);
@@ -90,7 +104,9 @@ describe("stream address of a channel", () => {
 
   it("uses a configured provider host and a channel's own address first", () => {
     expect(liveStreamFormat("http://fast.cdn.tv", ["cdn.tv"])).toBe("m3u8");
-    expect(channelStreamAddress({ id: "1", name: "x", group: "g", url: "http://m3u/1.ts", streamId: 1 }, { build })).toBe("http://m3u/1.ts");
+    expect(
+      channelStreamAddress({ id: "1", name: "x", group: "g", url: "http://m3u/1.ts", streamId: 1 }, { build }),
+    ).toBe("http://m3u/1.ts");
   });
 
   it.each([
@@ -110,7 +126,10 @@ describe("stream address of a channel", () => {
 });
 
 describe("selection", () => {
-  const cats = [{ id: "10", name: "A" }, { id: "11", name: "B" }];
+  const cats = [
+    { id: "10", name: "A" },
+    { id: "11", name: "B" },
+  ];
   it.each([
     [cats, null, false, "10"],
     [cats, null, true, "favorites"],
@@ -140,7 +159,10 @@ describe("selection", () => {
 
 describe("Xtream channels", () => {
   it("keeps a category's streams, or all when the panel names no other category", () => {
-    const mixed = [{ stream_id: 1, category_id: "5" }, { stream_id: 2, category_id: 6 }];
+    const mixed = [
+      { stream_id: 1, category_id: "5" },
+      { stream_id: 2, category_id: 6 },
+    ];
     expect(streamsOfCategory(mixed, "6").map((s) => s.stream_id)).toEqual([2]);
     expect(streamsOfCategory(mixed, "7")).toEqual([]);
     const untagged = [{ stream_id: 1 }, { stream_id: 2, category_id: null }];
@@ -163,8 +185,18 @@ describe("Xtream channels", () => {
   });
 
   it("turns a stream into an entry keyed for the guide", () => {
-    const entry = xtreamStreamToChannel({ stream_id: 42, name: "CNN", stream_icon: "http://l/cnn.png", epg_channel_id: "cnn.us", category_id: 1 }, "News");
-    expect(entry).toMatchObject({ id: "42", streamId: 42, group: "News", category_name: "News", category_id: "1", epgId: "cnn.us" });
+    const entry = xtreamStreamToChannel(
+      { stream_id: 42, name: "CNN", stream_icon: "http://l/cnn.png", epg_channel_id: "cnn.us", category_id: 1 },
+      "News",
+    );
+    expect(entry).toMatchObject({
+      id: "42",
+      streamId: 42,
+      group: "News",
+      category_name: "News",
+      category_id: "1",
+      epgId: "cnn.us",
+    });
     expect(channelKeyOf(entry as unknown as Record<string, unknown>)).toBe("cnn.us");
     expect(channelKeyOf({ epg_channel_id: "", name: "", streamId: 9 })).toBe("9");
   });

@@ -20,11 +20,13 @@ export function nowAndNext(programmes: readonly Programme[], now: number): NowNe
   const sorted = [...programmes].sort((a, b) => a.start - b.start);
   const current = sorted.find((p) => p.start <= now && now < p.end);
   const next = sorted.find((p) => p.start > now);
-  return [current, next].filter((p): p is Programme => Boolean(p)).map((p) => ({
-    ...p,
-    start_timestamp: String(Math.floor(p.start / 1000)),
-    stop_timestamp: String(Math.floor(p.end / 1000)),
-  }));
+  return [current, next]
+    .filter((p): p is Programme => Boolean(p))
+    .map((p) => ({
+      ...p,
+      start_timestamp: String(Math.floor(p.start / 1000)),
+      stop_timestamp: String(Math.floor(p.end / 1000)),
+    }));
 }
 
 /** Panels fill descriptions with codes or single words; show only sentence-like text. */

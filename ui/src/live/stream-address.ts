@@ -5,7 +5,10 @@ import type { LiveChannel } from "./live-channel";
 /** Provider hosts whose live streams play better as HLS (besides any host containing "iptv"). */
 export const HLS_PROVIDER_HOSTS: readonly string[] = [];
 
-export function liveStreamFormat(server: string | undefined, hlsHosts: readonly string[] = HLS_PROVIDER_HOSTS): "m3u8" | "ts" {
+export function liveStreamFormat(
+  server: string | undefined,
+  hlsHosts: readonly string[] = HLS_PROVIDER_HOSTS,
+): "m3u8" | "ts" {
   const low = (server ?? "").toLowerCase();
   return low.includes("iptv") || hlsHosts.some((host) => host && low.includes(host.toLowerCase())) ? "m3u8" : "ts";
 }

@@ -33,7 +33,9 @@ export function xtreamStreamToChannel(stream: Raw, categoryName?: string): LiveC
 export function streamsOfCategory(streams: readonly Raw[], categoryId: string): Raw[] {
   const matching = streams.filter((s) => text(s.category_id) === categoryId);
   if (matching.length > 0 || streams.length === 0) return matching;
-  const namesOther = streams.some((s) => s.category_id !== undefined && s.category_id !== null && text(s.category_id) !== categoryId);
+  const namesOther = streams.some(
+    (s) => s.category_id !== undefined && s.category_id !== null && text(s.category_id) !== categoryId,
+  );
   return namesOther ? [] : streams.slice();
 }
 

@@ -85,7 +85,12 @@ export function PlayerControls(props: PlayerControlsProps) {
     <div className={`kp-controls${props.visible ? "" : " kp-controls--hidden"}`} data-testid="player-controls">
       {props.title && <div className="kp-controls__title">{props.title}</div>}
 
-      <button type="button" className="kp-controls__center" aria-label={props.playing ? "Pause" : "Play"} onClick={props.onTogglePlay}>
+      <button
+        type="button"
+        className="kp-controls__center"
+        aria-label={props.playing ? "Pause" : "Play"}
+        onClick={props.onTogglePlay}
+      >
         {props.playing ? <Pause size={40} /> : <Play size={40} />}
       </button>
 
@@ -135,7 +140,9 @@ export function PlayerControls(props: PlayerControlsProps) {
             {stats.audioCodec && <span className="kp-badge">STEREO</span>}
             {stats.bandwidth > 0 && <span className="kp-badge">{bandwidthBadge(stats.bandwidth)}</span>}
             <span className={`kp-badge${buffer.low ? " kp-badge--low" : ""}`}>{buffer.text}</span>
-            {stats.droppedFrames > 0 && <span className="kp-badge kp-badge--low">{`${stats.droppedFrames} dropped`}</span>}
+            {stats.droppedFrames > 0 && (
+              <span className="kp-badge kp-badge--low">{`${stats.droppedFrames} dropped`}</span>
+            )}
           </span>
 
           <span className="kp-controls__spacer" />
@@ -148,7 +155,13 @@ export function PlayerControls(props: PlayerControlsProps) {
               <div className="kp-menu" role="menu">
                 {state.audioTracks.length === 0 && <div className="kp-menu__empty">No audio tracks found</div>}
                 {state.audioTracks.map((label, i) => (
-                  <button key={i} type="button" role="menuitemradio" aria-checked={state.selectedAudio === i} onClick={() => props.onSelectAudio(i)}>
+                  <button
+                    key={i}
+                    type="button"
+                    role="menuitemradio"
+                    aria-checked={state.selectedAudio === i}
+                    onClick={() => props.onSelectAudio(i)}
+                  >
                     {label}
                   </button>
                 ))}
@@ -162,12 +175,23 @@ export function PlayerControls(props: PlayerControlsProps) {
             </button>
             {menu === "subtitles" && (
               <div className="kp-menu" role="menu">
-                <button type="button" role="menuitemradio" aria-checked={state.selectedSubtitle === -1} onClick={() => props.onSelectSubtitle(-1)}>
+                <button
+                  type="button"
+                  role="menuitemradio"
+                  aria-checked={state.selectedSubtitle === -1}
+                  onClick={() => props.onSelectSubtitle(-1)}
+                >
                   Off
                 </button>
                 {state.subtitleTracks.length === 0 && <div className="kp-menu__empty">No subtitles found</div>}
                 {state.subtitleTracks.map((label, i) => (
-                  <button key={i} type="button" role="menuitemradio" aria-checked={state.selectedSubtitle === i} onClick={() => props.onSelectSubtitle(i)}>
+                  <button
+                    key={i}
+                    type="button"
+                    role="menuitemradio"
+                    aria-checked={state.selectedSubtitle === i}
+                    onClick={() => props.onSelectSubtitle(i)}
+                  >
                     {label}
                   </button>
                 ))}
@@ -187,7 +211,13 @@ export function PlayerControls(props: PlayerControlsProps) {
               <div className="kp-menu kp-menu--wide" role="menu">
                 <div className="kp-menu__heading">Aspect Ratio</div>
                 {FITS.map(([fit, label]) => (
-                  <button key={fit} type="button" role="menuitemradio" aria-checked={props.fit === fit} onClick={() => props.onFit(fit)}>
+                  <button
+                    key={fit}
+                    type="button"
+                    role="menuitemradio"
+                    aria-checked={props.fit === fit}
+                    onClick={() => props.onFit(fit)}
+                  >
                     {label}
                   </button>
                 ))}
@@ -206,7 +236,12 @@ export function PlayerControls(props: PlayerControlsProps) {
                 {state.qualityLevels.length > 0 && (
                   <>
                     <div className="kp-menu__heading">Quality</div>
-                    <button type="button" role="menuitemradio" aria-checked={state.autoQuality} onClick={props.onAutoQuality}>
+                    <button
+                      type="button"
+                      role="menuitemradio"
+                      aria-checked={state.autoQuality}
+                      onClick={props.onAutoQuality}
+                    >
                       Auto (Adaptive)
                       {state.autoQuality && <span className="kp-menu__mark">✓ Active</span>}
                     </button>

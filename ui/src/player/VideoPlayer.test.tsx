@@ -21,7 +21,8 @@ describe("VideoPlayer", () => {
     vi.spyOn(HTMLMediaElement.prototype, "play").mockImplementation(async () => {});
     vi.spyOn(HTMLMediaElement.prototype, "pause").mockImplementation(() => {});
     vi.spyOn(HTMLMediaElement.prototype, "load").mockImplementation(() => {});
-    for (const level of ["info", "warn", "error", "debug"] as const) vi.spyOn(console, level).mockImplementation(() => {});
+    for (const level of ["info", "warn", "error", "debug"] as const)
+      vi.spyOn(console, level).mockImplementation(() => {});
   });
   afterEach(() => {
     cleanup();
@@ -44,7 +45,12 @@ describe("VideoPlayer", () => {
     fireEvent.click(screen.getByRole("button", { name: "Open in Native Player (MPV)" }));
     await waitFor(() => expect(bridge.calls.some((c) => c.name === "play_in_native_player")).toBe(true));
     const call = bridge.calls.find((c) => c.name === "play_in_native_player")!;
-    expect(call.args).toMatchObject({ url: source, title: "News HD", preferredPlayer: "internal", aspectRatio: "contain" });
+    expect(call.args).toMatchObject({
+      url: source,
+      title: "News HD",
+      preferredPlayer: "internal",
+      aspectRatio: "contain",
+    });
   });
 
   it("sends a channel's own headers on every path: relay, HLS fetches and external player", async () => {
@@ -53,7 +59,10 @@ describe("VideoPlayer", () => {
     const { rerender } = render(<VideoPlayer src="http://cdn.example/news.ts" channelHttp={http} engines={engines} />);
     await waitFor(() => expect(created.mpegts).toHaveLength(1));
     expect(created.mpegts[0].address).toBe(RELAY + encodeURIComponent("http://cdn.example/news.ts"));
-    expect(bridge.calls.find((c) => c.name === "get_proxy_url")!.args).toEqual({ originalUrl: "http://cdn.example/news.ts", ...http });
+    expect(bridge.calls.find((c) => c.name === "get_proxy_url")!.args).toEqual({
+      originalUrl: "http://cdn.example/news.ts",
+      ...http,
+    });
 
     rerender(<VideoPlayer src="http://cdn.example/news.m3u8" channelHttp={http} engines={engines} />);
     await waitFor(() => expect(created.hls).toHaveLength(1));
@@ -71,7 +80,9 @@ describe("VideoPlayer", () => {
     await waitFor(() => expect(created.hls).toHaveLength(1));
     act(() => created.hls[0].events.error("other", "x", true));
     fireEvent.click(screen.getByRole("button", { name: "Open in Native Player (MPV)" }));
-    expect(await screen.findByText("Failed to launch native player. Please check if MPV is installed.")).toBeInTheDocument();
+    expect(
+      await screen.findByText("Failed to launch native player. Please check if MPV is installed."),
+    ).toBeInTheDocument();
   });
 
   it("starts over with a fresh engine on Try Again", async () => {
@@ -146,10 +157,20 @@ describe("VideoPlayer", () => {
   });
 
   it("offers to resume from the item's history entry and records progress there", async () => {
-    const entry = { id: "h1", type: "movie", itemId: 55, progress: 120, watchedAt: new Date().toISOString() } as HistoryEntry;
+    const entry = {
+      id: "h1",
+      type: "movie",
+      itemId: 55,
+      progress: 120,
+      watchedAt: new Date().toISOString(),
+    } as HistoryEntry;
     appStore.setState({ recentlyWatched: [entry] });
     const { container, unmount } = render(
-      <VideoPlayer src="http://h/movie/u/p/55.mp4" engines={fakeEngines().engines} historyKey={{ type: "movie", itemId: "55" }} />,
+      <VideoPlayer
+        src="http://h/movie/u/p/55.mp4"
+        engines={fakeEngines().engines}
+        historyKey={{ type: "movie", itemId: "55" }}
+      />,
     );
     const video = container.querySelector("video")!;
     Object.defineProperty(video, "duration", { configurable: true, value: 3600 });

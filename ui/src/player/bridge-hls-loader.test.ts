@@ -124,7 +124,11 @@ describe("bridge HLS loader inside the shell", () => {
     ["HTTP error: 503 Service Unavailable for URL: http://h/live/u/***/seg.ts", "error", 503],
     ["Request failed: Couldn't connect to server for URL: http://h/live/u/***/seg.ts", "error", 0],
     ["Request failed: Operation timed out after 60000 milliseconds with 0 bytes received for URL: x", "timeout", null],
-    ["Failed to read response: Operation too slow. Less than 1 bytes/sec transferred the last 30 seconds", "timeout", null],
+    [
+      "Failed to read response: Operation too slow. Less than 1 bytes/sec transferred the last 30 seconds",
+      "timeout",
+      null,
+    ],
   ])("reports %s to the engine as %s %s and marks the statistics", async (failure, kind, code) => {
     bridge = installFakeBridge({ proxy_stream: () => new CommandFailure(failure) });
     const loader = new BridgeHlsLoader();
@@ -236,7 +240,10 @@ describe("bridge HLS loader retries and time limits", () => {
     let calls = 0;
     // Both fetch commands fail alike, as they do for an HTTP error.
     const answer = () => (calls < times * 2 ? (calls++, new CommandFailure(failure)) : PLAYLIST);
-    return installFakeBridge({ proxy_hls_manifest: answer, proxy_stream: () => (calls++, new CommandFailure(failure)) });
+    return installFakeBridge({
+      proxy_hls_manifest: answer,
+      proxy_stream: () => (calls++, new CommandFailure(failure)),
+    });
   }
 
   const manifestCalls = () => bridge!.calls.filter((c) => c.name === "proxy_hls_manifest").length;

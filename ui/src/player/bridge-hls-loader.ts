@@ -2,13 +2,7 @@
 // are fetched by the core, so IPTV servers see the core's request headers and
 // the web view's cross-origin rules do not apply. Outside the shell (a plain
 // browser during development) it fetches directly.
-import type {
-  Loader,
-  LoaderCallbacks,
-  LoaderConfiguration,
-  LoaderContext,
-  LoaderStats,
-} from "hls.js";
+import type { Loader, LoaderCallbacks, LoaderConfiguration, LoaderContext, LoaderStats } from "hls.js";
 import { invoke, isInShell } from "../bridge";
 import { channelHeaderArgs } from "./core-commands";
 import {
@@ -153,7 +147,10 @@ export class BridgeHlsLoader implements Loader<LoaderContext> {
     if (retry && shouldRetryLoad(retry, this.stats.retry, failure.timedOut, response)) {
       const delay = loadRetryDelay(retry, this.stats.retry);
       this.stats.retry += 1;
-      console.warn(`[HLS Loader] ${failure.text}; retry ${this.stats.retry}/${retry.maxNumRetry} in ${delay} ms`, maskAddress(context.url));
+      console.warn(
+        `[HLS Loader] ${failure.text}; retry ${this.stats.retry}/${retry.maxNumRetry} in ${delay} ms`,
+        maskAddress(context.url),
+      );
       this.retryTimer = setTimeout(() => this.attempt(context), delay);
       return;
     }

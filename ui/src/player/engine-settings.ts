@@ -21,7 +21,9 @@ function loadPolicy(timeoutMs: number, maxRetry: number) {
     backoff: "linear",
     shouldRetry: retryEveryFailure,
   };
-  return { default: { maxTimeToFirstByteMs: timeoutMs, maxLoadTimeMs: timeoutMs, timeoutRetry: retry, errorRetry: retry } };
+  return {
+    default: { maxTimeToFirstByteMs: timeoutMs, maxLoadTimeMs: timeoutMs, timeoutRetry: retry, errorRetry: retry },
+  };
 }
 
 export function hlsEngineSettings(userAgent: string) {

@@ -58,7 +58,12 @@ export interface MpegtsEngine {
 export interface PlaybackEngines {
   hlsSupported(): boolean;
   /** `http`: the channel's own request headers, for the core's fetches. */
-  createHls(settings: HlsEngineSettings, throughCore: boolean, events: HlsEngineEvents, http?: ChannelHttpOptions): HlsEngine;
+  createHls(
+    settings: HlsEngineSettings,
+    throughCore: boolean,
+    events: HlsEngineEvents,
+    http?: ChannelHttpOptions,
+  ): HlsEngine;
   mpegtsSupported(): boolean;
   createMpegts(address: string, events: MpegtsEngineEvents): MpegtsEngine;
 }

@@ -36,7 +36,11 @@ describe("the HLS engine with the bridge loader", () => {
   it("reads a master playlist through the core and resolves relative variants against it", async () => {
     vi.spyOn(console, "info").mockImplementation(() => {});
     bridge = installFakeBridge({ proxy_hls_manifest: () => MASTER });
-    hls = new Hls({ ...hlsEngineSettings(""), enableWorker: false, loader: BridgeHlsLoader as unknown as typeof Hls.DefaultConfig.loader });
+    hls = new Hls({
+      ...hlsEngineSettings(""),
+      enableWorker: false,
+      loader: BridgeHlsLoader as unknown as typeof Hls.DefaultConfig.loader,
+    });
     const parsed = new Promise<string[]>((resolve) =>
       hls!.on(Hls.Events.MANIFEST_PARSED, (_e, data) => resolve(data.levels.map((l) => l.url[0]))),
     );
@@ -45,6 +49,9 @@ describe("the HLS engine with the bridge loader", () => {
       "http://panel.example/hls/chan/low/index.m3u8",
       "http://panel.example/hls/chan/high/index.m3u8",
     ]);
-    expect(bridge.calls[0]).toEqual({ name: "proxy_hls_manifest", args: { url: "http://panel.example/hls/chan/master.m3u8" } });
+    expect(bridge.calls[0]).toEqual({
+      name: "proxy_hls_manifest",
+      args: { url: "http://panel.example/hls/chan/master.m3u8" },
+    });
   });
 });

@@ -87,7 +87,12 @@ export const webEngines: PlaybackEngines = {
       statistics() {
         const info = player.statisticsInfo as mpegts.MSEPlayerStatisticsInfo;
         const media = player.mediaInfo as mpegts.MSEPlayerMediaInfo | undefined;
-        return { decodedFrames: info?.decodedFrames, droppedFrames: info?.droppedFrames, speed: info?.speed, fps: media?.fps };
+        return {
+          decodedFrames: info?.decodedFrames,
+          droppedFrames: info?.droppedFrames,
+          speed: info?.speed,
+          fps: media?.fps,
+        };
       },
       destroy() {
         element?.removeEventListener("loadeddata", firstFrame);

@@ -25,8 +25,13 @@ function fakeFetch(chunks: number[][], init: { status?: number; length?: number 
 function openLoader(hold: StreamEndHold, fetchImpl: typeof fetch, range = { from: 0, to: -1 }, seek: Seek = noSeek) {
   const Loader = streamLoaderClass(hold, fetchImpl);
   const loader = new Loader(seek, {});
-  const seen = { data: [] as [number[], number, number | undefined][], complete: [] as [number, number][], errors: [] as unknown[] };
-  loader.onDataArrival = (chunk, start, received) => seen.data.push([Array.from(new Uint8Array(chunk)), start, received]);
+  const seen = {
+    data: [] as [number[], number, number | undefined][],
+    complete: [] as [number, number][],
+    errors: [] as unknown[],
+  };
+  loader.onDataArrival = (chunk, start, received) =>
+    seen.data.push([Array.from(new Uint8Array(chunk)), start, received]);
   loader.onComplete = (from, to) => seen.complete.push([from, to]);
   loader.onError = (type, info) => seen.errors.push([type, info]);
   loader.open({ url: "http://127.0.0.1:1/stream?url=x" } as never, range);
@@ -46,7 +51,13 @@ describe("the MPEG-TS stream loader", () => {
   it("hands over each chunk with its offset, and ends only once the first frame has been shown", async () => {
     const hold = new StreamEndHold();
     const ended = reachedEnd(hold);
-    const { impl } = fakeFetch([[1, 2, 3], [4, 5]], { length: 5 });
+    const { impl } = fakeFetch(
+      [
+        [1, 2, 3],
+        [4, 5],
+      ],
+      { length: 5 },
+    );
     const { loader, seen } = openLoader(hold, impl);
     await ended();
     expect(seen.data).toEqual([
@@ -82,8 +93,16 @@ describe("the MPEG-TS stream loader", () => {
   });
 
   it.each([
-    ["a refused request", fakeFetch([], { status: 404 }), [mpegts.LoaderErrors.HTTP_STATUS_CODE_INVALID, { code: 404, msg: "" }]],
-    ["a body shorter than announced", fakeFetch([[1, 2]], { length: 10 }), [mpegts.LoaderErrors.EARLY_EOF, { code: -1, msg: "Fetch stream meet Early-EOF" }]],
+    [
+      "a refused request",
+      fakeFetch([], { status: 404 }),
+      [mpegts.LoaderErrors.HTTP_STATUS_CODE_INVALID, { code: 404, msg: "" }],
+    ],
+    [
+      "a body shorter than announced",
+      fakeFetch([[1, 2]], { length: 10 }),
+      [mpegts.LoaderErrors.EARLY_EOF, { code: -1, msg: "Fetch stream meet Early-EOF" }],
+    ],
   ])("reports %s as the engine's own loader does", async (_name, fetch, error) => {
     const hold = new StreamEndHold();
     hold.release();
@@ -96,7 +115,12 @@ describe("the MPEG-TS stream loader", () => {
 
   it("asks for the address and headers the seek handler gives", async () => {
     const { impl, requests } = fakeFetch([[1]]);
-    const seek: Seek = { getConfig: (url: string, range: { from: number }) => ({ url: url + "&start=" + range.from, headers: { Range: `bytes=${range.from}-` } }) };
+    const seek: Seek = {
+      getConfig: (url: string, range: { from: number }) => ({
+        url: url + "&start=" + range.from,
+        headers: { Range: `bytes=${range.from}-` },
+      }),
+    };
     openLoader(new StreamEndHold(), impl, { from: 500, to: -1 }, seek);
     await vi.waitFor(() => expect(requests).toHaveLength(1));
     expect(requests[0].url).toBe("http://127.0.0.1:1/stream?url=x&start=500");

@@ -76,7 +76,8 @@ export function streamLoaderClass(hold: StreamEndHold, fetchImpl: typeof fetch =
           return this.pump(response.body.getReader(), range.from, length > 0 ? length : null);
         })
         .catch((error: unknown) => {
-          if (!this.aborted) this.fail(LoaderErrors.EXCEPTION, -1, error instanceof Error ? error.message : String(error));
+          if (!this.aborted)
+            this.fail(LoaderErrors.EXCEPTION, -1, error instanceof Error ? error.message : String(error));
         });
     }
 
@@ -87,7 +88,11 @@ export function streamLoaderClass(hold: StreamEndHold, fetchImpl: typeof fetch =
       if (this.isWorking()) this._status = LoaderStatus.kComplete;
     }
 
-    private async pump(reader: ReadableStreamDefaultReader<Uint8Array>, from: number, length: number | null): Promise<void> {
+    private async pump(
+      reader: ReadableStreamDefaultReader<Uint8Array>,
+      from: number,
+      length: number | null,
+    ): Promise<void> {
       let received = 0;
       for (;;) {
         let result: ReadableStreamReadResult<Uint8Array>;
@@ -97,7 +102,11 @@ export function streamLoaderClass(hold: StreamEndHold, fetchImpl: typeof fetch =
           if (this.aborted) return;
           // A cut connection before the announced length is an early end, as the engine's own loader says.
           const early = length === null || received < length;
-          this.fail(early ? LoaderErrors.EARLY_EOF : LoaderErrors.EXCEPTION, -1, error instanceof Error ? error.message : String(error));
+          this.fail(
+            early ? LoaderErrors.EARLY_EOF : LoaderErrors.EXCEPTION,
+            -1,
+            error instanceof Error ? error.message : String(error),
+          );
           return;
         }
         if (this.aborted) {

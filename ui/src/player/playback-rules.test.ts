@@ -32,7 +32,13 @@ describe("statistics", () => {
   });
 
   it("takes HLS figures from the engine and the current level", () => {
-    const level = { height: 720, bitrate: 2_500_000, frameRate: 25, videoCodec: "avc1.4d401f", audioCodec: "mp4a.40.2" };
+    const level = {
+      height: 720,
+      bitrate: 2_500_000,
+      frameRate: 25,
+      videoCodec: "avc1.4d401f",
+      audioCodec: "mp4a.40.2",
+    };
     expect(hlsStatsFields(Number.NaN, 4096, level)).toEqual({
       bandwidth: 0,
       bytesRead: 4096,
@@ -88,7 +94,11 @@ describe("statistics", () => {
 });
 
 describe("automatic quality", () => {
-  const levels = [{ height: 360, bitrate: 800_000 }, { height: 720, bitrate: 2_000_000 }, { height: 1080, bitrate: 5_000_000 }];
+  const levels = [
+    { height: 360, bitrate: 800_000 },
+    { height: 720, bitrate: 2_000_000 },
+    { height: 1080, bitrate: 5_000_000 },
+  ];
 
   it.each([
     [10_000_000, 2],
@@ -106,7 +116,12 @@ describe("automatic quality", () => {
     let state = initialAutoQuality(0);
     const bytesPerSecond = 500_000; // 4 Mbit/s -> level 1
     const tick = (now: number, selected: number) => {
-      const result = autoQualityTick(state, { now, totalBytes: (now / 1000) * bytesPerSecond, levels, selectedLevel: selected });
+      const result = autoQualityTick(state, {
+        now,
+        totalBytes: (now / 1000) * bytesPerSecond,
+        levels,
+        selectedLevel: selected,
+      });
       state = result.state;
       return result.switchTo;
     };
@@ -131,9 +146,25 @@ describe("video element errors", () => {
   it.each([
     [3, 0, { action: "retry" }],
     [4, 1, { action: "retry" }],
-    [3, 2, { action: "fail", message: 'This stream requires a native player. Click "Open in Native Player" below.', reason: "Unsupported video codec" }],
+    [
+      3,
+      2,
+      {
+        action: "fail",
+        message: 'This stream requires a native player. Click "Open in Native Player" below.',
+        reason: "Unsupported video codec",
+      },
+    ],
     [2, 1, { action: "retry" }],
-    [2, 2, { action: "fail", message: "Connection failed after multiple attempts.", reason: "Stream unavailable - network error" }],
+    [
+      2,
+      2,
+      {
+        action: "fail",
+        message: "Connection failed after multiple attempts.",
+        reason: "Stream unavailable - network error",
+      },
+    ],
     [1, 0, { action: "ignore" }],
     [undefined, 0, { action: "ignore" }],
   ])("code %s after %i retries", (code, retries, decision) => {
@@ -151,9 +182,33 @@ describe("stall watch", () => {
         return result.stuck;
       });
     };
-    expect(run([[5, true], [5, true], [5, true], [5, true]])).toEqual([false, false, false, true]);
-    expect(run([[5, true], [5, true], [5, true], [6, true], [6, true], [6, true]])).toEqual([false, false, false, false, false, false]);
-    expect(run([[5, true], [5, true], [5, false], [5, true], [5, true]])).toEqual([false, false, false, false, false]);
+    expect(
+      run([
+        [5, true],
+        [5, true],
+        [5, true],
+        [5, true],
+      ]),
+    ).toEqual([false, false, false, true]);
+    expect(
+      run([
+        [5, true],
+        [5, true],
+        [5, true],
+        [6, true],
+        [6, true],
+        [6, true],
+      ]),
+    ).toEqual([false, false, false, false, false, false]);
+    expect(
+      run([
+        [5, true],
+        [5, true],
+        [5, false],
+        [5, true],
+        [5, true],
+      ]),
+    ).toEqual([false, false, false, false, false]);
   });
 });
 
@@ -188,7 +243,13 @@ describe("hand-over to the external player", () => {
   const source = "http://h/live/u/p/1.ts";
 
   it("passes the original address and the player settings", () => {
-    const args = nativePlayerArgs(source, "News", { ...DEFAULT_SETTINGS, mpvExtraArgs: "", userAgent: "" }, "cover", undefined);
+    const args = nativePlayerArgs(
+      source,
+      "News",
+      { ...DEFAULT_SETTINGS, mpvExtraArgs: "", userAgent: "" },
+      "cover",
+      undefined,
+    );
     expect(args).toEqual({
       url: source,
       title: "News",
@@ -204,10 +265,17 @@ describe("hand-over to the external player", () => {
   });
 
   it("prefers the channel's own headers and titles untitled streams", () => {
-    const args = nativePlayerArgs(source, "", DEFAULT_SETTINGS, "contain", { userAgent: "VLC/3", referer: "http://portal/" });
+    const args = nativePlayerArgs(source, "", DEFAULT_SETTINGS, "contain", {
+      userAgent: "VLC/3",
+      referer: "http://portal/",
+    });
     expect(args).toMatchObject({ title: "Live Stream", userAgent: "VLC/3", referer: "http://portal/" });
-    expect(nativePlayerArgs(source, "x", { ...DEFAULT_SETTINGS, userAgent: "Custom/1" }, "contain", {})).not.toHaveProperty("referer");
-    expect(nativePlayerArgs(source, "x", { ...DEFAULT_SETTINGS, userAgent: "Custom/1" }, "contain", {}).userAgent).toBe("Custom/1");
+    expect(
+      nativePlayerArgs(source, "x", { ...DEFAULT_SETTINGS, userAgent: "Custom/1" }, "contain", {}),
+    ).not.toHaveProperty("referer");
+    expect(nativePlayerArgs(source, "x", { ...DEFAULT_SETTINGS, userAgent: "Custom/1" }, "contain", {}).userAgent).toBe(
+      "Custom/1",
+    );
   });
 });
 

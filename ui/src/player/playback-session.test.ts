@@ -66,10 +66,16 @@ describe("playback session", () => {
     expect(hls.loaded).toBe("http://h/live/u/p/7.m3u8");
     expect(hls.throughCore).toBe(true);
     expect(hls.settings).toMatchObject({ maxBufferLength: 30, fragLoadPolicy: { default: { maxLoadTimeMs: 20000 } } });
-    hls.events.manifestParsed([{ height: 720, bitrate: 2_000_000 }, { height: 1080, bitrate: 5_000_000 }]);
+    hls.events.manifestParsed([
+      { height: 720, bitrate: 2_000_000 },
+      { height: 1080, bitrate: 5_000_000 },
+    ]);
     expect(last()).toMatchObject({
       loading: false,
-      qualityLevels: [{ height: 720, bitrate: 2_000_000 }, { height: 1080, bitrate: 5_000_000 }],
+      qualityLevels: [
+        { height: 720, bitrate: 2_000_000 },
+        { height: 1080, bitrate: 5_000_000 },
+      ],
       audioTracks: ["English", "de"],
     });
     expect(video.volume).toBe(0.4);
@@ -92,7 +98,11 @@ describe("playback session", () => {
     expect(last().errorMessage).toBeNull();
     hls.events.error("other", "internalException", true);
     expect(hls.destroyed).toBe(true);
-    expect(last()).toMatchObject({ errorMessage: "Stream playback failed. Please try native player.", stuck: true, loading: false });
+    expect(last()).toMatchObject({
+      errorMessage: "Stream playback failed. Please try native player.",
+      stuck: true,
+      loading: false,
+    });
     expect(onError).toHaveBeenCalledWith("HLS playback failed");
   });
 
@@ -104,7 +114,10 @@ describe("playback session", () => {
     created.hls[0].events.error("network", "manifestLoadError", true);
     expect(created.hls[0].startLoad).not.toHaveBeenCalled();
     expect(created.hls[0].destroyed).toBe(true);
-    expect(manifestMissing.last()).toMatchObject({ errorMessage: "Connection failed after multiple attempts.", loading: false });
+    expect(manifestMissing.last()).toMatchObject({
+      errorMessage: "Connection failed after multiple attempts.",
+      loading: false,
+    });
     expect(manifestMissing.onError).toHaveBeenCalledWith("Stream unavailable - network error");
 
     const dropping = startSession("http://cdn/y/master.m3u8", { engines });
@@ -118,7 +131,10 @@ describe("playback session", () => {
     expect(dropping.last().errorMessage).toBeNull();
     hls.events.error("network", "levelLoadError", true); // the restart loaded nothing
     expect(hls.startLoad).toHaveBeenCalledTimes(2);
-    expect(dropping.last()).toMatchObject({ errorMessage: "Connection failed after multiple attempts.", loading: false });
+    expect(dropping.last()).toMatchObject({
+      errorMessage: "Connection failed after multiple attempts.",
+      loading: false,
+    });
   });
 
   it("plays the playback address in the video element when the HLS engine is not supported", async () => {
@@ -161,7 +177,9 @@ describe("playback session", () => {
     let readyState = 0;
     let bufferedEnd = 0;
     Object.defineProperty(video, "readyState", { get: () => readyState });
-    Object.defineProperty(video, "buffered", { get: () => (bufferedEnd ? { length: 1, start: () => 0, end: () => bufferedEnd } : { length: 0 }) });
+    Object.defineProperty(video, "buffered", {
+      get: () => (bufferedEnd ? { length: 1, start: () => 0, end: () => bufferedEnd } : { length: 0 }),
+    });
     await flush();
     await vi.advanceTimersByTimeAsync(7000);
     created.mpegts[0].events.mediaInfo?.();
@@ -276,7 +294,10 @@ describe("playback session", () => {
     const { session, last } = startSession("http://cdn/master.m3u8", { engines, now: () => clock });
     await flush();
     const hls = created.hls[0];
-    hls.levelList = [{ height: 360, bitrate: 800_000 }, { height: 1080, bitrate: 5_000_000 }];
+    hls.levelList = [
+      { height: 360, bitrate: 800_000 },
+      { height: 1080, bitrate: 5_000_000 },
+    ];
     hls.events.manifestParsed(hls.levelList);
     for (let second = 1; second <= 40; second++) {
       clock = second * 1000;

@@ -299,20 +299,26 @@ export class PlaybackSession implements ElementHolder {
       this.startVideo(this.address);
       return;
     }
-    const hls = engines.createHls(hlsEngineSettings(this.options.userAgent), this.options.inShell, {
-      manifestParsed: this.guard((levels) => this.onManifestParsed(levels)),
-      subtitleTracksUpdated: this.guard((tracks) => {
-        if (tracks.length > 0) this.update({ subtitleTracks: tracks.map(trackLabel) });
-      }),
-      audioTracksUpdated: this.guard((tracks) => {
-        if (tracks.length > 0) this.update({ audioTracks: tracks.map(trackLabel), selectedAudio: this.hls?.audioTrack() ?? 0 });
-      }),
-      fragmentLoaded: this.guard((bytes) => {
-        this.fragmentBytes += bytes;
-        this.restartedWithoutProgress = false;
-      }),
-      error: this.guard((type, details, fatal) => this.onHlsError(type, details, fatal)),
-    }, this.options.channelHttp);
+    const hls = engines.createHls(
+      hlsEngineSettings(this.options.userAgent),
+      this.options.inShell,
+      {
+        manifestParsed: this.guard((levels) => this.onManifestParsed(levels)),
+        subtitleTracksUpdated: this.guard((tracks) => {
+          if (tracks.length > 0) this.update({ subtitleTracks: tracks.map(trackLabel) });
+        }),
+        audioTracksUpdated: this.guard((tracks) => {
+          if (tracks.length > 0)
+            this.update({ audioTracks: tracks.map(trackLabel), selectedAudio: this.hls?.audioTrack() ?? 0 });
+        }),
+        fragmentLoaded: this.guard((bytes) => {
+          this.fragmentBytes += bytes;
+          this.restartedWithoutProgress = false;
+        }),
+        error: this.guard((type, details, fatal) => this.onHlsError(type, details, fatal)),
+      },
+      this.options.channelHttp,
+    );
     this.hls = hls;
     this.update({ path: "hls" });
     hls.load(source, this.video);

@@ -14,7 +14,10 @@ const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
 async function run(players: number, busy: boolean) {
   const proto = PlaybackSession.prototype as unknown as Record<TimerName, (this: PlaybackSession) => void>;
-  const originals = { ...Object.fromEntries(Object.keys(TIMERS).map((k) => [k, proto[k as TimerName]])) } as Record<TimerName, () => void>;
+  const originals = { ...Object.fromEntries(Object.keys(TIMERS).map((k) => [k, proto[k as TimerName]])) } as Record<
+    TimerName,
+    () => void
+  >;
   const calls = new Map<PlaybackSession, Record<TimerName, number[]>>();
   for (const name of Object.keys(TIMERS) as TimerName[]) {
     proto[name] = function (this: PlaybackSession) {
@@ -23,7 +26,12 @@ async function run(players: number, busy: boolean) {
       originals[name].call(this);
     };
   }
-  const sources = ["http://cdn/a/master.m3u8", "http://h/live/u/p/2.ts", "http://cdn/c/master.m3u8", "http://cdn/d.mp4"];
+  const sources = [
+    "http://cdn/a/master.m3u8",
+    "http://h/live/u/p/2.ts",
+    "http://cdn/c/master.m3u8",
+    "http://cdn/d.mp4",
+  ];
   const started: number[] = [];
   const sessions = sources.slice(0, players).map((source) => {
     const session = new PlaybackSession(scriptedVideo(), {

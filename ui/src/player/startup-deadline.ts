@@ -44,6 +44,7 @@ export function checkStartup(state: StartupState, reading: StartupReading): { st
     mediaInfo: state.mediaInfo || reading.mediaInfo,
   };
   const giveUp =
-    reading.now - next.lastProgressAt >= STARTUP_IDLE_LIMIT_MS || reading.now - state.startedAt >= STARTUP_TOTAL_LIMIT_MS;
+    reading.now - next.lastProgressAt >= STARTUP_IDLE_LIMIT_MS ||
+    reading.now - state.startedAt >= STARTUP_TOTAL_LIMIT_MS;
   return { state: next, giveUp };
 }

@@ -24,9 +24,13 @@ export interface ElementReading {
   buffered: { start: number; end: number } | null;
 }
 
-export function checkStartupNudge(state: NudgeState, element: ElementReading): { state: NudgeState; seekTo: number | null } {
+export function checkStartupNudge(
+  state: NudgeState,
+  element: ElementReading,
+): { state: NudgeState; seekTo: number | null } {
   const range = element.buffered;
-  const waitingOnData = element.readyState < HAVE_CURRENT_DATA && range !== null && range.end - range.start > NUDGE_OFFSET_S * 2;
+  const waitingOnData =
+    element.readyState < HAVE_CURRENT_DATA && range !== null && range.end - range.start > NUDGE_OFFSET_S * 2;
   if (!waitingOnData || state.nudges >= MAX_NUDGES) return { state: { ...state, stuckChecks: 0 }, seekTo: null };
   const stuckChecks = state.stuckChecks + 1;
   if (stuckChecks < STUCK_CHECKS) return { state: { ...state, stuckChecks }, seekTo: null };

@@ -33,7 +33,11 @@ describe("playback address", () => {
   it.each([
     ["IPTV live address is relayed", "http://h/live/u/p/1.ts", true],
     ["credentials in the query are relayed", "http://h/get.php?username=u&password=p&type=ts", true],
-    ["a relay address is not wrapped twice", "http://127.0.0.1:5000/stream?url=http%3A%2F%2Fh%2Flive%2Fu%2Fp%2F1.ts", false],
+    [
+      "a relay address is not wrapped twice",
+      "http://127.0.0.1:5000/stream?url=http%3A%2F%2Fh%2Flive%2Fu%2Fp%2F1.ts",
+      false,
+    ],
     ["a plain M3U address is played directly", "http://cdn.example/channels/news.ts", false],
     ["a local file is never relayed", "asset://localhost/movie/u/p/x.mp4", false],
   ])("%s", async (_name, address, relayed) => {
@@ -54,7 +58,9 @@ describe("playback address", () => {
 
   it("plays the address directly when the relay is not available", async () => {
     const address = "http://h/live/u/p/1.ts";
-    await expect(resolvePlaybackAddress(address, () => Promise.reject("Proxy server not started"))).resolves.toBe(address);
+    await expect(resolvePlaybackAddress(address, () => Promise.reject("Proxy server not started"))).resolves.toBe(
+      address,
+    );
     await expect(resolvePlaybackAddress(address, null)).resolves.toBe(address);
   });
 });

@@ -9,9 +9,7 @@ const MEDIA_ERR_DECODE = 3;
 const MEDIA_ERR_SRC_NOT_SUPPORTED = 4;
 
 export type VideoErrorDecision =
-  | { action: "retry" }
-  | { action: "fail"; message: string; reason: string }
-  | { action: "ignore" };
+  { action: "retry" } | { action: "fail"; message: string; reason: string } | { action: "ignore" };
 
 export function decideVideoError(code: number | undefined, retryCount: number): VideoErrorDecision {
   const network = code === MEDIA_ERR_NETWORK;

@@ -100,7 +100,9 @@ describe("app store: playlists", () => {
   it("keeps passwords in the credential store only", async () => {
     const { store, persistence, secrets, vault } = setup();
     const writer = startPersisting(store, persistence);
-    store.getState().addPlaylist({ id: "x1", name: "X", type: "xtream", server: "http://s", username: "u", password: "s3cret" });
+    store
+      .getState()
+      .addPlaylist({ id: "x1", name: "X", type: "xtream", server: "http://s", username: "u", password: "s3cret" });
     await writer.flush();
     expect(vault.get("x1")).toBe("s3cret");
     expect(JSON.stringify(await storedJson())).not.toContain("s3cret");
@@ -118,7 +120,8 @@ describe("app store: playlists", () => {
 });
 
 describe("app store: passwords the credential store refuses", () => {
-  const refuse = () => Promise.reject(new Error("Object does not exist at path /org/freedesktop/secrets/collection/login"));
+  const refuse = () =>
+    Promise.reject(new Error("Object does not exist at path /org/freedesktop/secrets/collection/login"));
 
   it("keeps a stored password where it was until the move succeeds", async () => {
     vi.spyOn(console, "log").mockImplementation(() => {});
@@ -143,7 +146,9 @@ describe("app store: passwords the credential store refuses", () => {
     const { store, persistence, secrets, vault } = setup();
     secrets.set.mockImplementation(refuse);
     const writer = startPersisting(store, persistence);
-    store.getState().addPlaylist({ id: "x1", name: "X", type: "xtream", server: "http://s", username: "u", password: "first" });
+    store
+      .getState()
+      .addPlaylist({ id: "x1", name: "X", type: "xtream", server: "http://s", username: "u", password: "first" });
     await vi.waitFor(() => expect(store.getState().unsavedPasswords).toEqual(["x1"]));
     await writer.flush();
     expect((await storedJson()).state.playlists[0].password).toBe("first");
@@ -177,7 +182,12 @@ describe("app store: favourites and history", () => {
     const before = s().recentlyWatched[10];
     clock.now = new Date("2026-03-16T00:00:00Z");
     s().addToRecentlyWatched({ type: "movie", itemId: before.itemId, name: "Renamed", progress: 40 });
-    expect(s().recentlyWatched[10]).toMatchObject({ id: before.id, name: "Renamed", progress: 40, watchedAt: "2026-03-16T00:00:00.000Z" });
+    expect(s().recentlyWatched[10]).toMatchObject({
+      id: before.id,
+      name: "Renamed",
+      progress: 40,
+      watchedAt: "2026-03-16T00:00:00.000Z",
+    });
     expect(s().recentlyWatched).toHaveLength(50);
     s().addToRecentlyWatched({ type: "movie", itemId: 51, name: "M51" });
     expect(s().recentlyWatched).toHaveLength(50);
@@ -272,9 +282,20 @@ describe("app store: persistence", () => {
     const stored = await storedJson();
     expect(stored.version).toBe(9);
     expect(Object.keys(stored.state)).toEqual([
-      "playlists", "activePlaylistId", "favorites", "recentlyWatched", "notifications", "multiViewSlots",
-      "settings", "contentFilters", "hiddenCategories", "hiddenVodCategories", "hiddenSeriesCategories",
-      "hiddenChannels", "parentalPin", "lockedCategories",
+      "playlists",
+      "activePlaylistId",
+      "favorites",
+      "recentlyWatched",
+      "notifications",
+      "multiViewSlots",
+      "settings",
+      "contentFilters",
+      "hiddenCategories",
+      "hiddenVodCategories",
+      "hiddenSeriesCategories",
+      "hiddenChannels",
+      "parentalPin",
+      "lockedCategories",
     ]);
     await writer.stop();
   });
@@ -284,7 +305,11 @@ describe("app store: persistence", () => {
     const kept = { hiddenCategories: ["Own"], hiddenVodCategories: [], hiddenSeriesCategories: [], hiddenChannels: [] };
     await writeStored(
       {
-        playlists: [{ id: "a", name: "A", type: "m3u" }, { id: "b", name: "B", type: "m3u" }, { id: "c", name: "C", type: "m3u" }],
+        playlists: [
+          { id: "a", name: "A", type: "m3u" },
+          { id: "b", name: "B", type: "m3u" },
+          { id: "c", name: "C", type: "m3u" },
+        ],
         contentFilters: { c: kept },
         hiddenCategories: ["Adult"],
         hiddenVodCategories: ["v1"],
@@ -297,7 +322,12 @@ describe("app store: persistence", () => {
     const { store, persistence } = setup();
     await loadPersisted(store, persistence);
     const filters = store.getState().contentFilters;
-    const legacy = { hiddenCategories: ["Adult"], hiddenVodCategories: ["v1"], hiddenSeriesCategories: ["s1", "s2"], hiddenChannels: ["7"] };
+    const legacy = {
+      hiddenCategories: ["Adult"],
+      hiddenVodCategories: ["v1"],
+      hiddenSeriesCategories: ["s1", "s2"],
+      hiddenChannels: ["7"],
+    };
     expect(filters).toEqual({ a: legacy, b: legacy, c: kept });
     expect(filters.a.hiddenCategories).not.toBe(filters.b.hiddenCategories);
     // A stored settings object replaces the defaults as a whole.
@@ -337,7 +367,10 @@ describe("app store: persistence", () => {
 
   it("starts from the defaults when the stored text does not decipher or is damaged", async () => {
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
-    localStorage.setItem(STORAGE_KEY, await encryptText(JSON.stringify({ state: { playlists: [] }, version: 9 }), "b".repeat(64)));
+    localStorage.setItem(
+      STORAGE_KEY,
+      await encryptText(JSON.stringify({ state: { playlists: [] }, version: 9 }), "b".repeat(64)),
+    );
     const { store, persistence } = setup();
     await loadPersisted(store, persistence);
     expect(error).toHaveBeenCalledWith("[Storage] Failed to decrypt storage for key:", STORAGE_KEY, expect.anything());
@@ -359,10 +392,14 @@ describe("app store: persistence", () => {
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
     localStorage.setItem("other", "x".repeat(512));
     const storage = {
-      get length() { return localStorage.length; },
+      get length() {
+        return localStorage.length;
+      },
       key: (i: number) => localStorage.key(i),
       getItem: (k: string) => localStorage.getItem(k),
-      setItem: () => { throw new DOMException("full", "QuotaExceededError"); },
+      setItem: () => {
+        throw new DOMException("full", "QuotaExceededError");
+      },
     } as unknown as Storage;
     const { store, persistence } = setup();
     const writer = startPersisting(store, { ...persistence, storage });

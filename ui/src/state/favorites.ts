@@ -11,5 +11,7 @@ export function favoriteOf(
   itemId: string | number,
   playlistId: string | null,
 ): Favorite | undefined {
-  return favorites.find((f) => f.type === type && f.itemId === itemId && (!f.playlistId || f.playlistId === playlistId));
+  return favorites.find(
+    (f) => f.type === type && f.itemId === itemId && (!f.playlistId || f.playlistId === playlistId),
+  );
 }

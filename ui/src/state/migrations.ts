@@ -5,7 +5,12 @@ export const STORE_VERSION = 9;
 
 type Stored = Record<string, unknown> & { settings?: Record<string, unknown> };
 
-const LEGACY_FILTER_KEYS = ["hiddenCategories", "hiddenVodCategories", "hiddenSeriesCategories", "hiddenChannels"] as const;
+const LEGACY_FILTER_KEYS = [
+  "hiddenCategories",
+  "hiddenVodCategories",
+  "hiddenSeriesCategories",
+  "hiddenChannels",
+] as const;
 
 function listOrEmpty(value: unknown): string[] {
   return Array.isArray(value) ? (value as string[]) : [];

@@ -34,7 +34,9 @@ export function persistedSubset(state: PersistedState & { unsavedPasswords?: rea
   const subset = {} as Record<string, unknown>;
   for (const key of PERSISTED_KEYS) subset[key] = state[key];
   const unsaved = new Set(state.unsavedPasswords ?? []);
-  (subset as unknown as PersistedState).playlists = state.playlists.map((p) => (unsaved.has(p.id) ? p : withoutPassword(p)));
+  (subset as unknown as PersistedState).playlists = state.playlists.map((p) =>
+    unsaved.has(p.id) ? p : withoutPassword(p),
+  );
   return subset as unknown as PersistedState;
 }
 
@@ -96,7 +98,9 @@ const ACCEPTS: Record<(typeof PERSISTED_KEYS)[number], (v: unknown) => boolean> 
   lockedCategories: isList,
 };
 
-async function readStored(deps: PersistenceDeps): Promise<{ state: Record<string, unknown>; migrated: boolean } | null> {
+async function readStored(
+  deps: PersistenceDeps,
+): Promise<{ state: Record<string, unknown>; migrated: boolean } | null> {
   const raw = deps.storage.getItem(STORAGE_KEY);
   if (raw === null) {
     console.log("[Storage] No data found for key:", STORAGE_KEY);
@@ -164,7 +168,10 @@ export async function loadPersisted(store: StoreApi<AppState>, deps: Persistence
  * store (`unsaved` when the store refuses it: it then stays where it was), or
  * reads it back from there.
  */
-async function restorePassword(playlist: Playlist, deps: PersistenceDeps): Promise<{ playlist: Playlist; unsaved: boolean }> {
+async function restorePassword(
+  playlist: Playlist,
+  deps: PersistenceDeps,
+): Promise<{ playlist: Playlist; unsaved: boolean }> {
   if (typeof playlist.password === "string" && playlist.password !== "") {
     try {
       await deps.secrets.set(playlist.id, playlist.password);

@@ -48,7 +48,9 @@ export function installFakeBridge(handlers: Record<string, CommandHandler>): Fak
       const result = await handler(args);
       if (result instanceof CommandFailure) return new Response(result.message, { status: 500 });
       if (result instanceof Uint8Array) {
-        return new Response(result as Uint8Array<ArrayBuffer>, { headers: { "Content-Type": "application/octet-stream" } });
+        return new Response(result as Uint8Array<ArrayBuffer>, {
+          headers: { "Content-Type": "application/octet-stream" },
+        });
       }
       return new Response(JSON.stringify(result ?? null), { headers: { "Content-Type": "application/json" } });
     } catch (error) {

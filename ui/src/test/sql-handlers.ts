@@ -45,7 +45,9 @@ export function sqlHandlersWith(SQL: SqlJsStatic, files: SqlFiles): Record<strin
     },
     "plugin:sql|read_range": ({ db, table, column, rowid, offset, length }) => {
       const quoted = (name: unknown) => `"${String(name).replace(/"/g, '""')}"`;
-      const rows = database(db).exec(`SELECT CAST(${quoted(column)} AS BLOB) FROM ${quoted(table)} WHERE rowid = ?`, [Number(rowid)]);
+      const rows = database(db).exec(`SELECT CAST(${quoted(column)} AS BLOB) FROM ${quoted(table)} WHERE rowid = ?`, [
+        Number(rowid),
+      ]);
       if (!rows.length) throw new Error(`no such rowid: ${rowid}`);
       const cell = (rows[0].values[0][0] as Uint8Array | null) ?? new Uint8Array(0);
       return cell.slice(Number(offset), Number(offset) + Number(length));

@@ -50,7 +50,8 @@ describe("channel cache", () => {
   it("stores a list larger than one bridge request as the one row a single write gives", async () => {
     const many = channels(40_000);
     await channelCache.saveChannels("big", many);
-    const [text, count] = files.get(CHANNEL_DB)!.exec("SELECT encrypted_data, channel_count FROM channels")[0].values[0];
+    const [text, count] = files.get(CHANNEL_DB)!.exec("SELECT encrypted_data, channel_count FROM channels")[0]
+      .values[0];
     expect(String(text).length).toBeGreaterThan(2 << 20);
     expect(count).toBe(40_000);
     expect(await decryptText(String(text), CHANNEL_CACHE_PASSPHRASE)).toBe(JSON.stringify(many));
@@ -82,9 +83,19 @@ describe("channel cache", () => {
   it("rethrows save failures of channels only; loads answer null", async () => {
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
     bridge.restore();
-    bridge = installFakeBridge({ "plugin:sql|load": () => "db", "plugin:sql|execute": () => { throw new Error("disk I/O error"); } });
+    bridge = installFakeBridge({
+      "plugin:sql|load": () => "db",
+      "plugin:sql|execute": () => {
+        throw new Error("disk I/O error");
+      },
+    });
     await expect(channelCache.saveChannels("p1", channels(1))).rejects.toThrow("disk I/O error");
-    expect(error).toHaveBeenCalledWith("[Channel SQLite] ❌ SAVE FAILED AT:", "disk I/O error", expect.anything(), expect.any(String));
+    expect(error).toHaveBeenCalledWith(
+      "[Channel SQLite] ❌ SAVE FAILED AT:",
+      "disk I/O error",
+      expect.anything(),
+      expect.any(String),
+    );
     await expect(channelCache.saveMovies("p1", [])).resolves.toBeUndefined();
     expect(error).toHaveBeenCalledWith("[Channel SQLite] Failed to save movies:", expect.anything());
     await expect(channelCache.loadChannels("p1")).resolves.toBeNull();
@@ -106,17 +117,25 @@ describe("channel cache", () => {
     bridge.restore(); // no shell at all
     await expect(channelCache.saveChannels("p1", channels(1))).resolves.toBeUndefined();
     await expect(channelCache.loadChannels("p1")).resolves.toBeNull();
-    expect(console.log).toHaveBeenCalledWith("[Channel SQLite] SQLite disabled in dev mode - use production build for persistent cache");
+    expect(console.log).toHaveBeenCalledWith(
+      "[Channel SQLite] SQLite disabled in dev mode - use production build for persistent cache",
+    );
   });
 });
 
 describe("legacy content cache", () => {
   async function legacyRow(playlistId: string, type: string, list: unknown[]) {
     await contentCache.loadContent("warm-up", "channels"); // opens the file and its table
-    files.get(CONTENT_DB)!.run(
-      "INSERT INTO content_cache VALUES (?, ?, ?, ?, ?, ?)",
-      [`${playlistId}_${type}`, playlistId, type, await encipherList(list, CONTENT_CACHE_PASSPHRASE), list.length, 0],
-    );
+    files
+      .get(CONTENT_DB)!
+      .run("INSERT INTO content_cache VALUES (?, ?, ?, ?, ?, ?)", [
+        `${playlistId}_${type}`,
+        playlistId,
+        type,
+        await encipherList(list, CONTENT_CACHE_PASSPHRASE),
+        list.length,
+        0,
+      ]);
   }
 
   it("reads rows by playlist and type and clears them", async () => {
@@ -156,6 +175,8 @@ describe("OMDb cache", () => {
     expect(await omdbCache.get("tt1", now)).toEqual(answer);
     await omdbCache.save({ Title: "no id" }, now);
     const db = [...files.values()][0];
-    expect(db.exec("SELECT imdb_id, title, rating, plot FROM omdb_cache")[0].values).toEqual([["tt1", "Film", "7.5", ""]]);
+    expect(db.exec("SELECT imdb_id, title, rating, plot FROM omdb_cache")[0].values).toEqual([
+      ["tt1", "Film", "7.5", ""],
+    ]);
   });
 });

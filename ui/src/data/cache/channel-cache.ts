@@ -44,7 +44,9 @@ async function saveList(kind: Kind, playlistId: string, list: readonly unknown[]
     [count]: list.length,
     cached_at: Date.now(),
   });
-  const rows = await db.select<Record<string, number>>(`SELECT ${count} FROM ${kind} WHERE playlist_id = $1`, [playlistId]);
+  const rows = await db.select<Record<string, number>>(`SELECT ${count} FROM ${kind} WHERE playlist_id = $1`, [
+    playlistId,
+  ]);
   console.log(`${TAG} Saved ${kind} for playlist ${playlistId}: ${rows[0]?.[count] ?? 0} items`);
 }
 

@@ -49,9 +49,10 @@ export const contentCache = {
   async loadContent<T = unknown>(playlistId: string, contentType: ContentType): Promise<T[] | null> {
     try {
       const db = await openOnce();
-      const rows = await db.select<{ encrypted_data: string }>("SELECT encrypted_data FROM content_cache WHERE id = $1", [
-        `${playlistId}_${contentType}`,
-      ]);
+      const rows = await db.select<{ encrypted_data: string }>(
+        "SELECT encrypted_data FROM content_cache WHERE id = $1",
+        [`${playlistId}_${contentType}`],
+      );
       if (!rows[0]) return null;
       try {
         return await decipherList<T>(rows[0].encrypted_data, CONTENT_CACHE_PASSPHRASE);

@@ -16,7 +16,8 @@ beforeEach(async () => {
 });
 afterEach(() => bridge.restore());
 
-const stored = (id: string) => files.get("sqlite:rows.db")!.exec("SELECT data, n FROM t WHERE id = ?", [id])[0]?.values[0];
+const stored = (id: string) =>
+  files.get("sqlite:rows.db")!.exec("SELECT data, n FROM t WHERE id = ?", [id])[0]?.values[0];
 async function read(id: string, bytesPerRead?: number): Promise<string> {
   const [{ row }] = await db.select<{ row: number }>("SELECT rowid AS row FROM t WHERE id = $1", [id]);
   return (await readLargeText(db, "t", "data", row, bytesPerRead)).join("");
@@ -26,7 +27,12 @@ describe("large rows", () => {
   it("writes a long text in pieces into the same row a single statement writes, and reads it back", async () => {
     const base64 = Buffer.from(Array.from({ length: 3_000 }, (_, i) => i & 0xff)).toString("base64");
     await replaceRow(db, "t", { id: "a", data: base64, n: 7 }, 100);
-    await replaceRow(db, "t", { id: "b", data: [base64.slice(0, 5), base64.slice(5, 1_000), base64.slice(1_000)], n: 8 }, 64);
+    await replaceRow(
+      db,
+      "t",
+      { id: "b", data: [base64.slice(0, 5), base64.slice(5, 1_000), base64.slice(1_000)], n: 8 },
+      64,
+    );
     await replaceRow(db, "t", { id: "c", data: base64, n: 9 });
     expect(stored("a")).toEqual([base64, 7]);
     expect(stored("b")).toEqual([base64, 8]);

@@ -22,7 +22,7 @@ const isHighSurrogate = (code: number) => code >= 0xd800 && code <= 0xdbff;
 
 function piecesOfText(text: string, length: number): string[] {
   const pieces: string[] = [];
-  for (let start = 0; start < text.length; ) {
+  for (let start = 0; start < text.length;) {
     let end = Math.min(start + length, text.length);
     if (end < text.length && isHighSurrogate(text.charCodeAt(end - 1))) end += end - start > 1 ? -1 : 1;
     pieces.push(text.slice(start, end));
@@ -35,7 +35,11 @@ function piecesOfText(text: string, length: number): string[] {
 export type RowValue = SqlValue | readonly string[];
 
 const textLength = (value: RowValue) =>
-  typeof value === "string" ? value.length : Array.isArray(value) ? value.reduce((sum, piece) => sum + piece.length, 0) : 0;
+  typeof value === "string"
+    ? value.length
+    : Array.isArray(value)
+      ? value.reduce((sum, piece) => sum + piece.length, 0)
+      : 0;
 
 /**
  * INSERT OR REPLACE of one row. A text longer than `pieceLength` is first
@@ -67,7 +71,11 @@ export async function replaceRow(
   await db.execute(UPLOAD_TABLE);
   try {
     for (const [part, data] of pieces.entries()) {
-      await db.execute("INSERT INTO temp.cache_upload (upload_id, part, data) VALUES ($1, $2, $3)", [uploadId, part, data]);
+      await db.execute("INSERT INTO temp.cache_upload (upload_id, part, data) VALUES ($1, $2, $3)", [
+        uploadId,
+        part,
+        data,
+      ]);
       await yieldToInterface();
     }
     const upload = values.length + 1;

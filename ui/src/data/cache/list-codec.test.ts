@@ -6,7 +6,7 @@ describe("list codec", () => {
     const big = Array.from({ length: 30_000 }, (_, i) => ({
       name: `Channel ${i}, with "quotes" and [brackets] {braces}`,
       stream_id: i,
-      nested: { list: [i, `x,${i}`], text: "\\\"]}," },
+      nested: { list: [i, `x,${i}`], text: '\\"]},' },
       missing: undefined,
     }));
     const json = await stringifyList(big);
@@ -39,7 +39,12 @@ describe("list codec", () => {
     const json = JSON.stringify(list);
     for (let at = 0; at <= json.length; at++) {
       for (const size of [1, 3]) {
-        expect(await parseListPieces([json.slice(0, at), ...(json.slice(at).match(new RegExp(`[^]{1,${size}}`, "gu")) ?? [])])).toEqual(list);
+        expect(
+          await parseListPieces([
+            json.slice(0, at),
+            ...(json.slice(at).match(new RegExp(`[^]{1,${size}}`, "gu")) ?? []),
+          ]),
+        ).toEqual(list);
       }
     }
     expect(await parseListPieces([" [", "]  "])).toEqual([]);

@@ -9,7 +9,11 @@ interface Base64Ctor {
   fromBase64?: (text: string) => Uint8Array;
 }
 interface NodeBuffer {
-  from(data: ArrayBufferLike | string, offsetOrEncoding?: number | string, length?: number): Uint8Array & {
+  from(
+    data: ArrayBufferLike | string,
+    offsetOrEncoding?: number | string,
+    length?: number,
+  ): Uint8Array & {
     toString(encoding: string): string;
   };
 }
@@ -64,7 +68,10 @@ export async function base64Pieces(parts: readonly Uint8Array[], sliceBytes = BY
  * into parts. The text may come in pieces of any length (as read from a
  * streamed answer).
  */
-export async function bytesFromBase64Pieces(pieces: readonly string[], sliceChars = CHARS_PER_SLICE): Promise<Uint8Array[]> {
+export async function bytesFromBase64Pieces(
+  pieces: readonly string[],
+  sliceChars = CHARS_PER_SLICE,
+): Promise<Uint8Array[]> {
   if (pieces.length === 1 && pieces[0].length <= sliceChars) return [base64ToBytes(pieces[0])];
   const parts: Uint8Array[] = [];
   let carry = "";

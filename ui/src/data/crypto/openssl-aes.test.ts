@@ -8,16 +8,27 @@ import { decipherCbc, decryptText, encipherCbc, encryptText } from "./openssl-ae
 const PASSPHRASE = "TR59ptY9aAtBAdovUgFKBfx7Pf2hGGbGyPX";
 
 function openssl(args: string[], input: string): string {
-  return execFileSync("openssl", ["enc", "-aes-256-cbc", "-md", "md5", "-a", "-A", "-pass", `pass:${PASSPHRASE}`, ...args], {
-    input,
-    stdio: ["pipe", "pipe", "ignore"],
-    maxBuffer: 64 << 20,
-  }).toString("utf8");
+  return execFileSync(
+    "openssl",
+    ["enc", "-aes-256-cbc", "-md", "md5", "-a", "-A", "-pass", `pass:${PASSPHRASE}`, ...args],
+    {
+      input,
+      stdio: ["pipe", "pipe", "ignore"],
+      maxBuffer: 64 << 20,
+    },
+  ).toString("utf8");
 }
 
 describe("OpenSSL passphrase format", () => {
   // The last one spans several slices of every step (cipher, Base64, UTF-8).
-  const texts = ["", "a", "exactly sixteen!", '[{"name":"Ñandú TV 📺","id":1}]', "x".repeat(100_000), "Ñandú 📺 €".repeat(400_000)];
+  const texts = [
+    "",
+    "a",
+    "exactly sixteen!",
+    '[{"name":"Ñandú TV 📺","id":1}]',
+    "x".repeat(100_000),
+    "Ñandú 📺 €".repeat(400_000),
+  ];
 
   it.each(texts.map((t) => [t.slice(0, 20), t]))("openssl reads what we write: %s", async (_label, text) => {
     const encoded = await encryptText(text, PASSPHRASE);
@@ -36,13 +47,17 @@ describe("OpenSSL passphrase format", () => {
     expect(a).not.toBe(b);
     await expect(decryptText(a, "another passphrase")).rejects.toMatchObject({ name: "OperationError" });
     await expect(decryptText("not base64 at all!", PASSPHRASE)).rejects.toThrow("not in the salted format");
-    await expect(decryptText(btoa("plain text without header, long enough"), PASSPHRASE)).rejects.toThrow("not in the salted format");
+    await expect(decryptText(btoa("plain text without header, long enough"), PASSPHRASE)).rejects.toThrow(
+      "not in the salted format",
+    );
   });
 
   it("refuses a text whose first eight bytes are not Salted__, even when the rest would decipher", async () => {
     const bytes = Uint8Array.from(atob(await encryptText("same", PASSPHRASE)), (c) => c.charCodeAt(0));
     bytes[0] = "X".charCodeAt(0);
-    await expect(decryptText(btoa(String.fromCharCode(...bytes)), PASSPHRASE)).rejects.toThrow("not in the salted format");
+    await expect(decryptText(btoa(String.fromCharCode(...bytes)), PASSPHRASE)).rejects.toThrow(
+      "not in the salted format",
+    );
   });
 });
 
@@ -52,7 +67,9 @@ describe("digests", () => {
       const bytes = new Uint8Array(length).map((_, i) => (i * 31 + 7) & 0xff);
       expect(toHex(md5(bytes))).toBe(createHash("md5").update(bytes).digest("hex"));
       expect(sha256Hex(String.fromCharCode(...bytes.slice(0, 100)))).toBe(
-        createHash("sha256").update(String.fromCharCode(...bytes.slice(0, 100)), "utf8").digest("hex"),
+        createHash("sha256")
+          .update(String.fromCharCode(...bytes.slice(0, 100)), "utf8")
+          .digest("hex"),
       );
     }
   });
@@ -60,7 +77,10 @@ describe("digests", () => {
 
 describe("AES-CBC in slices", () => {
   it("gives the one-step ciphertext for any slice size and reads it back", async () => {
-    const key = await crypto.subtle.importKey("raw", new Uint8Array(32).fill(7), "AES-CBC", false, ["encrypt", "decrypt"]);
+    const key = await crypto.subtle.importKey("raw", new Uint8Array(32).fill(7), "AES-CBC", false, [
+      "encrypt",
+      "decrypt",
+    ]);
     const iv = new Uint8Array(16).fill(3);
     for (const length of [0, 15, 16, 17, 47, 48, 49, 100]) {
       const plain = Uint8Array.from({ length }, (_, i) => i & 0xff);
@@ -73,7 +93,10 @@ describe("AES-CBC in slices", () => {
         expect(back.flatMap((part) => Array.from(part))).toEqual(Array.from(plain));
       }
     }
-    const other = await crypto.subtle.importKey("raw", new Uint8Array(32).fill(8), "AES-CBC", false, ["encrypt", "decrypt"]);
+    const other = await crypto.subtle.importKey("raw", new Uint8Array(32).fill(8), "AES-CBC", false, [
+      "encrypt",
+      "decrypt",
+    ]);
     const sealed = await encipherCbc(key, iv, [new Uint8Array(100)], 32);
     await expect(decipherCbc(other, iv, sealed, 32)).rejects.toMatchObject({ name: "OperationError" });
   });

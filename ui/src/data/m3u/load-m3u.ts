@@ -101,7 +101,10 @@ async function loadThroughXtream(address: string, onProgress?: ProgressReport): 
       name: String(stream.name ?? ""),
       logo: icon,
       group,
-      url: xtreamApi.buildLiveStreamUrl(stream.stream_id as string | number, (stream.container_extension as string) || "ts"),
+      url: xtreamApi.buildLiveStreamUrl(
+        stream.stream_id as string | number,
+        (stream.container_extension as string) || "ts",
+      ),
       tvgId: stream.epg_channel_id as string | undefined,
       tvgName: String(stream.name ?? ""),
       tvgLogo: icon,

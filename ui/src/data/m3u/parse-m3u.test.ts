@@ -9,7 +9,7 @@ import { extractXtreamCredentials, isXtreamUrl } from "./xtream-detection";
 describe("parseM3U", () => {
   it("reads attributes in any case with blanks around '=', names after the first comma outside quotes, and groups in order", async () => {
     const text = [
-      "#extm3u x-tvg-url=\"http://guide\"",
+      '#extm3u x-tvg-url="http://guide"',
       '#EXTINF:-1 TVG-ID = "news.uk" tvg-name="News UK" tvg-logo="http://l/n.png" group-title="News",News, Weather',
       "http://s/1.ts",
       "",
@@ -31,7 +31,13 @@ describe("parseM3U", () => {
       ["4", "Match", "Sport", "http://s/4.ts"],
       ["5", "Second", "News", "http://s/5.ts"],
     ]);
-    expect(channels[0]).toMatchObject({ tvgId: "news.uk", tvgName: "News UK", tvgLogo: "http://l/n.png", logo: "http://l/n.png", stream_icon: "http://l/n.png" });
+    expect(channels[0]).toMatchObject({
+      tvgId: "news.uk",
+      tvgName: "News UK",
+      tvgLogo: "http://l/n.png",
+      logo: "http://l/n.png",
+      stream_icon: "http://l/n.png",
+    });
     expect(channels[0].http).toBeUndefined();
     expect(channels[3].http).toEqual({ userAgent: "Foo" });
     expect(groups).toEqual(["News", "Sport"]);
@@ -100,7 +106,12 @@ describe("parseM3U", () => {
     const reports: string[] = [];
     const { channels } = await parseM3U(lines.join("\n"), (text) => reports.push(text));
     expect(channels).toHaveLength(2_500);
-    expect(reports).toEqual(["Preparing parser...", "Parsed 2,000 lines...", "Parsed 4,000 lines...", "Found 2500 Channels"]);
+    expect(reports).toEqual([
+      "Preparing parser...",
+      "Parsed 2,000 lines...",
+      "Parsed 4,000 lines...",
+      "Found 2500 Channels",
+    ]);
   });
 
   it("reads the real-world sample and writes a local copy that reads back the same", async () => {
@@ -111,14 +122,25 @@ describe("parseM3U", () => {
     channels[0].name = "The Good, the Bad and the Ugly";
     channels[1].http = { userAgent: "Mozilla/5.0 (X11) Foo/1", referer: "https://r.example/" };
     const again = await parseM3U(serializePlaylist(channels));
-    const fields = (c: (typeof channels)[number]) => [c.name, c.url, c.tvgId || undefined, c.tvgLogo || undefined, c.group, c.http];
+    const fields = (c: (typeof channels)[number]) => [
+      c.name,
+      c.url,
+      c.tvgId || undefined,
+      c.tvgLogo || undefined,
+      c.group,
+      c.http,
+    ];
     expect(again.channels.map(fields)).toEqual(channels.map(fields));
   });
 });
 
 describe("Xtream address detection", () => {
   it.each([
-    ["http://h:8080/get.php?username=u&password=p&type=m3u_plus", true, { server: "http://h:8080", username: "u", password: "p" }],
+    [
+      "http://h:8080/get.php?username=u&password=p&type=m3u_plus",
+      true,
+      { server: "http://h:8080", username: "u", password: "p" },
+    ],
     ["http://h/player_api.php?username=u&password=p", true, { server: "http://h", username: "u", password: "p" }],
     ["https://h/list?username=u&password=p&type=m3u8", true, { server: "https://h", username: "u", password: "p" }],
     ["https://h/list?username=u&password=p&type=hls", false, { server: "https://h", username: "u", password: "p" }],

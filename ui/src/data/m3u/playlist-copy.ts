@@ -10,8 +10,7 @@ export function playlistCopyPath(playlistId: string): string {
 }
 
 /** Quotes cannot be escaped in M3U attributes; they are dropped from values. */
-const attribute = (name: string, value: string | undefined) =>
-  value ? `${name}="${value.replace(/"/g, "")}"` : null;
+const attribute = (name: string, value: string | undefined) => (value ? `${name}="${value.replace(/"/g, "")}"` : null);
 
 export function serializePlaylist(entries: readonly M3UEntry[]): string {
   const lines = ["#EXTM3U"];

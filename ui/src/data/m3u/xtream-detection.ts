@@ -17,7 +17,9 @@ export function isXtreamUrl(address: string): boolean {
   const query = url.searchParams;
   if (!query.has("username") || !query.has("password")) return false;
   return (
-    url.pathname.includes("get.php") || url.pathname.includes("player_api.php") || M3U_TYPES.has(query.get("type") ?? "")
+    url.pathname.includes("get.php") ||
+    url.pathname.includes("player_api.php") ||
+    M3U_TYPES.has(query.get("type") ?? "")
   );
 }
 

@@ -14,13 +14,7 @@ import { errorText } from "../time-limit";
 import { xtreamApi } from "../xtream/xtream-api";
 import type { XtreamCredentials } from "../xtream/xtream-urls";
 import { StepTracker, type FlowReport, type FlowResult } from "./flow-steps";
-import {
-  expiryDate,
-  m3uChannelRecords,
-  movieRecords,
-  seriesRecords,
-  xtreamChannelRecords,
-} from "./records";
+import { expiryDate, m3uChannelRecords, movieRecords, seriesRecords, xtreamChannelRecords } from "./records";
 import { blank, guideFields, type SourceForm } from "./source-form";
 import { m3uAddressName, m3uFileName, normalizeServer, xtreamSourceName } from "./source-names";
 

@@ -26,7 +26,12 @@ export function xtreamChannelRecords(streams: Item[], categories: Item[]): Chann
   return orderByCategory(streams, categories).map((stream) => {
     const name = names.get(String(stream.category_id));
     const category = typeof name === "string" && name ? name : "Uncategorized";
-    return { ...withPanelText(stream), id: stream.stream_id, category_name: category, group: category } as unknown as ChannelRecord;
+    return {
+      ...withPanelText(stream),
+      id: stream.stream_id,
+      category_name: category,
+      group: category,
+    } as unknown as ChannelRecord;
   });
 }
 

@@ -27,9 +27,20 @@ const STREAMS = [
   { stream_id: 12, name: "Sport A", category_id: "2" },
   { stream_id: 13, name: "News B", category_id: "1" },
 ];
-const VOD = [{ stream_id: 5, name: "Film", stream_icon: "http://i/f.jpg", rating_5based: 4, category_id: "7", container_extension: "mkv", added: "1" }];
+const VOD = [
+  {
+    stream_id: 5,
+    name: "Film",
+    stream_icon: "http://i/f.jpg",
+    rating_5based: 4,
+    category_id: "7",
+    container_extension: "mkv",
+    added: "1",
+  },
+];
 const SERIES = [{ series_id: 8, name: "Show", cover: "http://i/s.jpg", rating_5based: 3, category_id: "9" }];
-const M3U_TEXT = '#EXTM3U\n#EXTINF:-1 tvg-id="a.1" group-title="News",Alpha\nhttp://s/a.ts\n#EXTINF:-1 tvg-id="dummy-x",Beta\nhttp://s/b.ts\n';
+const M3U_TEXT =
+  '#EXTM3U\n#EXTINF:-1 tvg-id="a.1" group-title="News",Alpha\nhttp://s/a.ts\n#EXTINF:-1 tvg-id="dummy-x",Beta\nhttp://s/b.ts\n';
 
 let bridge: FakeBridge;
 let sql: SqlFiles;
@@ -56,12 +67,23 @@ function form(changes: Partial<SourceForm>): SourceForm {
 function recorder() {
   const steps: FlowStep[][] = [];
   const progress: string[] = [];
-  return { report: { onSteps: (s: FlowStep[]) => steps.push(s), onProgress: (t: string) => progress.push(t) }, steps, progress, last: () => steps.at(-1)! };
+  return {
+    report: { onSteps: (s: FlowStep[]) => steps.push(s), onProgress: (t: string) => progress.push(t) },
+    steps,
+    progress,
+    last: () => steps.at(-1)!,
+  };
 }
 
 /** The step shown in error at the end, or "none" when the flow stopped before showing steps. */
 const failedStepOf = (r: ReturnType<typeof recorder>) =>
-  r.steps.length === 0 ? "none" : (r.last().filter((s) => s.state === "error").map((s) => s.id).join(",") || "no error shown");
+  r.steps.length === 0
+    ? "none"
+    : r
+        .last()
+        .filter((s) => s.state === "error")
+        .map((s) => s.id)
+        .join(",") || "no error shown";
 
 beforeEach(async () => {
   sql = new Map();
@@ -88,7 +110,14 @@ describe("adding an Xtream account", () => {
     store.getState().addToRecentlyWatched({ type: "movie", itemId: 1, name: "Old" });
     const r = recorder();
     const result = await addSource(
-      form({ name: "  ", server: "panel.test:8080/", username: "u", password: "pw", includeVOD: true, includeSeries: true }),
+      form({
+        name: "  ",
+        server: "panel.test:8080/",
+        username: "u",
+        password: "pw",
+        includeVOD: true,
+        includeSeries: true,
+      }),
       r.report,
       context(store),
     );
@@ -124,21 +153,51 @@ describe("adding an Xtream account", () => {
     ]);
 
     const names = store.getState().channels.map((c) => [c.name, c.group]);
-    expect(names).toEqual([["Sport A", "Sports"], ["News A", "News"], ["News B", "News"], ["Orphan", "Uncategorized"]]);
+    expect(names).toEqual([
+      ["Sport A", "Sports"],
+      ["News A", "News"],
+      ["News B", "News"],
+      ["Orphan", "Uncategorized"],
+    ]);
     expect(await channelCache.loadChannels(playlist.id)).toEqual(store.getState().channels);
     expect(await channelCache.loadMovies(playlist.id)).toEqual([
-      { id: 5, name: "Film", stream_id: 5, stream_icon: "http://i/f.jpg", poster: "http://i/f.jpg", category_id: "7", container_extension: "mkv", rating: 4, rating_5based: 4, added: "1" },
+      {
+        id: 5,
+        name: "Film",
+        stream_id: 5,
+        stream_icon: "http://i/f.jpg",
+        poster: "http://i/f.jpg",
+        category_id: "7",
+        container_extension: "mkv",
+        rating: 4,
+        rating_5based: 4,
+        added: "1",
+      },
     ]);
-    expect((await channelCache.loadSeries(playlist.id))![0]).toMatchObject({ id: 8, series_id: 8, poster: "http://i/s.jpg", rating: 3 });
+    expect((await channelCache.loadSeries(playlist.id))![0]).toMatchObject({
+      id: 8,
+      series_id: 8,
+      poster: "http://i/s.jpg",
+      rating: 3,
+    });
   });
 
   it.each([
     ["blank fields", { server: " ", username: "u", password: "p" }, {}, "Please fill in all XtremeCode fields", "none"],
-    ["a refused login", { server: "http://h", username: "u", password: "p" }, { authenticate_xtream: () => ({ user_info: { auth: 0 } }) }, "Authentication failed. Please check your credentials.", "auth"],
+    [
+      "a refused login",
+      { server: "http://h", username: "u", password: "p" },
+      { authenticate_xtream: () => ({ user_info: { auth: 0 } }) },
+      "Authentication failed. Please check your credentials.",
+      "auth",
+    ],
     [
       "an unreachable server",
       { server: "http://h", username: "u", password: "p" },
-      { authenticate_xtream: () => new CommandFailure("Authentication failed: refused"), fetch_playlist: () => new CommandFailure("refused") },
+      {
+        authenticate_xtream: () => new CommandFailure("Authentication failed: refused"),
+        fetch_playlist: () => new CommandFailure("refused"),
+      },
       "Failed to connect. Please check your server URL and credentials.",
       "auth",
     ],
@@ -159,7 +218,11 @@ describe("adding an Xtream account", () => {
     await install();
     const store = newStore();
     const r = recorder();
-    const result = await addSource(form({ server: "http://h", username: "u", password: "p" }), r.report, context(store));
+    const result = await addSource(
+      form({ server: "http://h", username: "u", password: "p" }),
+      r.report,
+      context(store),
+    );
     expect(result.ok).toBe(true);
     expect(r.progress).toContain("Warning: Some content failed to load");
     expect(r.last().find((s) => s.id === "channels")!.state).toBe("error");
@@ -171,20 +234,63 @@ describe("adding an M3U playlist", () => {
   it("from an address: parses, writes the local copy, caches channel records", async () => {
     const store = newStore();
     const r = recorder();
-    const result = await addSource(form({ type: "m3u", url: "https://lists.test/path/my%20list.m3u" }), r.report, context(store));
+    const result = await addSource(
+      form({ type: "m3u", url: "https://lists.test/path/my%20list.m3u" }),
+      r.report,
+      context(store),
+    );
     expect(result.ok).toBe(true);
     const playlist = store.getState().playlists[0];
-    expect(playlist).toMatchObject({ name: "my list.m3u", type: "m3u", url: "https://lists.test/path/my%20list.m3u", channelCount: 2, streamFormat: "ts" });
+    expect(playlist).toMatchObject({
+      name: "my list.m3u",
+      type: "m3u",
+      url: "https://lists.test/path/my%20list.m3u",
+      channelCount: 2,
+      streamFormat: "ts",
+    });
     expect(shell.files.get(`playlists/playlist_${playlist.id}.m3u`)).toBe(
       '#EXTM3U\n#EXTINF:-1 tvg-id="a.1" group-title="News",Alpha\nhttp://s/a.ts\n#EXTINF:-1 tvg-id="dummy-x",Beta\nhttp://s/b.ts\n',
     );
     const channels = await channelCache.loadChannels(playlist.id);
     expect(channels).toEqual([
-      { num: 1, name: "Alpha", stream_type: "live", stream_id: 1, stream_icon: "", epg_channel_id: "a.1", added: NOW.toISOString(), category_id: "News", category_name: "News", direct_source: "http://s/a.ts" },
-      { num: 2, name: "Beta", stream_type: "live", stream_id: 2, stream_icon: "", epg_channel_id: "Beta", added: NOW.toISOString(), category_id: "General", category_name: "General", direct_source: "http://s/b.ts" },
+      {
+        num: 1,
+        name: "Alpha",
+        stream_type: "live",
+        stream_id: 1,
+        stream_icon: "",
+        epg_channel_id: "a.1",
+        added: NOW.toISOString(),
+        category_id: "News",
+        category_name: "News",
+        direct_source: "http://s/a.ts",
+      },
+      {
+        num: 2,
+        name: "Beta",
+        stream_type: "live",
+        stream_id: 2,
+        stream_icon: "",
+        epg_channel_id: "Beta",
+        added: NOW.toISOString(),
+        category_id: "General",
+        category_name: "General",
+        direct_source: "http://s/b.ts",
+      },
     ]);
-    expect(r.last().map((s) => [s.id, s.state, s.count])).toEqual([["fetch", "complete", undefined], ["parse", "complete", 2], ["save", "complete", undefined]]);
-    expect(r.progress).toEqual(expect.arrayContaining(["Downloading via backend...", "Saving local copy...", "Saving 2 channels...", "Complete!"]));
+    expect(r.last().map((s) => [s.id, s.state, s.count])).toEqual([
+      ["fetch", "complete", undefined],
+      ["parse", "complete", 2],
+      ["save", "complete", undefined],
+    ]);
+    expect(r.progress).toEqual(
+      expect.arrayContaining([
+        "Downloading via backend...",
+        "Saving local copy...",
+        "Saving 2 channels...",
+        "Complete!",
+      ]),
+    );
   });
 
   it.each([
@@ -196,10 +302,24 @@ describe("adding an M3U playlist", () => {
     const result = await addSource(form({ type: "m3u", url, includeVOD: true }), r.report, context(store));
     expect(result.ok).toBe(true);
     const playlist = store.getState().playlists[0];
-    expect(playlist).toMatchObject({ type: "xtream", server: "http://panel.test:8080", username: "u", password: "p&w", channelCount: 4, movieCount: 1, maxConnections: "3" });
+    expect(playlist).toMatchObject({
+      type: "xtream",
+      server: "http://panel.test:8080",
+      username: "u",
+      password: "p&w",
+      channelCount: 4,
+      movieCount: 1,
+      maxConnections: "3",
+    });
     expect(playlist.streamFormat).toBeUndefined();
     expect(store.getState().channels.map((c) => c.stream_id)).toEqual([10, 11, 12, 13]);
-    expect(r.progress).toEqual(expect.arrayContaining(["Detected Xtream API credentials...", "Found VODs! Enabling Movies & Series...", "Fetching VOD Movies..."]));
+    expect(r.progress).toEqual(
+      expect.arrayContaining([
+        "Detected Xtream API credentials...",
+        "Found VODs! Enabling Movies & Series...",
+        "Fetching VOD Movies...",
+      ]),
+    );
     expect(bridge.calls.some((c) => c.name === "fetch_playlist")).toBe(false);
   });
 
@@ -208,7 +328,11 @@ describe("adding an M3U playlist", () => {
     await install();
     const store = newStore();
     const r = recorder();
-    const result = await addSource(form({ type: "m3u", url: "http://h/get.php?username=u&password=p&type=m3u_plus" }), r.report, context(store));
+    const result = await addSource(
+      form({ type: "m3u", url: "http://h/get.php?username=u&password=p&type=m3u_plus" }),
+      r.report,
+      context(store),
+    );
     expect(result.ok).toBe(true);
     expect(store.getState().playlists[0]).toMatchObject({ type: "m3u", name: "get.php", channelCount: 2 });
     expect(r.progress).toContain("Smart optimization failed. Reverting to standard download...");
@@ -216,22 +340,44 @@ describe("adding an M3U playlist", () => {
 
   it.each([
     ["a blank address", { url: " " }, M3U_TEXT, "Please enter an M3U URL", "none"],
-    ["an empty playlist", { url: "http://h/empty.m3u" }, "#EXTM3U\n", "No channels found in M3U playlist. Please check the URL.", "parse"],
-    ["a page that is no playlist", { url: "http://h/x.m3u" }, "<html>", "Failed to load M3U playlist: Invalid M3U file format - missing #EXTM3U header", "fetch"],
+    [
+      "an empty playlist",
+      { url: "http://h/empty.m3u" },
+      "#EXTM3U\n",
+      "No channels found in M3U playlist. Please check the URL.",
+      "parse",
+    ],
+    [
+      "a page that is no playlist",
+      { url: "http://h/x.m3u" },
+      "<html>",
+      "Failed to load M3U playlist: Invalid M3U file format - missing #EXTM3U header",
+      "fetch",
+    ],
   ])("stops on %s", async (_label, fields, text, message, failedStep) => {
     panel.fetch_playlist = () => text;
     await install();
     const store = newStore();
     const r = recorder();
-    expect(await addSource(form({ type: "m3u", ...fields }), r.report, context(store))).toEqual({ ok: false, error: message });
+    expect(await addSource(form({ type: "m3u", ...fields }), r.report, context(store))).toEqual({
+      ok: false,
+      error: message,
+    });
     expect(store.getState().playlists).toEqual([]);
     expect(failedStepOf(r)).toBe(failedStep);
   });
 
   it("from a file: named after the file, copied as picked, with no address", async () => {
     const store = newStore();
-    expect(await addSource(form({ type: "m3u", m3uSource: "file" }), {}, context(store))).toEqual({ ok: false, error: "Please select an M3U file" });
-    const result = await addSource(form({ type: "m3u", m3uSource: "file", fileName: "Family.m3u", fileText: M3U_TEXT }), {}, context(store));
+    expect(await addSource(form({ type: "m3u", m3uSource: "file" }), {}, context(store))).toEqual({
+      ok: false,
+      error: "Please select an M3U file",
+    });
+    const result = await addSource(
+      form({ type: "m3u", m3uSource: "file", fileName: "Family.m3u", fileText: M3U_TEXT }),
+      {},
+      context(store),
+    );
     expect(result.ok).toBe(true);
     const playlist = store.getState().playlists[0];
     expect(playlist).toMatchObject({ name: "Family", type: "m3u", url: "", channelCount: 2 });
@@ -250,7 +396,11 @@ describe("adding an M3U playlist", () => {
 
 describe("editing, refreshing and removing a source", () => {
   async function xtreamSource(store: ReturnType<typeof newStore>) {
-    const result = await addSource(form({ name: "Mine", server: "http://h", username: "u", password: "p", includeVOD: true }), {}, context(store));
+    const result = await addSource(
+      form({ name: "Mine", server: "http://h", username: "u", password: "p", includeVOD: true }),
+      {},
+      context(store),
+    );
     if (!result.ok) throw new Error(result.error);
     return result.value;
   }
@@ -259,8 +409,17 @@ describe("editing, refreshing and removing a source", () => {
     const store = newStore();
     const playlist = await xtreamSource(store);
     const calls = bridge.calls.length;
-    const edited = editSource(playlist, { ...formFor(playlist), name: "Renamed", password: "new", epgUrl: " ", additionalEpgUrls: ["", " http://g "] }, { store, now: () => NOW });
-    expect(edited.ok && edited.value).toMatchObject({ name: "Renamed", password: "new", additionalEpgUrls: ["http://g"], channelCount: 4 });
+    const edited = editSource(
+      playlist,
+      { ...formFor(playlist), name: "Renamed", password: "new", epgUrl: " ", additionalEpgUrls: ["", " http://g "] },
+      { store, now: () => NOW },
+    );
+    expect(edited.ok && edited.value).toMatchObject({
+      name: "Renamed",
+      password: "new",
+      additionalEpgUrls: ["http://g"],
+      channelCount: 4,
+    });
     expect(edited.ok && edited.value.epgUrl).toBeUndefined();
     await vi.waitFor(() => expect(shell.secrets.get(playlist.id)).toBe("new"));
     expect(bridge.calls.slice(calls).map((c) => c.name)).toEqual(["credential_set"]);
@@ -277,12 +436,19 @@ describe("editing, refreshing and removing a source", () => {
     const later = new Date("2026-02-02T00:00:00Z");
     const result = await refreshSource(playlist, r.report, { store, now: () => later });
     expect(result.ok).toBe(true);
-    expect(store.getState().playlists[0]).toMatchObject({ channelCount: 2, movieCount: 1, lastRefreshed: later.toISOString() });
+    expect(store.getState().playlists[0]).toMatchObject({
+      channelCount: 2,
+      movieCount: 1,
+      lastRefreshed: later.toISOString(),
+    });
     expect(r.last().at(-1)).toMatchObject({ id: "saving", label: "Updating information", state: "complete" });
 
     panel.authenticate_xtream = () => ({ user_info: { auth: 0 } });
     await install();
-    expect(await refreshSource(playlist, {}, { store })).toEqual({ ok: false, error: "Authentication failed during update." });
+    expect(await refreshSource(playlist, {}, { store })).toEqual({
+      ok: false,
+      error: "Authentication failed during update.",
+    });
   });
 
   it("refreshes an M3U playlist's copy and count", async () => {
@@ -294,11 +460,22 @@ describe("editing, refreshing and removing a source", () => {
     expect((await refreshSource(playlist, {}, { store })).ok).toBe(true);
     expect(store.getState().playlists[0].channelCount).toBe(3);
     expect(shell.files.get(`playlists/playlist_${playlist.id}.m3u`)).toContain("Gamma");
-    expect(await refreshSource({ ...playlist, url: "" }, {}, { store })).toEqual({ ok: false, error: "No URL found for M3U playlist." });
+    expect(await refreshSource({ ...playlist, url: "" }, {}, { store })).toEqual({
+      ok: false,
+      error: "No URL found for M3U playlist.",
+    });
     panel.fetch_playlist = () => new CommandFailure("refused");
     await install();
-    vi.stubGlobal("fetch", vi.fn(async () => { throw new TypeError("Load failed"); }));
-    expect(await refreshSource(playlist, {}, { store })).toEqual({ ok: false, error: "Failed to update playlist. Check your connection." });
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async () => {
+        throw new TypeError("Load failed");
+      }),
+    );
+    expect(await refreshSource(playlist, {}, { store })).toEqual({
+      ok: false,
+      error: "Failed to update playlist. Check your connection.",
+    });
     vi.unstubAllGlobals();
   });
 
@@ -307,7 +484,10 @@ describe("editing, refreshing and removing a source", () => {
     const keep = await xtreamSource(store);
     const added = await addSource(form({ type: "m3u", url: "http://h/list.m3u" }), {}, context(store));
     const gone = added.ok ? added.value : null!;
-    await removeSource(gone.id, { store, before: [{ name: "guide store", run: () => Promise.reject(new Error("locked")) }] });
+    await removeSource(gone.id, {
+      store,
+      before: [{ name: "guide store", run: () => Promise.reject(new Error("locked")) }],
+    });
     expect(store.getState().playlists.map((p) => p.id)).toEqual([keep.id]);
     expect(store.getState().activePlaylistId).toBe(keep.id);
     expect(await channelCache.loadChannels(gone.id)).toBeNull();

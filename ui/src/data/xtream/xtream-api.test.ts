@@ -27,7 +27,10 @@ function logsOf(...spies: ReturnType<typeof vi.spyOn>[]) {
 describe("Xtream client", () => {
   it("calls the core command with the account and passes the panel's list through", async () => {
     const channels = JSON.parse(sample("channels.json"));
-    bridge = installFakeBridge({ get_live_streams: () => channels, get_vod_streams: () => ({ "0": { stream_id: 1 }, "1": { stream_id: 2 } }) });
+    bridge = installFakeBridge({
+      get_live_streams: () => channels,
+      get_vod_streams: () => ({ "0": { stream_id: 1 }, "1": { stream_id: 2 } }),
+    });
     const api = client();
     await expect(api.getLiveStreams()).resolves.toEqual(channels);
     await expect(api.getVodStreams(7)).resolves.toEqual([{ stream_id: 1 }, { stream_id: 2 }]);
@@ -82,7 +85,9 @@ describe("Xtream client", () => {
     const streams = expect(api.getLiveStreams("42")).rejects.toThrow(
       "Failed to fetch channels for category 42: request timed out after 30 seconds",
     );
-    const all = expect(api.getLiveStreams()).rejects.toThrow("Failed to fetch channels: request timed out after 30 seconds");
+    const all = expect(api.getLiveStreams()).rejects.toThrow(
+      "Failed to fetch channels: request timed out after 30 seconds",
+    );
     const categories = expect(api.getLiveCategories()).rejects.toThrow(
       "Failed to fetch categories: request timed out after 30 seconds",
     );
@@ -149,12 +154,20 @@ describe("Xtream client", () => {
     bridge = installFakeBridge({ fetch_playlist: () => answer });
     const api = client();
     await expect(api.getFullEpg()).resolves.toBe("<tv></tv>");
-    expect(bridge.calls[0].args.url).toBe("http://panel.test:8080/xmltv.php?username=user%20one&password=p%26ss%23%2Fword");
+    expect(bridge.calls[0].args.url).toBe(
+      "http://panel.test:8080/xmltv.php?username=user%20one&password=p%26ss%23%2Fword",
+    );
     answer = "";
     const realFetch = globalThis.fetch;
     let status = 200;
-    vi.stubGlobal("fetch", vi.fn((input: RequestInfo | URL, init?: RequestInit) =>
-      String(input).startsWith("ipc:") ? realFetch(input, init) : Promise.resolve(new Response("<tv>direct</tv>", { status }))));
+    vi.stubGlobal(
+      "fetch",
+      vi.fn((input: RequestInfo | URL, init?: RequestInit) =>
+        String(input).startsWith("ipc:")
+          ? realFetch(input, init)
+          : Promise.resolve(new Response("<tv>direct</tv>", { status })),
+      ),
+    );
     await expect(api.getFullEpg()).resolves.toBe("<tv>direct</tv>");
     status = 502;
     await expect(api.getFullEpg()).rejects.toThrow("HTTP 502");
@@ -164,8 +177,14 @@ describe("Xtream client", () => {
   it("requests the panel directly when running without the core", async () => {
     vi.spyOn(console, "warn").mockImplementation(() => {});
     vi.spyOn(console, "error").mockImplementation(() => {});
-    vi.stubGlobal("fetch", vi.fn(async (input: RequestInfo | URL) =>
-      String(input).includes("get_vod_categories") ? new Response("", { status: 503 }) : new Response('[{"series_id":1}]')));
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async (input: RequestInfo | URL) =>
+        String(input).includes("get_vod_categories")
+          ? new Response("", { status: 503 })
+          : new Response('[{"series_id":1}]'),
+      ),
+    );
     const api = client();
     await expect(api.getSeries()).resolves.toEqual([{ series_id: 1 }]);
     await expect(api.getVodCategories()).rejects.toThrow("HTTP error! status: 503");

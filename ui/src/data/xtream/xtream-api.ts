@@ -83,7 +83,10 @@ export class XtreamClient {
   async getLiveCategories(): Promise<Item[]> {
     const message = "Failed to fetch categories: request timed out after 30 seconds";
     return asList(
-      await this.withFallback("get_live_categories", {}, "&action=get_live_categories", { ms: LIST_TIME_LIMIT_MS, message }),
+      await this.withFallback("get_live_categories", {}, "&action=get_live_categories", {
+        ms: LIST_TIME_LIMIT_MS,
+        message,
+      }),
     );
   }
 
@@ -123,7 +126,11 @@ export class XtreamClient {
 
   async getSeriesInfo(seriesId: string | number): Promise<Item> {
     const id = String(seriesId);
-    return this.withFallback("get_series_info", { seriesId: id }, `&action=get_series_info&series_id=${encodeURIComponent(id)}`);
+    return this.withFallback(
+      "get_series_info",
+      { seriesId: id },
+      `&action=get_series_info&series_id=${encodeURIComponent(id)}`,
+    );
   }
 
   async getVodInfo(vodId: string | number): Promise<Item> {
@@ -157,7 +164,10 @@ export class XtreamClient {
       if (!text) throw new Error("Empty XMLTV answer");
       return text;
     } catch (error) {
-      console.warn("[XtreamAPI] XMLTV download through the core failed, trying a direct request:", this.mask(errorText(error)));
+      console.warn(
+        "[XtreamAPI] XMLTV download through the core failed, trying a direct request:",
+        this.mask(errorText(error)),
+      );
       const response = await fetch(url);
       if (!response.ok) throw new Error(`HTTP ${response.status}`);
       return response.text();
@@ -178,4 +188,3 @@ export class XtreamClient {
 }
 
 export const xtreamApi = new XtreamClient();
-

@@ -20,7 +20,16 @@ describe("ConfirmDialog", () => {
 
   it("uses the given texts and renders nothing when closed", () => {
     const { rerender } = render(
-      <ConfirmDialog isOpen title="T" message="M" confirmText="Delete" cancelText="Keep" variant="danger" onConfirm={() => {}} onClose={() => {}} />,
+      <ConfirmDialog
+        isOpen
+        title="T"
+        message="M"
+        confirmText="Delete"
+        cancelText="Keep"
+        variant="danger"
+        onConfirm={() => {}}
+        onClose={() => {}}
+      />,
     );
     expect(screen.getByRole("button", { name: "Delete" })).toHaveClass("btn--danger");
     expect(screen.getByRole("button", { name: "Keep" })).toHaveFocus();

@@ -21,7 +21,11 @@ const ICONS: Record<ConfirmVariant, ReactNode> = {
   info: <Info size={18} />,
 };
 
-const BUTTONS: Record<ConfirmVariant, string> = { danger: "btn--danger", warning: "btn--warning", info: "btn--primary" };
+const BUTTONS: Record<ConfirmVariant, string> = {
+  danger: "btn--danger",
+  warning: "btn--warning",
+  info: "btn--primary",
+};
 
 /** Asks before an action; confirming runs it and closes, cancelling closes. */
 export function ConfirmDialog({
@@ -44,7 +48,12 @@ export function ConfirmDialog({
       testId="confirm-dialog"
       footer={
         <>
-          <button type="button" className="btn btn--ghost" onClick={onClose} data-autofocus={variant === "danger" ? true : undefined}>
+          <button
+            type="button"
+            className="btn btn--ghost"
+            onClick={onClose}
+            data-autofocus={variant === "danger" ? true : undefined}
+          >
             {cancelText}
           </button>
           <button

@@ -4,7 +4,8 @@ import { X } from "lucide-react";
 import { useEscapeLayer } from "./escape-layers";
 import "./modal.css";
 
-const FOCUSABLE = 'button:not([disabled]), [href], input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
+const FOCUSABLE =
+  'button:not([disabled]), [href], input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
 
 interface ModalProps {
   title: ReactNode;
@@ -23,7 +24,16 @@ interface ModalProps {
  * inside, focus goes to the first field (or the element marked
  * data-autofocus) and back to where it was on close.
  */
-export function Modal({ title, onClose, children, footer, icon, closable = true, size = "medium", testId }: ModalProps) {
+export function Modal({
+  title,
+  onClose,
+  children,
+  footer,
+  icon,
+  closable = true,
+  size = "medium",
+  testId,
+}: ModalProps) {
   const panel = useRef<HTMLDivElement>(null);
   const titleId = useId();
   const closeRef = useRef(onClose);
@@ -80,7 +90,13 @@ export function Modal({ title, onClose, children, footer, icon, closable = true,
           <h2 id={titleId} className="modal__title">
             {title}
           </h2>
-          <button type="button" className="icon-btn icon-btn--small" aria-label="Close" onClick={onClose} disabled={!closable}>
+          <button
+            type="button"
+            className="icon-btn icon-btn--small"
+            aria-label="Close"
+            onClick={onClose}
+            disabled={!closable}
+          >
             <X size={18} />
           </button>
         </header>

@@ -26,7 +26,13 @@ export function HeaderBar({ darker = false }: { darker?: boolean }) {
       </div>
       <nav className="header-bar__right" aria-label="Main">
         <ParentalLockButton />
-        <button type="button" className="icon-btn" aria-label="Search" title="Search (Ctrl+K)" onClick={() => setSearchOpen(true)}>
+        <button
+          type="button"
+          className="icon-btn"
+          aria-label="Search"
+          title="Search (Ctrl+K)"
+          onClick={() => setSearchOpen(true)}
+        >
           <Search size={19} />
         </button>
         <button

@@ -32,7 +32,7 @@ export function ParentalLockButton() {
 
   const onClick = () => {
     if (!hasPin) navigate(ROUTES.settings);
-    else if (locked) (open ? close() : setOpen(true));
+    else if (locked) open ? close() : setOpen(true);
     else toggleLock(true);
   };
 

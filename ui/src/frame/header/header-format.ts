@@ -4,7 +4,8 @@ import type { Playlist } from "../../state/types";
 export const PRODUCT_NAME = "KestroIPT";
 
 export const formatClockTime = (d: Date) => d.toLocaleTimeString("en-US", { hour: "2-digit", minute: "2-digit" });
-export const formatClockDate = (d: Date) => d.toLocaleDateString("en-US", { month: "long", day: "numeric", year: "numeric" });
+export const formatClockDate = (d: Date) =>
+  d.toLocaleDateString("en-US", { month: "long", day: "numeric", year: "numeric" });
 
 export const typeLabel = (type: Playlist["type"] | undefined) =>
   type === "xtream" ? "Xtream Codes" : type === "m3u" ? "M3U Playlist" : "Select playlist";
@@ -13,7 +14,9 @@ export const groupThousands = (n: number) => n.toLocaleString("en-US");
 
 /** "<n> channels" when the source knows its count, else its type. */
 export function sourceDetail(playlist: Playlist): string {
-  return typeof playlist.channelCount === "number" ? `${groupThousands(playlist.channelCount)} channels` : typeLabel(playlist.type);
+  return typeof playlist.channelCount === "number"
+    ? `${groupThousands(playlist.channelCount)} channels`
+    : typeLabel(playlist.type);
 }
 
 export function avatarLetter(username: string | undefined): string {

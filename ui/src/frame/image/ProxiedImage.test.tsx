@@ -4,7 +4,8 @@ import { CommandFailure, installFakeBridge, type FakeBridge } from "../../test/f
 import { ProxiedImage } from "./ProxiedImage";
 
 const fallback = <span data-testid="fallback">TV</span>;
-const relay = (args: Record<string, unknown>) => `http://127.0.0.1:9000/stream?url=${encodeURIComponent(String(args.originalUrl))}`;
+const relay = (args: Record<string, unknown>) =>
+  `http://127.0.0.1:9000/stream?url=${encodeURIComponent(String(args.originalUrl))}`;
 
 describe("ProxiedImage", () => {
   let bridge: FakeBridge;

@@ -14,7 +14,8 @@ type Stage =
   | { kind: "proxied"; url: string }
   | { kind: "fallback" };
 
-const initialStage = (src: string | null | undefined): Stage => (src ? { kind: "direct", url: src } : { kind: "fallback" });
+const initialStage = (src: string | null | undefined): Stage =>
+  src ? { kind: "direct", url: src } : { kind: "fallback" };
 
 /**
  * An image shown directly (without a referrer), then once through the local

@@ -31,8 +31,8 @@ export class ErrorScreen extends Component<{ children: ReactNode; onReload?: () 
           </span>
           <h1>Something went wrong</h1>
           <p className="error-screen__lead">
-            We encountered an unexpected error while trying to render this page. This might be due to malformed data from the
-            playlist provider.
+            We encountered an unexpected error while trying to render this page. This might be due to malformed data
+            from the playlist provider.
           </p>
           <pre className="error-screen__detail">
             {error.message || String(error)}

@@ -15,14 +15,21 @@ export function UpdateBanner() {
       </span>
       <div className="update-banner__text">
         <strong>Update Available!</strong>
-        <span>
-          Version {info.latestVersion} is ready
-        </span>
+        <span>Version {info.latestVersion} is ready</span>
       </div>
-      <button type="button" className="btn btn--primary btn--small" onClick={() => navigate(ROUTES.settings, { state: { openUpdatesTab: true } })}>
+      <button
+        type="button"
+        className="btn btn--primary btn--small"
+        onClick={() => navigate(ROUTES.settings, { state: { openUpdatesTab: true } })}
+      >
         Download
       </button>
-      <button type="button" className="icon-btn icon-btn--small" aria-label="Dismiss update" onClick={() => setUpdateInfo(null)}>
+      <button
+        type="button"
+        className="icon-btn icon-btn--small"
+        aria-label="Dismiss update"
+        onClick={() => setUpdateInfo(null)}
+      >
         ✕
       </button>
     </div>

@@ -78,7 +78,10 @@ describe("global search", () => {
 
   it("finds items whose names a panel sent as numbers, from records of every kind", async () => {
     const fromAdd = {
-      channels: xtreamChannelRecords([{ stream_id: 7, name: 1984, category_id: 3 }], [{ category_id: 3, category_name: 24 }]),
+      channels: xtreamChannelRecords(
+        [{ stream_id: 7, name: 1984, category_id: 3 }],
+        [{ category_id: 3, category_name: 24 }],
+      ),
       movies: movieRecords([{ stream_id: 8, name: 1917 }]),
       series: seriesRecords([{ series_id: 9, name: 1919 }]),
     };
@@ -92,7 +95,11 @@ describe("global search", () => {
         getSeries: async () => [{ series_id: 9, name: 1919 }],
         loadM3U: async () => ({ channels: [], groups: [] }),
       },
-      { filters: { hiddenCategories: [], hiddenVodCategories: [], hiddenSeriesCategories: [], hiddenChannels: [] }, lockedCategories: [], isParentalLocked: false },
+      {
+        filters: { hiddenCategories: [], hiddenVodCategories: [], hiddenSeriesCategories: [], hiddenChannels: [] },
+        lockedCategories: [],
+        isParentalLocked: false,
+      },
     );
     for (const content of [fromAdd, fromSearch]) {
       cleanup();

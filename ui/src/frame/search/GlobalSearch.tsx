@@ -80,7 +80,12 @@ export function GlobalSearch() {
     setHighlight(0);
     const focus = setTimeout(() => field.current?.focus(), 50);
     const state = appStore.getState();
-    if (state.channels.length === 0 && state.movies.length === 0 && state.series.length === 0 && state.getActivePlaylist()) {
+    if (
+      state.channels.length === 0 &&
+      state.movies.length === 0 &&
+      state.series.length === 0 &&
+      state.getActivePlaylist()
+    ) {
       setLoading(true);
       void loadActiveContent().finally(() => setLoading(false));
     }
@@ -91,7 +96,12 @@ export function GlobalSearch() {
   const results = useMemo(() => {
     if (!term) return { channels: [], movies: [], series: [] };
     return {
-      channels: rankMatches(channels, term, (c) => c.name, (c) => str(c.group) ?? str(c.category_name)),
+      channels: rankMatches(
+        channels,
+        term,
+        (c) => c.name,
+        (c) => str(c.group) ?? str(c.category_name),
+      ),
       movies: rankMatches(movies, term, (m) => m.name),
       series: rankMatches(series, term, (s) => s.name),
     };
@@ -166,7 +176,13 @@ export function GlobalSearch() {
   const hasResults = flat.length > 0;
   return (
     <div className="search-backdrop" onMouseDown={(e) => e.target === e.currentTarget && close()} onKeyDown={onKeyDown}>
-      <div className="search-panel" role="dialog" aria-modal="true" aria-label="Global Search" data-testid="global-search">
+      <div
+        className="search-panel"
+        role="dialog"
+        aria-modal="true"
+        aria-label="Global Search"
+        data-testid="global-search"
+      >
         <div className="search-field">
           <Search size={20} className="search-field__icon" />
           <input
@@ -214,7 +230,9 @@ export function GlobalSearch() {
                         <Thumb src={c.logo ?? c.stream_icon} icon={<Tv size={18} />} />
                         <span className="search-result__text">
                           <span className="search-result__name">{c.name}</span>
-                          <span className="search-result__meta">{str(c.category_name) ?? str(c.group) ?? "Unknown Group"}</span>
+                          <span className="search-result__meta">
+                            {str(c.category_name) ?? str(c.group) ?? "Unknown Group"}
+                          </span>
                         </span>
                       </>,
                     ),

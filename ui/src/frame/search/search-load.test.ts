@@ -45,7 +45,15 @@ function deps(overrides: Partial<SearchLoadDeps> = {}): SearchLoadDeps {
 describe("search content", () => {
   it("loads what an Xtream source includes, a failing list as empty, without hidden or locked items", async () => {
     const d = deps();
-    const playlist = { id: "p", name: "P", type: "xtream" as const, server: "http://s", username: "u", password: "pw", includeSeries: true };
+    const playlist = {
+      id: "p",
+      name: "P",
+      type: "xtream" as const,
+      server: "http://s",
+      username: "u",
+      password: "pw",
+      includeSeries: true,
+    };
     const content = await loadSearchContent(playlist, d, rules());
     expect(d.setCredentials).toHaveBeenCalledWith({ server: "http://s", username: "u", password: "pw" });
     expect(content.channels.map((c) => [c.name, c.category_name])).toEqual([["One", "News"]]);

@@ -29,10 +29,18 @@ export interface SearchLoadDeps {
 const orEmpty = (work: () => Promise<Raw[]>) => work().catch(() => [] as Raw[]);
 const none = async () => [] as Raw[];
 
-export async function loadSearchContent(playlist: Playlist, deps: SearchLoadDeps, rules: VisibilityRules): Promise<SearchContent> {
+export async function loadSearchContent(
+  playlist: Playlist,
+  deps: SearchLoadDeps,
+  rules: VisibilityRules,
+): Promise<SearchContent> {
   let content: SearchContent;
   if (playlist.type === "xtream") {
-    deps.setCredentials({ server: playlist.server ?? "", username: playlist.username ?? "", password: playlist.password ?? "" });
+    deps.setCredentials({
+      server: playlist.server ?? "",
+      username: playlist.username ?? "",
+      password: playlist.password ?? "",
+    });
     const includeLive = playlist.includeLive !== false;
     const [categories, live, vod, series] = await Promise.all([
       orEmpty(includeLive ? deps.getLiveCategories : none),

@@ -79,7 +79,9 @@ export interface SearchContent {
 
 export function visibleContent(content: SearchContent, rules: VisibilityRules): SearchContent {
   return {
-    channels: content.channels.filter((c) => !isChannelHidden(rules, c.id ?? c.stream_id, c.group ?? c.category_id, c.category_name)),
+    channels: content.channels.filter(
+      (c) => !isChannelHidden(rules, c.id ?? c.stream_id, c.group ?? c.category_id, c.category_name),
+    ),
     movies: content.movies.filter((m) => !isMovieCategoryHidden(rules, m.category_id)),
     series: content.series.filter((s) => !isSeriesCategoryHidden(rules, s.category_id)),
   };

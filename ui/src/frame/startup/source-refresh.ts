@@ -70,7 +70,11 @@ export async function refreshSource(playlist: Playlist, deps: RefreshDeps): Prom
   try {
     if (playlist.type === "xtream") {
       if (!playlist.server || !playlist.username || !playlist.password) return;
-      const account = await deps.authenticate({ server: playlist.server, username: playlist.username, password: playlist.password });
+      const account = await deps.authenticate({
+        server: playlist.server,
+        username: playlist.username,
+        password: playlist.password,
+      });
       deps.updatePlaylist(playlist.id, accountFields(account, deps.now()));
     } else if (playlist.url) {
       const result = await deps.loadM3UPlaylist(playlist.url);

@@ -24,7 +24,9 @@ describe("source auto-refresh", () => {
 
   it("writes the account figures of an Xtream source", async () => {
     const deps: RefreshDeps = {
-      authenticate: vi.fn(async () => ({ user_info: { auth: 1, max_connections: "2", active_cons: "1", exp_date: "1798675200" } })),
+      authenticate: vi.fn(async () => ({
+        user_info: { auth: 1, max_connections: "2", active_cons: "1", exp_date: "1798675200" },
+      })),
       loadM3UPlaylist: vi.fn(),
       updatePlaylist: vi.fn(),
       setChannels: vi.fn(),
@@ -59,13 +61,23 @@ describe("source auto-refresh", () => {
     };
     await refreshSource({ id: "m", name: "M", type: "m3u", url: "http://list" }, deps);
     expect(deps.setChannels).toHaveBeenCalledWith([
-      expect.objectContaining({ num: 1, stream_id: 7, epg_channel_id: "dummy-a", category_name: "News", direct_source: "http://a" }),
+      expect.objectContaining({
+        num: 1,
+        stream_id: 7,
+        epg_channel_id: "dummy-a",
+        category_name: "News",
+        direct_source: "http://a",
+      }),
       expect.objectContaining({ num: 2, stream_id: 2, category_id: "General", stream_icon: "" }),
     ]);
     expect(deps.updatePlaylist).toHaveBeenCalledWith("m", expect.objectContaining({ channelCount: 2 }));
 
     const error = vi.spyOn(console, "error").mockImplementation(() => {});
-    const failing = { ...deps, loadM3UPlaylist: vi.fn(async () => Promise.reject(new Error("offline"))), updatePlaylist: vi.fn() };
+    const failing = {
+      ...deps,
+      loadM3UPlaylist: vi.fn(async () => Promise.reject(new Error("offline"))),
+      updatePlaylist: vi.fn(),
+    };
     await refreshSource({ id: "m", name: "M", type: "m3u", url: "http://list" }, failing);
     expect(failing.updatePlaylist).not.toHaveBeenCalled();
     expect(error).toHaveBeenCalledWith("[Auto-Refresh] ❌ Failed to refresh playlist", "M", expect.any(Error));
@@ -164,7 +176,10 @@ describe("reminder toasts", () => {
     [60_000 + 20_000, "Starting in 1 minute"],
     [-30_000, "Starting now!"],
   ])("%i ms ahead reads %s", (ahead, text) => {
-    const toast = reminderToast({ id: 1, programTitle: btoa("Evening News"), channelName: "BBC &amp; Co", startTime: NOW + ahead }, NOW);
+    const toast = reminderToast(
+      { id: 1, programTitle: btoa("Evening News"), channelName: "BBC &amp; Co", startTime: NOW + ahead },
+      NOW,
+    );
     expect(toast).toEqual({
       title: "📺 Evening News",
       message: `${text}\nChannel: BBC & Co`,

@@ -12,7 +12,11 @@ describe("source timers", () => {
   afterEach(() => {
     vi.useRealTimers();
     vi.restoreAllMocks();
-    appStore.setState({ settings: before.settings, playlists: before.playlists, activePlaylistId: before.activePlaylistId });
+    appStore.setState({
+      settings: before.settings,
+      playlists: before.playlists,
+      activePlaylistId: before.activePlaylistId,
+    });
   });
 
   it("run every 24 h (refresh) and 12 h (re-authentication) when the stored settings lack the keys", async () => {
@@ -20,7 +24,9 @@ describe("source timers", () => {
     const account = { server: "http://s", username: "u", password: "p" };
     appStore.setState({
       settings: { theme: "dark" } as Settings, // stored by an older version
-      playlists: [{ id: "x", name: "X", type: "xtream", active: true, ...account, lastRefreshed: new Date().toISOString() }],
+      playlists: [
+        { id: "x", name: "X", type: "xtream", active: true, ...account, lastRefreshed: new Date().toISOString() },
+      ],
       activePlaylistId: "x",
     });
     const authenticate = vi.spyOn(xtreamApi, "authenticate").mockResolvedValue({ user_info: { auth: 1 } });

@@ -8,7 +8,10 @@ describe("toasts", () => {
 
   it("normalises a record: unknown type is info, no duration is 8 s", () => {
     expect(normalizeToast({ title: "T", type: "fancy" as never })).toMatchObject({ type: "info", duration: 8000 });
-    expect(normalizeToast({ title: "T", type: "error", duration: 2000 })).toMatchObject({ type: "error", duration: 2000 });
+    expect(normalizeToast({ title: "T", type: "error", duration: 2000 })).toMatchObject({
+      type: "error",
+      duration: 2000,
+    });
   });
 
   it("stacks toasts in order of arrival and removes each after its duration and fade", () => {

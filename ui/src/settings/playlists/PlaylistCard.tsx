@@ -26,7 +26,15 @@ interface PlaylistCardProps {
   onDelete(): void;
 }
 
-export function PlaylistCard({ playlist, active, refreshing, onActivate, onRefresh, onEdit, onDelete }: PlaylistCardProps) {
+export function PlaylistCard({
+  playlist,
+  active,
+  refreshing,
+  onActivate,
+  onRefresh,
+  onEdit,
+  onDelete,
+}: PlaylistCardProps) {
   const stats = figures(playlist);
   const stop = (fn: () => void) => (e: React.MouseEvent) => {
     e.stopPropagation();
@@ -41,7 +49,9 @@ export function PlaylistCard({ playlist, active, refreshing, onActivate, onRefre
       data-playlist-id={playlist.id}
     >
       <div className="playlist-card__main">
-        <span className="playlist-card__icon">{playlist.type === "xtream" ? <Server size={20} /> : <FileText size={20} />}</span>
+        <span className="playlist-card__icon">
+          {playlist.type === "xtream" ? <Server size={20} /> : <FileText size={20} />}
+        </span>
         <div className="playlist-card__title">
           <h3>
             {playlist.name}
@@ -63,7 +73,13 @@ export function PlaylistCard({ playlist, active, refreshing, onActivate, onRefre
             {refreshing ? <Loader2 size={15} className="spin" /> : <RefreshCw size={15} />}
             Update Playlist
           </button>
-          <button type="button" className="icon-btn icon-btn--small" aria-label={`Edit ${playlist.name}`} title="Edit" onClick={stop(onEdit)}>
+          <button
+            type="button"
+            className="icon-btn icon-btn--small"
+            aria-label={`Edit ${playlist.name}`}
+            title="Edit"
+            onClick={stop(onEdit)}
+          >
             <Pencil size={16} />
           </button>
           <button

@@ -36,7 +36,9 @@ describe("the add and edit dialog", () => {
     };
     const onClose = vi.fn();
     render(<PlaylistDialog onClose={onClose} flows={flows} />);
-    fireEvent.change(screen.getByPlaceholderText("http://example.com:8080"), { target: { value: "http://panel:8080" } });
+    fireEvent.change(screen.getByPlaceholderText("http://example.com:8080"), {
+      target: { value: "http://panel:8080" },
+    });
     fireEvent.click(button("Add Playlist"));
 
     expect(await screen.findByRole("button", { name: "Processing..." })).toBeDisabled();
@@ -80,7 +82,11 @@ describe("the add and edit dialog", () => {
     fireEvent.click(button("Remove http://guide/a.xml"));
     fireEvent.click(button("Save Changes"));
     await waitFor(() => expect(edit).toHaveBeenCalled());
-    expect(edit.mock.calls[0][1]).toMatchObject({ name: "Home", additionalEpgUrls: ["http://guide/b.xml"], color: "#4ECDC4" });
+    expect(edit.mock.calls[0][1]).toMatchObject({
+      name: "Home",
+      additionalEpgUrls: ["http://guide/b.xml"],
+      color: "#4ECDC4",
+    });
   });
 
   it("names the source after a picked file when the name is empty", async () => {
@@ -107,7 +113,9 @@ describe("the add and edit dialog", () => {
 
     fireEvent.contextMenu(password);
     fireEvent.click(within(screen.getByRole("menu")).getByRole("menuitem", { name: "Copy" }));
-    await waitFor(() => expect(bridge!.calls).toContainEqual({ name: "clipboard_write_text", args: { text: "s3cret" } }));
+    await waitFor(() =>
+      expect(bridge!.calls).toContainEqual({ name: "clipboard_write_text", args: { text: "s3cret" } }),
+    );
   });
 
   it("Escape in the field menu closes the menu only; the next Escape closes the dialog", () => {

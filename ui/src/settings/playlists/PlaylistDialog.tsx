@@ -114,7 +114,10 @@ export function PlaylistDialog({ playlist, onClose, flows = defaultFlows }: Play
     try {
       const result = editing
         ? await flows.edit(playlist!, form)
-        : await flows.add(form, { onSteps: (s) => mounted.current && setSteps(s), onProgress: (t) => mounted.current && setStatus(t) });
+        : await flows.add(form, {
+            onSteps: (s) => mounted.current && setSteps(s),
+            onProgress: (t) => mounted.current && setStatus(t),
+          });
       if (!mounted.current) return;
       if (result.ok) onClose();
       else setError(result.error);
@@ -207,7 +210,12 @@ export function PlaylistDialog({ playlist, onClose, flows = defaultFlows }: Play
             {nameField}
             <label className="field">
               <span className="field__label">Server URL</span>
-              <input className="input" placeholder="http://example.com:8080" inputMode="url" {...fieldProps("server")} />
+              <input
+                className="input"
+                placeholder="http://example.com:8080"
+                inputMode="url"
+                {...fieldProps("server")}
+              />
             </label>
             <div className="form-pair">
               <label className="field">
@@ -216,7 +224,13 @@ export function PlaylistDialog({ playlist, onClose, flows = defaultFlows }: Play
               </label>
               <label className="field">
                 <span className="field__label">Password</span>
-                <input className="input" type="password" placeholder="Password" autoComplete="off" {...fieldProps("password")} />
+                <input
+                  className="input"
+                  type="password"
+                  placeholder="Password"
+                  autoComplete="off"
+                  {...fieldProps("password")}
+                />
               </label>
             </div>
           </div>
@@ -241,8 +255,20 @@ export function PlaylistDialog({ playlist, onClose, flows = defaultFlows }: Play
             {fromFile ? (
               <div className="field">
                 <span className="field__label">Select M3U File</span>
-                <input ref={fileInput} type="file" accept=".m3u,.m3u8" className="visually-hidden" onChange={onFile} tabIndex={-1} />
-                <button type="button" className="file-drop" onClick={() => fileInput.current?.click()} disabled={saving}>
+                <input
+                  ref={fileInput}
+                  type="file"
+                  accept=".m3u,.m3u8"
+                  className="visually-hidden"
+                  onChange={onFile}
+                  tabIndex={-1}
+                />
+                <button
+                  type="button"
+                  className="file-drop"
+                  onClick={() => fileInput.current?.click()}
+                  disabled={saving}
+                >
                   <Upload size={18} />
                   {form.fileText !== undefined ? form.fileName || "File Selected" : "Click to upload .m3u file"}
                 </button>
@@ -250,7 +276,12 @@ export function PlaylistDialog({ playlist, onClose, flows = defaultFlows }: Play
             ) : (
               <label className="field">
                 <span className="field__label">M3U URL</span>
-                <input className="input" placeholder="http://example.com/playlist.m3u" inputMode="url" {...fieldProps("url")} />
+                <input
+                  className="input"
+                  placeholder="http://example.com/playlist.m3u"
+                  inputMode="url"
+                  {...fieldProps("url")}
+                />
               </label>
             )}
             {nameField}
@@ -351,7 +382,12 @@ export function PlaylistDialog({ playlist, onClose, flows = defaultFlows }: Play
                     className="icon-btn icon-btn--small icon-btn--danger"
                     aria-label={`Remove ${url}`}
                     disabled={saving}
-                    onClick={() => set("additionalEpgUrls", (form.additionalEpgUrls ?? []).filter((_, j) => j !== i))}
+                    onClick={() =>
+                      set(
+                        "additionalEpgUrls",
+                        (form.additionalEpgUrls ?? []).filter((_, j) => j !== i),
+                      )
+                    }
                   >
                     <Trash2 size={15} />
                   </button>
@@ -377,7 +413,9 @@ export function PlaylistDialog({ playlist, onClose, flows = defaultFlows }: Play
               <Plus size={16} /> Add
             </button>
           </div>
-          <span className="field__hint">💡 Provide custom EPG/XMLTV URLs if your provider's built-in EPG is incomplete</span>
+          <span className="field__hint">
+            💡 Provide custom EPG/XMLTV URLs if your provider's built-in EPG is incomplete
+          </span>
         </div>
       </form>
       {menu && <FieldMenu menu={menu} onCopy={copyField} onPaste={pasteField} onClose={closeMenu} />}

@@ -6,7 +6,15 @@ import { installFakeBridge, type FakeBridge } from "../../test/fake-bridge";
 import { PlaylistsTab } from "./PlaylistsTab";
 
 const playlists = [
-  { id: "a", name: "First", type: "xtream" as const, server: "http://s", username: "u", channelCount: 1234, expiry: "2027-01-31" },
+  {
+    id: "a",
+    name: "First",
+    type: "xtream" as const,
+    server: "http://s",
+    username: "u",
+    channelCount: 1234,
+    expiry: "2027-01-31",
+  },
   { id: "b", name: "Second", type: "m3u" as const, url: "http://x/list.m3u" },
 ];
 
@@ -15,7 +23,11 @@ describe("the Playlists tab", () => {
   const guide = { ...frameIntegrations().guide };
   beforeEach(() => {
     bridge = installFakeBridge({});
-    appStore.setState({ playlists: playlists.map((p) => ({ ...p })), activePlaylistId: "a", channels: [{ name: "c", stream_id: 1 }] });
+    appStore.setState({
+      playlists: playlists.map((p) => ({ ...p })),
+      activePlaylistId: "a",
+      channels: [{ name: "c", stream_id: 1 }],
+    });
     vi.spyOn(console, "error").mockImplementation(() => {});
     vi.spyOn(console, "log").mockImplementation(() => {});
   });
@@ -60,7 +72,9 @@ describe("the Playlists tab", () => {
     expect(order).toEqual(["guide a", "files a", "memory"]);
     expect(appStore.getState().activePlaylistId).toBe("b");
     expect(appStore.getState().channels).toEqual([]);
-    expect(bridge.calls.map((c) => c.name)).toEqual(expect.arrayContaining(["plugin:sql|load", "path_exists", "credential_delete"]));
+    expect(bridge.calls.map((c) => c.name)).toEqual(
+      expect.arrayContaining(["plugin:sql|load", "path_exists", "credential_delete"]),
+    );
   });
 
   it("shows the empty state without sources", () => {
