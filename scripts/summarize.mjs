@@ -16,6 +16,13 @@ const add = (suite, passed, failed, skipped) => {
 };
 const missing = (suite) => add(`${suite} (no results: the suite did not run)`, 0, 1, 0);
 
+const checks = join(dir, "checks.txt");
+if (existsSync(checks)) {
+  const line = readFileSync(checks, "utf8").match(/^checks: (\d+) passed, (\d+) failed$/m);
+  if (line) add("habits", Number(line[1]), Number(line[2]), 0);
+  else missing("habits");
+} else missing("habits");
+
 const ctest = join(dir, "ctest.xml");
 if (existsSync(ctest)) {
   const xml = readFileSync(ctest, "utf8");

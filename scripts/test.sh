@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the core's C++
 # tests (CTest), the interface's tests (Vitest) and the end-to-end tests of
-# the real application (Node's test runner + WebDriver). Ends with one line
+# the real application (Node's test runner + WebDriver), and the formatting
+# and lint checks (scripts/check.sh). Ends with one line
 # "N passed, N failed, N skipped" and a non-zero status when anything failed.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,6 +11,9 @@ results="$root/build/test-results"
 "$root/scripts/setup.sh" || { echo "0 passed, 1 failed"; exit 1; }
 "$root/scripts/build.sh" || { echo "0 passed, 1 failed"; exit 1; }
 rm -rf "$results" && mkdir -p "$results"
+
+echo "== habits (formatting, ESLint)"
+"$root/scripts/check.sh" | tee "$results/checks.txt"
 
 echo "== core (CTest)"
 (cd "$root/build" && ctest -j"$(nproc)" --output-on-failure --output-junit "$results/ctest.xml")

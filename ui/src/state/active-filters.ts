@@ -1,4 +1,5 @@
 // The content filter actions bound to the active playlist, as views use them.
+import { filtersOf } from "./content-filters";
 import type { AppState } from "./store-types";
 import type { ContentFilters } from "./types";
 
@@ -35,7 +36,9 @@ const ACTIONS = [
 ] as const;
 
 /** Each bound action does nothing while no playlist is active. */
-export function activeFilters(state: AppState): ActiveFilters {
+export function activeFilters(
+  state: Pick<AppState, (typeof ACTIONS)[number] | "activePlaylistId" | "contentFilters">,
+): ActiveFilters {
   const id = state.activePlaylistId;
   const bound = {} as Record<string, (...args: unknown[]) => void>;
   for (const name of ACTIONS) {
@@ -44,5 +47,5 @@ export function activeFilters(state: AppState): ActiveFilters {
       if (id) action(id, ...rest);
     };
   }
-  return { ...state.getPlaylistFilters(id), ...(bound as unknown as Omit<ActiveFilters, keyof ContentFilters>) };
+  return { ...filtersOf(state.contentFilters, id), ...(bound as unknown as Omit<ActiveFilters, keyof ContentFilters>) };
 }

@@ -7,5 +7,8 @@ export function useActiveFilters(): ActiveFilters {
   const activeId = useAppStore((s) => s.activePlaylistId);
   const filters = useAppStore((s) => s.contentFilters);
   // Recomputed only when the active playlist or the filters change.
-  return useMemo(() => activeFilters(appStore.getState()), [activeId, filters]);
+  return useMemo(
+    () => activeFilters({ ...appStore.getState(), activePlaylistId: activeId, contentFilters: filters }),
+    [activeId, filters],
+  );
 }

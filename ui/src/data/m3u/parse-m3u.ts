@@ -17,7 +17,6 @@ function decodeOption(value: string): string {
 type HttpOptions = { userAgent?: string; referer?: string };
 
 /** A header value must not be able to start another header line. */
-// eslint-disable-next-line no-control-regex
 const CONTROL = /[\u0000-\u0008\u000a-\u001f\u007f]/;
 
 /** Which header an option name stands for ("user-agent", "referer" or "referrer", any case). */

@@ -32,8 +32,10 @@ export function ParentalLockButton() {
 
   const onClick = () => {
     if (!hasPin) navigate(ROUTES.settings);
-    else if (locked) open ? close() : setOpen(true);
-    else toggleLock(true);
+    else if (locked) {
+      if (open) close();
+      else setOpen(true);
+    } else toggleLock(true);
   };
 
   const submit = (event: React.FormEvent) => {
