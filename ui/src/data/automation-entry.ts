@@ -12,12 +12,12 @@ import {
   parseListPieces,
   stringifyList,
 } from "./cache/list-codec";
-import { base64Pieces, bytesFromBase64Pieces } from "./crypto/base64";
-import { decryptPieces, encryptParts } from "./crypto/openssl-aes";
+import { base64Pieces, bytesFromBase64Pieces } from "../lib/base64";
+import { decryptPieces, encryptParts } from "../lib/crypto/openssl-aes";
 import { parseM3U } from "./m3u/parse-m3u";
 import { loadDatabase } from "./sql/sql-database";
 import { m3uChannelRecords } from "./sources/records";
-import { decodeUtf8Pieces, encodeUtf8 } from "./utf8-slices";
+import { decodeUtf8Pieces, encodeUtf8 } from "../lib/utf8-slices";
 
 declare global {
   interface Window {

@@ -2,7 +2,7 @@
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { Search, Star, Tv } from "lucide-react";
-import { ProxiedImage } from "../frame/image/ProxiedImage";
+import { ProxiedImage } from "../components/image/ProxiedImage";
 import { decodeDisplayText } from "../frame/decode-display-text";
 import type { LiveChannel } from "./live-channel";
 import { channelRowHeight } from "./row-height";

@@ -16,7 +16,7 @@ import { loadM3UPlaylist } from "../data/m3u/load-m3u";
 import { useNavigationIntent, type NavigationIntent } from "../frame/navigation/navigation-intent";
 import { ROUTES } from "../frame/navigation/routes";
 import { playInNativePlayer } from "../player/core-commands";
-import { stopMediaElement } from "../player/media-element-owner";
+import { stopAllMedia } from "../player/media-element-owner";
 import type { VideoPlayerHandle } from "../player/VideoPlayer";
 import { CategoryPanel } from "./CategoryPanel";
 import { ChannelList } from "./ChannelList";
@@ -56,22 +56,6 @@ const contentDeps: LiveContentDeps = {
 
 const text = (value: unknown) => (value === undefined || value === null ? "" : String(value));
 const delay = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
-
-/**
- * Stops every media element of the page; true when there were any. A player
- * stops its own engines first, so none of them sees its source vanish.
- */
-function stopAllMedia(): boolean {
-  const elements = Array.from(document.querySelectorAll<HTMLMediaElement>("video, audio"));
-  for (const element of elements) {
-    try {
-      stopMediaElement(element);
-    } catch {
-      // An element that cannot be reset is left to its owner.
-    }
-  }
-  return elements.length > 0;
-}
 
 /** Loads write only while their source is still the active one. */
 const isActiveSource = (source: Playlist) => appStore.getState().activePlaylistId === source.id;

@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState, type Ref } from "react";
 import { CalendarClock, ExternalLink, Maximize2, Pin, Star, Tv, X } from "lucide-react";
 import { VideoPlayer, type VideoPlayerHandle } from "../player/VideoPlayer";
-import { ProxiedImage } from "../frame/image/ProxiedImage";
+import { ProxiedImage } from "../components/image/ProxiedImage";
 import { decodeDisplayText } from "../frame/decode-display-text";
 import type { LiveChannel } from "./live-channel";
 import { isReadableDescription, type NowNextEntry } from "./programme-rules";

@@ -96,3 +96,20 @@ export function stopMediaElement(element: HTMLMediaElement): void {
     resetMediaElement(element);
   }
 }
+
+/**
+ * Stops every media element of the page; true when there were any. Each
+ * element's session stops its own engines first, so none of them sees its
+ * source vanish.
+ */
+export function stopAllMedia(root: ParentNode = document): boolean {
+  const elements = Array.from(root.querySelectorAll<HTMLMediaElement>("video, audio"));
+  for (const element of elements) {
+    try {
+      stopMediaElement(element);
+    } catch {
+      // An element that cannot be reset is left to its owner.
+    }
+  }
+  return elements.length > 0;
+}

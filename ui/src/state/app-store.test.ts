@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { decryptText, encryptText } from "../data/crypto/openssl-aes";
+import { decryptText, encryptText } from "../lib/crypto/openssl-aes";
 import { activeFilters } from "./active-filters";
 import { settingOf } from "./defaults";
 import { createAppStore } from "./app-store";

@@ -6,7 +6,7 @@ import { useStore } from "zustand";
 import { isInShell } from "../bridge";
 import { credentials } from "../shell";
 import { APP_IDENTITY, STORAGE_SALT } from "../config/build-settings";
-import { sha256Hex } from "../data/crypto/sha256";
+import { sha256Hex } from "../lib/crypto/sha256";
 import { createContentSlice } from "./content-slice";
 import { readSettings, settingOf } from "./defaults";
 import { createFilterSlice } from "./filter-slice";

@@ -1,5 +1,5 @@
 // Parental PIN kept only as "<salt hex>:<sha256 hex of salt hex + PIN>".
-import { sha256Hex, toHex } from "../data/crypto/sha256";
+import { sha256Hex, toHex } from "../lib/crypto/sha256";
 
 export function hashPin(pin: string): string {
   const salt = toHex(crypto.getRandomValues(new Uint8Array(16)));

@@ -2,7 +2,7 @@
 // after every change, and reads it back once at start (with migrations and
 // the move of older clear secrets to their safe forms).
 import type { StoreApi } from "zustand";
-import { decryptText, encryptText } from "../data/crypto/openssl-aes";
+import { decryptText, encryptText } from "../lib/crypto/openssl-aes";
 import { migrateState, STORE_VERSION } from "./migrations";
 import { hashPin, isHashedPin } from "./parental-pin";
 import type { AppState } from "./store-types";

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeBridge, type FakeBridge } from "../../test/fake-bridge";
 import { sqlHandlers, type SqlFiles } from "../../test/sql-bridge";
 import { CHANNEL_CACHE_PASSPHRASE, CONTENT_CACHE_PASSPHRASE } from "../../config/build-settings";
-import { decryptText } from "../crypto/openssl-aes";
+import { decryptText } from "../../lib/crypto/openssl-aes";
 import { cacheAvailableAt } from "./availability";
 import { channelCache, CHANNEL_DB } from "./channel-cache";
 import { contentCache, CONTENT_DB, resetContentCacheHandle } from "./content-cache";

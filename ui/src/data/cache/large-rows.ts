@@ -5,7 +5,7 @@
 // in ranges read straight from the cell. The stored row is the same as when
 // written in one request.
 import type { SqlDatabase, SqlValue } from "../sql/sql-database";
-import { yieldToInterface } from "../yield-to-interface";
+import { yieldToInterface } from "../../lib/yield-to-interface";
 
 const CHARS_PER_PIECE = 2 << 20;
 

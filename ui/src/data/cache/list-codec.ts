@@ -2,9 +2,9 @@
 // step (JSON, UTF-8, cipher, Base64) in slices with a yield between them and
 // are never held as one large text or byte array, so that no single step
 // holds the interface for long.
-import { decryptPieces, encryptParts } from "../crypto/openssl-aes";
-import { decodeUtf8Pieces, encodeUtf8Into } from "../utf8-slices";
-import { yieldToInterface } from "../yield-to-interface";
+import { decryptPieces, encryptParts } from "../../lib/crypto/openssl-aes";
+import { decodeUtf8Pieces, encodeUtf8Into } from "../../lib/utf8-slices";
+import { yieldToInterface } from "../../lib/yield-to-interface";
 
 const ITEMS_PER_SLICE = 2_000;
 const CHARS_PER_SLICE = 1 << 19;

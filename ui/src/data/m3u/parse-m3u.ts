@@ -1,7 +1,7 @@
 // The interface's M3U parser. It works through the text in batches of lines
 // and yields to the interface between them, so that progress can be drawn
 // and input handled while a large playlist is read.
-import { yieldToInterface } from "../yield-to-interface";
+import { yieldToInterface } from "../../lib/yield-to-interface";
 import type { M3UEntry, M3UParseResult, ProgressReport } from "./m3u-types";
 
 const LINES_PER_BATCH = 2_000;

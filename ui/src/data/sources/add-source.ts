@@ -1,7 +1,7 @@
 // Adding a source: an Xtream account, an M3U address (an Xtream "get.php"
 // address becomes an Xtream source) or an M3U file.
 import type { StoreApi } from "zustand";
-import { appStore, type AppState } from "../../state/app-store";
+import type { AppState } from "../../state/store-types";
 import { newId } from "../../state/ids";
 import type { NewPlaylist, Playlist } from "../../state/types";
 import { channelCache } from "../cache/channel-cache";
@@ -18,8 +18,9 @@ import { expiryDate, m3uChannelRecords, movieRecords, seriesRecords, xtreamChann
 import { blank, guideFields, type SourceForm } from "./source-form";
 import { m3uAddressName, m3uFileName, normalizeServer, xtreamSourceName } from "./source-names";
 
+/** The caller hands in the store the flow writes to. */
 export interface FlowContext {
-  store?: StoreApi<AppState>;
+  store: StoreApi<AppState>;
   now?: () => Date;
   makeId?: () => string;
 }
@@ -32,7 +33,7 @@ function finish(store: StoreApi<AppState>, record: NewPlaylist & { id: string })
   return { ok: true, value: store.getState().playlists.find((p) => p.id === record.id)! };
 }
 
-export async function addSource(form: SourceForm, report: FlowReport = {}, context: FlowContext = {}) {
+export async function addSource(form: SourceForm, report: FlowReport, context: FlowContext) {
   if (form.type === "xtream") return addXtreamSource(form, report, context);
   if (form.m3uSource === "file") return addM3uFileSource(form, report, context);
   return addM3uUrlSource(form, report, context);
@@ -40,8 +41,8 @@ export async function addSource(form: SourceForm, report: FlowReport = {}, conte
 
 export async function addXtreamSource(
   form: SourceForm,
-  report: FlowReport = {},
-  { store = appStore, now = () => new Date(), makeId = newId }: FlowContext = {},
+  report: FlowReport,
+  { store, now = () => new Date(), makeId = newId }: FlowContext,
 ): Promise<FlowResult<Playlist>> {
   if (blank(form.server) || blank(form.username) || blank(form.password)) {
     return fail("Please fill in all XtremeCode fields");
@@ -238,8 +239,8 @@ async function storeM3u(
 
 export async function addM3uUrlSource(
   form: SourceForm,
-  report: FlowReport = {},
-  { store = appStore, now = () => new Date(), makeId = newId }: FlowContext = {},
+  report: FlowReport,
+  { store, now = () => new Date(), makeId = newId }: FlowContext,
 ): Promise<FlowResult<Playlist>> {
   const url = (form.url ?? "").trim();
   if (!url) return fail("Please enter an M3U URL");
@@ -276,8 +277,8 @@ export async function addM3uUrlSource(
 
 export async function addM3uFileSource(
   form: SourceForm,
-  report: FlowReport = {},
-  { store = appStore, now = () => new Date(), makeId = newId }: FlowContext = {},
+  report: FlowReport,
+  { store, now = () => new Date(), makeId = newId }: FlowContext,
 ): Promise<FlowResult<Playlist>> {
   if (form.fileText === undefined || form.fileText === null) return fail("Please select an M3U file");
   const name = form.name.trim() || m3uFileName(form.fileName);

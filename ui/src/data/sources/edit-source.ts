@@ -1,6 +1,6 @@
 // Editing a source changes its metadata only; content is not reloaded.
 import type { StoreApi } from "zustand";
-import { appStore, type AppState } from "../../state/app-store";
+import type { AppState } from "../../state/store-types";
 import type { Playlist } from "../../state/types";
 import type { FlowResult } from "./flow-steps";
 import { blank, type SourceForm } from "./source-form";
@@ -9,7 +9,7 @@ import { m3uAddressName, normalizeServer, xtreamSourceName } from "./source-name
 export function editSource(
   playlist: Playlist,
   form: SourceForm,
-  { store = appStore, now = () => new Date() }: { store?: StoreApi<AppState>; now?: () => Date } = {},
+  { store, now = () => new Date() }: { store: StoreApi<AppState>; now?: () => Date },
 ): FlowResult<Playlist> {
   const isXtream = playlist.type === "xtream";
   if (isXtream && (blank(form.server) || blank(form.username) || blank(form.password))) {

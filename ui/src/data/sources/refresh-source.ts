@@ -1,7 +1,7 @@
 // Refreshing a source by hand: new counts and account details for Xtream
 // accounts, a new download and local copy for M3U playlists.
 import type { StoreApi } from "zustand";
-import { appStore, type AppState } from "../../state/app-store";
+import type { AppState } from "../../state/store-types";
 import type { Playlist } from "../../state/types";
 import { loadM3UPlaylist } from "../m3u/load-m3u";
 import { serializePlaylist, writePlaylistCopy } from "../m3u/playlist-copy";
@@ -14,8 +14,8 @@ const FAILED = "Failed to update playlist. Check your connection.";
 
 export async function refreshSource(
   playlist: Playlist,
-  report: FlowReport = {},
-  { store = appStore, now = () => new Date() }: { store?: StoreApi<AppState>; now?: () => Date } = {},
+  report: FlowReport,
+  { store, now = () => new Date() }: { store: StoreApi<AppState>; now?: () => Date },
 ): Promise<FlowResult<Playlist | null>> {
   if (playlist.type === "xtream") return refreshXtream(playlist, report, store, now);
   return refreshM3u(playlist, report, store, now);

@@ -1,7 +1,7 @@
 // Removing a source with everything kept for it. Each step is logged and a
 // failing step does not stop the next: the source is always removed.
 import type { StoreApi } from "zustand";
-import { appStore, type AppState } from "../../state/app-store";
+import type { AppState } from "../../state/store-types";
 import { channelCache } from "../cache/channel-cache";
 import { contentCache } from "../cache/content-cache";
 import { removePlaylistCopy } from "../m3u/playlist-copy";
@@ -17,7 +17,7 @@ export interface CleanupStep {
  */
 export async function removeSource(
   playlistId: string,
-  { before = [], store = appStore }: { before?: CleanupStep[]; store?: StoreApi<AppState> } = {},
+  { before = [], store }: { before?: CleanupStep[]; store: StoreApi<AppState> },
 ): Promise<void> {
   const steps: CleanupStep[] = [
     ...before,

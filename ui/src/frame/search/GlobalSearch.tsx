@@ -7,7 +7,7 @@ import { readPlaylistCopy } from "../../data/m3u/playlist-copy";
 import { xtreamApi } from "../../data/xtream/xtream-api";
 import { appStore, useAppStore } from "../../state/app-store";
 import type { ChannelRecord, MovieRecord, Playlist, SeriesRecord } from "../../state/types";
-import { ProxiedImage } from "../image/ProxiedImage";
+import { ProxiedImage } from "../../components/image/ProxiedImage";
 import { ROUTES } from "../navigation/routes";
 import { loadActiveSearchContent } from "./search-load";
 import { channelPlayId } from "./search-records";

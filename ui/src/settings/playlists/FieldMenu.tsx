@@ -1,6 +1,6 @@
 import { useEffect } from "react";
 import { ClipboardPaste, Copy } from "lucide-react";
-import { useEscapeLayer } from "../../frame/dialog/escape-layers";
+import { useEscapeLayer } from "../../components/dialog/escape-layers";
 
 export interface FieldMenuState {
   field: string;

@@ -5,7 +5,8 @@ import { addSource } from "../../data/sources/add-source";
 import { editSource } from "../../data/sources/edit-source";
 import type { FlowReport, FlowResult, FlowStep } from "../../data/sources/flow-steps";
 import { formFor, type SourceForm } from "../../data/sources/source-form";
-import { Modal } from "../../frame/dialog/Modal";
+import { Modal } from "../../components/dialog/Modal";
+import { appStore } from "../../state/app-store";
 import type { Playlist } from "../../state/types";
 import { clipboard } from "../clipboard";
 import { FieldMenu, type FieldMenuState } from "./FieldMenu";
@@ -20,8 +21,8 @@ export interface PlaylistDialogFlows {
 }
 
 const defaultFlows: PlaylistDialogFlows = {
-  add: (form, report) => addSource(form, report),
-  edit: (playlist, form) => editSource(playlist, form),
+  add: (form, report) => addSource(form, report, { store: appStore }),
+  edit: (playlist, form) => editSource(playlist, form, { store: appStore }),
 };
 
 interface PlaylistDialogProps {

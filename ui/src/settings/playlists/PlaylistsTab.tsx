@@ -2,9 +2,9 @@ import { useEffect, useRef, useState } from "react";
 import { ListPlus, Plus } from "lucide-react";
 import type { FlowStep } from "../../data/sources/flow-steps";
 import { refreshSource } from "../../data/sources/refresh-source";
-import { ConfirmDialog } from "../../frame/dialog/ConfirmDialog";
+import { ConfirmDialog } from "../../components/dialog/ConfirmDialog";
 import { showToast } from "../../frame/toasts/toast";
-import { useAppStore } from "../../state/app-store";
+import { appStore, useAppStore } from "../../state/app-store";
 import type { Playlist } from "../../state/types";
 import { PlaylistCard } from "./PlaylistCard";
 import { PlaylistDialog } from "./PlaylistDialog";
@@ -34,9 +34,11 @@ export function PlaylistsTab() {
   const runRefresh = async (playlist: Playlist) => {
     clearTimeout(closeTimer.current);
     setRefresh({ playlistId: playlist.id, name: playlist.name, steps: [], error: "", running: true });
-    const result = await refreshSource(playlist, {
-      onSteps: (steps) => setRefresh((r) => (r && r.playlistId === playlist.id ? { ...r, steps } : r)),
-    });
+    const result = await refreshSource(
+      playlist,
+      { onSteps: (steps) => setRefresh((r) => (r && r.playlistId === playlist.id ? { ...r, steps } : r)) },
+      { store: appStore },
+    );
     const error = result.ok ? "" : result.error;
     if (error) showToast({ title: playlist.name, message: error, type: "error" });
     setRefresh((r) => (r && r.playlistId === playlist.id ? { ...r, error, running: false } : r));

@@ -1,6 +1,6 @@
 import { Loader2, RefreshCw } from "lucide-react";
 import type { FlowStep } from "../../data/sources/flow-steps";
-import { Modal } from "../../frame/dialog/Modal";
+import { Modal } from "../../components/dialog/Modal";
 import { StepList } from "./StepList";
 
 export function RefreshDialog({

@@ -2,6 +2,7 @@
 // caches and the store (each step logged, none stopping the next).
 import { removeSource, type CleanupStep } from "../../data/sources/remove-source";
 import { frameIntegrations } from "../../frame/integrations";
+import { appStore } from "../../state/app-store";
 
 export function guideCleanupSteps(): CleanupStep[] {
   const guide = frameIntegrations().guide;
@@ -13,5 +14,5 @@ export function guideCleanupSteps(): CleanupStep[] {
 }
 
 export function deletePlaylist(playlistId: string): Promise<void> {
-  return removeSource(playlistId, { before: guideCleanupSteps() });
+  return removeSource(playlistId, { before: guideCleanupSteps(), store: appStore });
 }

@@ -5,7 +5,7 @@
 // round) is done here.
 import { concatBytes, reslice, splitHead, totalLength } from "../byte-slices";
 import { decodeUtf8, encodeUtf8Into } from "../utf8-slices";
-import { base64Pieces, bytesFromBase64Pieces } from "./base64";
+import { base64Pieces, bytesFromBase64Pieces } from "../base64";
 import { md5 } from "./md5";
 
 const MAGIC = new TextEncoder().encode("Salted__");

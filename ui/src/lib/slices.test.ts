@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { reslice } from "./byte-slices";
-import { base64Pieces, bytesFromBase64Pieces } from "./crypto/base64";
+import { base64Pieces, bytesFromBase64Pieces } from "./base64";
 import { decodeUtf8Pieces, encodeUtf8 } from "./utf8-slices";
 
 const bytes = (n: number) => Uint8Array.from({ length: n }, (_, i) => (i * 151 + 7) & 0xff);

@@ -1,7 +1,7 @@
 // "Clear App Storage": every cache, every local-storage entry, then a reload.
-import { channelCache } from "../data/cache/channel-cache";
-import { contentCache } from "../data/cache/content-cache";
-import { stopPersistingAppStore } from "./app-store";
+import { channelCache } from "../../data/cache/channel-cache";
+import { contentCache } from "../../data/cache/content-cache";
+import { stopPersistingAppStore } from "../../state/app-store";
 
 type ResetStep = () => Promise<unknown> | unknown;
 const steps: { name: string; run: ResetStep }[] = [

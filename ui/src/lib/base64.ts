@@ -1,6 +1,6 @@
 // Base64 of large byte arrays without building one huge argument list.
-import { reslice } from "../byte-slices";
-import { yieldToInterface } from "../yield-to-interface";
+import { reslice } from "./byte-slices";
+import { yieldToInterface } from "./yield-to-interface";
 
 interface Base64Native {
   toBase64?: () => string;

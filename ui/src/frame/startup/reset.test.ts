@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { appStore, hydrateAppStore } from "./app-store";
+import { appStore, hydrateAppStore } from "../../state/app-store";
 import { registerResetStep, resetAppStorage } from "./reset";
 
 afterEach(() => vi.restoreAllMocks());
