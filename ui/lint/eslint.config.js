@@ -65,6 +65,10 @@ export default tseslint.config(
   { ignores: ["dist/**", "node_modules/**", "lint/**"] },
   {
     files: ["src/**/*.{ts,tsx}", "vite.config.ts"],
+    // No rule is switched off in a comment: a hook's dependencies are made
+    // right instead (useEffectEvent for what an effect reads but does not
+    // react to), and an exception to any rule is written here, where it is seen.
+    linterOptions: { noInlineConfig: true },
     extends: [tseslint.configs.recommended],
     plugins: { "react-hooks": reactHooks, "import-x": importX },
     settings: { "import-x/resolver-next": [createNodeResolver({ extensions: [".ts", ".tsx", ".js", ".css"] })] },

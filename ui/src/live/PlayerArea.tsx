@@ -1,6 +1,6 @@
 // The player column: the in-window player with the channel's overlays, its
 // buttons, "Now & Next" and the stream-unavailable panel.
-import { useEffect, useRef, useState, type Ref } from "react";
+import { useCallback, useEffect, useRef, useState, type Ref } from "react";
 import { CalendarClock, ExternalLink, Maximize2, Pin, Star, Tv, X } from "lucide-react";
 import { VideoPlayer, type VideoPlayerHandle } from "../player/VideoPlayer";
 import { ProxiedImage } from "../components/image/ProxiedImage";
@@ -61,18 +61,20 @@ export function PlayerArea(props: PlayerAreaProps) {
   const [infoVisible, setInfoVisible] = useState(false);
   const infoTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
-  const showInfo = () => {
+  const showInfo = useCallback(() => {
     setInfoVisible(true);
     if (infoTimer.current) clearTimeout(infoTimer.current);
     infoTimer.current = setTimeout(() => setInfoVisible(false), INFO_SHOWN_MS);
-  };
+  }, []);
 
+  // A new channel shows its name for a while.
+  const channelId = channel?.id;
   useEffect(() => {
-    if (channel) showInfo();
+    if (channelId !== undefined) showInfo();
     return () => {
       if (infoTimer.current) clearTimeout(infoTimer.current);
     };
-  }, [channel?.id]); // eslint-disable-line react-hooks/exhaustive-deps
+  }, [channelId, showInfo]);
 
   if (!channel) {
     return (

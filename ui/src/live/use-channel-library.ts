@@ -1,0 +1,35 @@
+// The source's channel favourites and the channel history, and their writes.
+import { useCallback, useMemo } from "react";
+import { appStore, useAppStore } from "../state/app-store";
+import { favoriteOf } from "../state/favorites";
+import type { LiveChannel } from "./live-channel";
+import { libraryItemOf } from "./live-records";
+
+export function useChannelLibrary(playlistId: string | undefined) {
+  const favorites = useAppStore((s) => s.favorites);
+  const recentlyWatched = useAppStore((s) => s.recentlyWatched);
+
+  const channelFavorites = useMemo(
+    () => favorites.filter((f) => f.type === "channel" && (!f.playlistId || f.playlistId === playlistId)),
+    [favorites, playlistId],
+  );
+  const channelHistory = useMemo(() => recentlyWatched.filter((e) => e.type === "channel"), [recentlyWatched]);
+
+  const isFavorite = useCallback(
+    (channel: LiveChannel) => channelFavorites.some((f) => f.itemId === channel.id),
+    [channelFavorites],
+  );
+
+  return { channelFavorites, channelHistory, isFavorite };
+}
+
+export function toggleFavoriteChannel(channel: LiveChannel): void {
+  const state = appStore.getState();
+  const favorite = favoriteOf(state.favorites, "channel", channel.id, state.activePlaylistId);
+  if (favorite) state.removeFavorite(favorite.id);
+  else state.addFavorite(libraryItemOf(channel));
+}
+
+export function recordWatched(channel: LiveChannel): void {
+  appStore.getState().addToRecentlyWatched(libraryItemOf(channel));
+}
