@@ -1,14 +1,13 @@
 // What every list leaves out: hidden categories and channels of the active
 // source, and, while the parental lock is on, locked categories.
 import type { ContentFilters } from "../state/types";
+import { text } from "../lib/text";
 
 export interface VisibilityRules {
   filters: ContentFilters;
   lockedCategories: readonly string[];
   isParentalLocked: boolean;
 }
-
-const text = (value: unknown) => (value === undefined || value === null ? "" : String(value));
 
 function isLocked(rules: VisibilityRules, categoryId: string): boolean {
   return rules.isParentalLocked && rules.lockedCategories.includes(categoryId);

@@ -1,10 +1,9 @@
 // Xtream categories and streams as Live TV entries.
 import type { LiveCategory } from "./category-filter";
 import type { LiveChannel } from "./live-channel";
+import { text } from "../lib/text";
 
 type Raw = Record<string, unknown>;
-
-const text = (value: unknown) => (value === undefined || value === null ? "" : String(value));
 
 export function xtreamCategories(raw: readonly Raw[]): LiveCategory[] {
   return raw.map((c) => ({ id: text(c.category_id), name: text(c.category_name) }));

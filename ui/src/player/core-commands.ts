@@ -1,5 +1,6 @@
 // The core commands the player uses.
 import { invoke } from "../bridge";
+import { relay } from "../shell";
 import type { ChannelHttpOptions } from "./native-handover";
 
 /** A channel's own request headers as command arguments (only those it has). */
@@ -10,12 +11,9 @@ export function channelHeaderArgs(http: ChannelHttpOptions | undefined): Record<
   return args;
 }
 
-/**
- * The local relay's address for an upstream stream address; the channel's
- * own headers go inside it, so the relay sends them upstream.
- */
+/** The local relay's address for an upstream stream address, with the channel's own headers. */
 export function relayAddressFor(originalUrl: string, http?: ChannelHttpOptions): Promise<string> {
-  return invoke<string>("get_proxy_url", { originalUrl, ...channelHeaderArgs(http) });
+  return relay.addressFor(originalUrl, channelHeaderArgs(http));
 }
 
 export function playInNativePlayer(options: Record<string, unknown>): Promise<string> {

@@ -1,7 +1,8 @@
-// Typed access to the desktop shell's services. Views and data modules call
-// these functions, never raw command names.
+// Typed access to the core's commands: the desktop shell's services, the
+// stream relay's address and the core's fetch of an address. Views and data
+// modules call these functions, never raw command names.
 import { invoke, listen } from "../bridge";
-import type { Unlisten } from "../bridge";
+import type { InvokeOptions, Unlisten } from "../bridge";
 
 export interface AppFolders {
   appData: string; // application data folder (playlists live under it)
@@ -40,7 +41,7 @@ export const credentials = {
  * folder. Parameters are `$1`, `$2`, … or `?`. Column values arrive as
  * numbers, texts, null, or (blobs) arrays of byte values.
  */
-export type SqlValue = string | number | boolean | null | SqlValue[] | { [key: string]: SqlValue };
+export type SqlValue = string | number | boolean | null;
 export interface ExecuteResult {
   rowsAffected: number;
   lastInsertId: number;
@@ -54,9 +55,32 @@ export const sql = {
   },
   select: <Row = Record<string, unknown>>(db: string, query: string, values: SqlValue[] = []) =>
     invoke<Row[]>("plugin:sql|select", { db, query, values }),
+  /**
+   * Up to `length` bytes from `offset` of one TEXT or BLOB cell, read without
+   * loading the whole value (empty at or past its end).
+   */
+  readRange: (db: string, table: string, column: string, rowid: number, offset: number, length: number) =>
+    invoke<Uint8Array>("plugin:sql|read_range", { db, table, column, rowid, offset, length }),
   /** Closes one database, or every one without a name. */
   close: (db?: string) => invoke<boolean>("plugin:sql|close", db === undefined ? {} : { db }),
 };
+
+/** The stream relay on 127.0.0.1, for streams and images the web view cannot load itself. */
+export const relay = {
+  /**
+   * The relay's address for `originalUrl`; `headers` (a channel's own
+   * "userAgent" and "referer") go inside it, so the relay sends them upstream.
+   */
+  addressFor: (originalUrl: string, headers: Record<string, string> = {}) =>
+    invoke<string>("get_proxy_url", { originalUrl, ...headers }),
+};
+
+/**
+ * The body of an address as text, fetched by the core (no cross-origin
+ * limits, the system's proxy settings); `signal` cancels the transfer.
+ */
+export const fetchText = (url: string, options: InvokeOptions = {}) =>
+  invoke<string>("fetch_playlist", { url }, options);
 
 /** The per-user start-with-system entry. */
 export const autostart = {

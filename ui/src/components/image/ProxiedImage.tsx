@@ -1,5 +1,8 @@
 import { useEffect, useState, type ImgHTMLAttributes, type ReactNode } from "react";
-import { isLocalProxyUrl, proxyUrlFor } from "./proxy-url";
+import { relay } from "../../shell";
+
+/** An address of the relay itself: a failure there is not retried through it. */
+const isLocalProxyUrl = (url: string) => url.includes("127.0.0.1");
 
 type ImageProps = Omit<ImgHTMLAttributes<HTMLImageElement>, "src" | "onError">;
 
@@ -32,7 +35,7 @@ export function ProxiedImage({ src, fallback, alt = "", ...rest }: ProxiedImageP
   useEffect(() => {
     if (stage.kind !== "resolving") return;
     let current = true;
-    proxyUrlFor(stage.url).then(
+    relay.addressFor(stage.url).then(
       (url) => {
         if (!current) return;
         console.log("Retrying image via proxy:", stage.url);

@@ -1,5 +1,6 @@
 // Movie and series details from the OMDb service, kept in the clear for 30 days.
 import { loadDatabase, type SqlDatabase } from "../sql/sql-database";
+import { text } from "../../lib/text";
 
 export const OMDB_DB = "sqlite:zozedivure_omdb.db";
 const TAG = "[OMDb SQLite]";
@@ -38,8 +39,6 @@ function openOnce(): Promise<SqlDatabase> {
 export function resetOmdbCacheHandle(): void {
   opening = null;
 }
-
-const text = (value: unknown) => (typeof value === "string" ? value : value == null ? "" : String(value));
 
 export const omdbCache = {
   async save(answer: OmdbAnswer, now = Date.now()): Promise<void> {

@@ -1,7 +1,6 @@
 // Downloads and reads M3U playlists; an address that is an Xtream account's
 // playlist is loaded through the account's API instead when it authenticates.
-import { invoke } from "../../bridge";
-import { files } from "../../shell";
+import { fetchText, files } from "../../shell";
 import { errorText } from "../time-limit";
 import { xtreamApi } from "../xtream/xtream-api";
 import { withPanelText } from "../xtream/panel-text";
@@ -26,7 +25,7 @@ export async function fetchM3UPlaylist(address: string, onProgress?: ProgressRep
   onProgress?.("Connecting to server...");
   onProgress?.("Downloading via backend...");
   try {
-    const text = await invoke<string>("fetch_playlist", { url: address });
+    const text = await fetchText(address);
     onProgress?.("Download complete. Processing...");
     return text;
   } catch (error) {

@@ -1,12 +1,8 @@
-// The shell's SQL facility: SQLite files opened by name ("sqlite:<file>").
-import { invoke } from "../../bridge";
+// A database of the shell's SQL facility as one handle (SQLite files opened
+// by name, "sqlite:<file>"); failures become errors with the facility's text.
+import { sql, type ExecuteResult, type SqlValue } from "../../shell";
 
-export type SqlValue = string | number | null | boolean;
-
-export interface ExecuteResult {
-  rowsAffected: number;
-  lastInsertId: number;
-}
+export type { ExecuteResult, SqlValue };
 
 export interface SqlDatabase {
   readonly name: string;
@@ -26,31 +22,30 @@ function asError(failure: unknown): Error {
   return failure instanceof Error ? failure : new Error(String(failure));
 }
 
-async function call<T>(command: string, args: Record<string, unknown>): Promise<T> {
+async function call<T>(run: () => Promise<T>): Promise<T> {
   try {
-    return await invoke<T>(command, args);
+    return await run();
   } catch (failure) {
     throw asError(failure);
   }
 }
 
 export async function loadDatabase(name: string): Promise<SqlDatabase> {
-  const handle = await call<string>("plugin:sql|load", { db: name });
+  const handle = await call(() => sql.load(name));
   const db = typeof handle === "string" && handle ? handle : name;
   return {
     name: db,
-    async execute(query, values = []) {
-      const [rowsAffected, lastInsertId] = await call<[number, number]>("plugin:sql|execute", { db, query, values });
-      return { rowsAffected, lastInsertId };
-    },
-    select: <Row>(query: string, values: SqlValue[] = []) => call<Row[]>("plugin:sql|select", { db, query, values }),
+    execute: (query, values = []) => call(() => sql.execute(db, query, values)),
+    select: <Row>(query: string, values: SqlValue[] = []) => call(() => sql.select<Row>(db, query, values)),
     readRange: (table, column, rowid, offset, length) =>
-      call<Uint8Array>("plugin:sql|read_range", { db, table, column, rowid, offset, length }),
-    close: () => call<void>("plugin:sql|close", { db }),
+      call(() => sql.readRange(db, table, column, rowid, offset, length)),
+    close: async () => {
+      await call(() => sql.close(db));
+    },
   };
 }
 
 /** Closes every open database (the guide's availability test calls it without a name). */
-export function closeAllDatabases(): Promise<void> {
-  return call<void>("plugin:sql|close", {});
+export async function closeAllDatabases(): Promise<void> {
+  await call(() => sql.close());
 }

@@ -1,7 +1,8 @@
 // Raw player-API requests through the core's playlist download (or directly
 // when the interface runs alone in a browser), read leniently: panels answer
 // failures with HTML pages or empty bodies.
-import { invoke, isInShell } from "../../bridge";
+import { isInShell } from "../../bridge";
+import { fetchText as fetchThroughCore } from "../../shell";
 import { asError, errorText } from "../time-limit";
 import { maskPassword } from "./xtream-urls";
 
@@ -9,7 +10,7 @@ const LIST_ACTIONS = ["get_live_streams", "get_vod_streams", "get_series"];
 
 /** `signal` gives up on the request (in the core too). */
 export async function fetchText(url: string, signal?: AbortSignal): Promise<string> {
-  if (isInShell()) return invoke<string>("fetch_playlist", { url }, { signal });
+  if (isInShell()) return fetchThroughCore(url, { signal });
   const response = await fetch(url, { signal });
   if (!response.ok) throw new Error(`HTTP error! status: ${response.status}`);
   return response.text();

@@ -2,6 +2,7 @@
 // being worked on. Each operation asks the core's Xtream command first and
 // falls back to a raw player-API request.
 import { invoke } from "../../bridge";
+import { fetchText } from "../../shell";
 import { asError, errorText, withTimeLimit } from "../time-limit";
 import { fetchJson } from "./fetch-json";
 import {
@@ -160,7 +161,7 @@ export class XtreamClient {
     const c = this.require();
     const url = xmltvUrl(c);
     try {
-      const text = await invoke<string>("fetch_playlist", { url });
+      const text = await fetchText(url);
       if (!text) throw new Error("Empty XMLTV answer");
       return text;
     } catch (error) {
