@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/guide/xmltv_time.h"
 
@@ -12,8 +15,22 @@ namespace {
 
 constexpr auto npos = std::string_view::npos;
 
-bool starts_with_at(std::string_view text, std::size_t at, std::string_view prefix) {
-  return text.size() - at >= prefix.size() && std::memcmp(text.data() + at, prefix.data(), prefix.size()) == 0;
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The characters that end a tag's or an attribute's name: blanks, "=", ">" and "/".
+constexpr auto kNameEnds = [] {
+  std::array<bool, 256> ends{};
+  for (unsigned char c : std::string_view(" \t\n\r=>/")) ends[c] = true;
+  return ends;
+}();
+
+bool ends_name(char c) { return kNameEnds[static_cast<unsigned char>(c)]; }
+
+// Templates over the literal, so that the comparison of a known length is
+// compiled inline instead of calling memcmp.
+template <std::size_t N>
+bool starts_with_at(std::string_view text, std::size_t at, const char (&prefix)[N]) {
+  return text.size() - at >= N - 1 && std::memcmp(text.data() + at, prefix, N - 1) == 0;
 }
 
 // Whether the tag named `name` opens at `at` ("<name" then a blank, ">" or "/").
@@ -30,20 +47,37 @@ std::optional<bool> opens(std::string_view text, std::size_t at, std::string_vie
   return c == ' ' || c == '>' || c == '/' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// The first `c` in [p, end), or nullptr. Inline: the reader looks for the
+// next "<" some twenty times per programme, mostly a few dozen bytes away,
+// where a library call costs more than the search.
+const char* find_byte(const char* p, const char* end, char c) {
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi8(c);
+  for (; end - p >= 16; p += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted));
+    if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+  }
+#endif
+  return static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p)));
+}
+
+// The position of the next `c` from `at`, or npos.
+std::size_t next_byte(std::string_view text, std::size_t at, char c) {
+  const char* found = find_byte(text.data() + at, text.data() + text.size(), c);
+  return found == nullptr ? npos : static_cast<std::size_t>(found - text.data());
+}
+
 // The position just past the ">" that closes the tag starting at `at`
 // (quoted values may hold ">"), or npos.
 std::size_t tag_end(std::string_view text, std::size_t at) {
-  const char* p = text.data() + at;
-  const char* end = text.data() + text.size();
-  while (p < end) {
-    const char c = *p;
-    if (c == '>') return static_cast<std::size_t>(p - text.data()) + 1;
+  for (std::size_t i = at; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '>') return i + 1;
     if (c == '"' || c == '\'') {
-      const void* close = std::memchr(p + 1, c, static_cast<std::size_t>(end - p - 1));
-      if (close == nullptr) return npos;
-      p = static_cast<const char*>(close);
+      i = next_byte(text, i + 1, c);
+      if (i == npos) return npos;
     }
-    ++p;
   }
   return npos;
 }
@@ -54,7 +88,14 @@ std::size_t past(std::string_view text, std::size_t at, std::string_view termina
   return found == npos ? npos : found + terminator.size();
 }
 
-bool self_closing(std::string_view tag) { return tag.size() >= 2 && tag[tag.size() - 2] == '/'; }
+// Whether the tag `name` opens at `at`; the caller makes sure the text goes on
+// for at least the name and one more character.
+template <std::size_t N>
+bool is_tag(std::string_view text, std::size_t at, const char (&name)[N]) {
+  if (std::memcmp(text.data() + at + 1, name, N - 1) != 0) return false;
+  const char c = text[at + N];
+  return c == '>' || c == '/' || is_blank(c);
+}
 
 // Reads a title/desc/display-name element whose opening tag is [at, open_end):
 // its text (CDATA read as text), and the position from which to go on.
@@ -70,19 +111,21 @@ std::size_t element_text(std::string_view text, std::size_t open_end, bool empty
     out = text.substr(begin, close - begin);
     return close + 3;
   }
-  const void* lt = std::memchr(text.data() + open_end, '<', text.size() - open_end);
-  if (lt == nullptr) return npos;
-  const auto stop = static_cast<std::size_t>(static_cast<const char*>(lt) - text.data());
+  const std::size_t stop = next_byte(text, open_end, '<');
+  if (stop == npos) return npos;
   out = text.substr(open_end, stop - open_end);
   return stop;
 }
 
-// Skips a comment, CDATA section or other tag at `at`; npos when incomplete.
+// Skips the markup at `at`: a comment or CDATA section whole; of any other
+// tag only its "<" (XML allows no "<" inside a tag, so the next "<" starts
+// the next markup). npos when incomplete.
 std::size_t skip_markup(std::string_view text, std::size_t at) {
+  if (at + 1 < text.size() && text[at + 1] != '!') return at + 1;
   if (starts_with_at(text, at, "<!--")) return past(text, at + 4, "-->");
   if (starts_with_at(text, at, "<![CDATA[")) return past(text, at + 9, "]]>");
-  if (text.size() - at < 9 && std::string_view("<![CDATA[").starts_with(text.substr(at))) return npos;
-  return tag_end(text, at);
+  if (text.size() - at < 9) return npos;  // too short to tell
+  return at + 1;
 }
 
 bool is_english(std::string_view lang) {
@@ -93,32 +136,57 @@ bool is_english(std::string_view lang) {
   return l == "en" || l == "eng";
 }
 
+// Reads the opening tag at `at`: calls visit(name, value) for each of its
+// attributes and returns the position just past its ">" (npos when the tag
+// is not complete in `text`).
+template <typename Visit>
+std::size_t read_open_tag(std::string_view text, std::size_t at, Visit visit) {
+  const char* const data = text.data();
+  const char* const end = data + text.size();
+  const char* p = data + at + 1;
+  while (p < end && !ends_name(*p)) ++p;  // the tag's name
+  for (;;) {
+    while (p < end && is_blank(*p)) ++p;
+    if (p >= end) return npos;
+    if (*p == '>') return static_cast<std::size_t>(p - data) + 1;
+    if (*p == '/') {
+      if (p + 1 >= end) return npos;
+      if (p[1] == '>') return static_cast<std::size_t>(p - data) + 2;
+      ++p;
+      continue;
+    }
+    const char* const name = p;
+    while (p < end && !ends_name(*p)) ++p;
+    const std::string_view attribute(name, static_cast<std::size_t>(p - name));
+    while (p < end && is_blank(*p)) ++p;
+    if (p >= end) return npos;
+    if (*p != '=') continue;  // an attribute without a value
+    ++p;
+    while (p < end && is_blank(*p)) ++p;
+    if (p >= end) return npos;
+    if (*p != '"' && *p != '\'') return tag_end(text, static_cast<std::size_t>(p - data));  // not XML: skip it
+    const char* close = find_byte(p + 1, end, *p);
+    if (close == nullptr) return npos;
+    visit(attribute, std::string_view(p + 1, static_cast<std::size_t>(close - p - 1)));
+    p = close + 1;
+  }
+}
+
+// The end of the closing tag "</name ...>" at `at`, or npos.
+std::size_t closing_tag_end(std::string_view text, std::size_t at, std::size_t name_size) {
+  const std::size_t after = at + 2 + name_size;
+  if (after < text.size() && text[after] == '>') return after + 1;
+  return tag_end(text, at);
+}
+
 }  // namespace
 
 std::optional<std::string_view> tag_attribute(std::string_view tag, std::string_view name) {
-  std::size_t i = tag.find_first_of(" \t\r\n");
-  while (i != npos && i < tag.size()) {
-    while (i < tag.size() && (tag[i] == ' ' || tag[i] == '\t' || tag[i] == '\r' || tag[i] == '\n')) ++i;
-    const std::size_t name_start = i;
-    while (i < tag.size() && tag[i] != '=' && tag[i] != ' ' && tag[i] != '>' && tag[i] != '/' && tag[i] != '\t' &&
-           tag[i] != '\r' && tag[i] != '\n') {
-      ++i;
-    }
-    const std::string_view attribute = tag.substr(name_start, i - name_start);
-    while (i < tag.size() && (tag[i] == ' ' || tag[i] == '\t' || tag[i] == '\r' || tag[i] == '\n')) ++i;
-    if (i >= tag.size() || tag[i] != '=') {
-      if (attribute.empty()) return std::nullopt;  // ">" or "/>": the tag has ended
-      continue;
-    }
-    ++i;
-    while (i < tag.size() && (tag[i] == ' ' || tag[i] == '\t' || tag[i] == '\r' || tag[i] == '\n')) ++i;
-    if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) return std::nullopt;
-    const std::size_t close = tag.find(tag[i], i + 1);
-    if (close == npos) return std::nullopt;
-    if (attribute == name) return tag.substr(i + 1, close - i - 1);
-    i = close + 1;
-  }
-  return std::nullopt;
+  std::optional<std::string_view> value;
+  read_open_tag(tag, 0, [&](std::string_view attribute, std::string_view v) {
+    if (attribute == name && !value) value = v;
+  });
+  return value;
 }
 
 bool is_latin_only(std::string_view text) {
@@ -192,9 +260,8 @@ void XmltvReader::finish() { carry_.clear(); }
 std::size_t XmltvReader::scan(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size()) {
-    const void* lt = std::memchr(text.data() + at, '<', text.size() - at);
-    if (lt == nullptr) return text.size();
-    at = static_cast<std::size_t>(static_cast<const char*>(lt) - text.data());
+    at = next_byte(text, at, '<');
+    if (at == npos) return text.size();
     std::size_t next = npos;
     const std::optional<bool> programme = opens(text, at, "programme");
     if (!programme) return at;
@@ -212,47 +279,57 @@ std::size_t XmltvReader::scan(std::string_view text) {
 }
 
 std::size_t XmltvReader::read_programme(std::string_view text, std::size_t at) {
-  const std::size_t open_end = tag_end(text, at);
+  std::optional<std::string_view> channel;
+  std::optional<std::string_view> start;
+  std::optional<std::string_view> stop;
+  const std::size_t open_end = read_open_tag(text, at, [&](std::string_view name, std::string_view value) {
+    if (name == "channel")
+      channel = value;
+    else if (name == "start")
+      start = value;
+    else if (name == "stop")
+      stop = value;
+  });
   if (open_end == npos) return npos;
-  const std::string_view open = text.substr(at, open_end - at);
   titles_.clear();
   descriptions_.clear();
   std::size_t pos = open_end;
-  if (!self_closing(open)) {
+  if (text[open_end - 2] != '/') {
     for (;;) {
-      const void* lt = std::memchr(text.data() + pos, '<', text.size() - pos);
-      if (lt == nullptr) return npos;
-      pos = static_cast<std::size_t>(static_cast<const char*>(lt) - text.data());
+      pos = next_byte(text, pos, '<');
+      if (pos == npos) return npos;
       if (text.size() - pos < 12) return npos;  // room for "</programme>"
-      if (text[pos + 1] == '/' && starts_with_at(text, pos + 2, "programme")) {
-        pos = tag_end(text, pos);
-        if (pos == npos) return npos;
-        break;
+      const char kind = text[pos + 1];
+      if (kind == '/') {
+        if (starts_with_at(text, pos + 2, "programme")) {
+          pos = closing_tag_end(text, pos, 9);
+          if (pos == npos) return npos;
+          break;
+        }
+        pos += 2;
+        continue;
       }
-      const std::optional<bool> title = opens(text, pos, "title");
-      const std::optional<bool> desc = title.value_or(false) ? std::optional<bool>(false) : opens(text, pos, "desc");
-      if (!title || !desc) return npos;
-      if (*title || *desc) {
-        const std::size_t child_end = tag_end(text, pos);
+      const bool title = kind == 't' && is_tag(text, pos, "title");
+      if (title || (kind == 'd' && is_tag(text, pos, "desc"))) {
+        LangText entry;
+        const std::size_t child_end = read_open_tag(text, pos, [&](std::string_view name, std::string_view value) {
+          if (name == "lang") entry.lang = value;
+        });
         if (child_end == npos) return npos;
-        const std::string_view tag = text.substr(pos, child_end - pos);
-        LangText entry{{}, tag_attribute(tag, "lang").value_or(std::string_view{})};
-        pos = element_text(text, child_end, self_closing(tag), entry.text);
+        pos = element_text(text, child_end, text[child_end - 2] == '/', entry.text);
         if (pos == npos) return npos;
-        (*title ? titles_ : descriptions_).push_back(entry);
+        (title ? titles_ : descriptions_).push_back(entry);
         continue;
       }
       pos = skip_markup(text, pos);
       if (pos == npos) return npos;
     }
   }
-  const auto channel = tag_attribute(open, "channel");
-  const auto start = tag_attribute(open, "start");
   if (!channel || !start) return pos;  // not a programme that can be filed
   XmltvProgramme programme;
   programme.channel = *channel;
   programme.start_ms = parse_xmltv_time(*start).value_or(now_ms_);
-  if (const auto stop = tag_attribute(open, "stop")) programme.stop_ms = parse_xmltv_time(*stop);
+  if (stop) programme.stop_ms = parse_xmltv_time(*stop);
   programme.title = choose_title(titles_);
   programme.description = choose_description(descriptions_);
   sink_.on_programme(programme);
@@ -260,29 +337,28 @@ std::size_t XmltvReader::read_programme(std::string_view text, std::size_t at) {
 }
 
 std::size_t XmltvReader::read_channel(std::string_view text, std::size_t at) {
-  const std::size_t open_end = tag_end(text, at);
+  std::optional<std::string_view> id;
+  const std::size_t open_end = read_open_tag(text, at, [&](std::string_view name, std::string_view value) {
+    if (name == "id") id = value;
+  });
   if (open_end == npos) return npos;
-  const std::string_view open = text.substr(at, open_end - at);
   std::optional<std::string_view> display_name;
   std::size_t pos = open_end;
-  if (!self_closing(open)) {
+  if (text[open_end - 2] != '/') {
     for (;;) {
-      const void* lt = std::memchr(text.data() + pos, '<', text.size() - pos);
-      if (lt == nullptr) return npos;
-      pos = static_cast<std::size_t>(static_cast<const char*>(lt) - text.data());
-      if (text.size() - pos < 10) return npos;  // room for "</channel>"
+      pos = next_byte(text, pos, '<');
+      if (pos == npos) return npos;
+      if (text.size() - pos < 14) return npos;  // room for "<display-name>"
       if (text[pos + 1] == '/' && starts_with_at(text, pos + 2, "channel")) {
-        pos = tag_end(text, pos);
+        pos = closing_tag_end(text, pos, 7);
         if (pos == npos) return npos;
         break;
       }
-      const std::optional<bool> name = opens(text, pos, "display-name");
-      if (!name) return npos;
-      if (*name && !display_name) {
-        const std::size_t child_end = tag_end(text, pos);
+      if (!display_name && is_tag(text, pos, "display-name")) {
+        const std::size_t child_end = read_open_tag(text, pos, [](std::string_view, std::string_view) {});
         if (child_end == npos) return npos;
         std::string_view value;
-        pos = element_text(text, child_end, self_closing(text.substr(pos, child_end - pos)), value);
+        pos = element_text(text, child_end, text[child_end - 2] == '/', value);
         if (pos == npos) return npos;
         display_name = value;
         continue;
@@ -291,7 +367,6 @@ std::size_t XmltvReader::read_channel(std::string_view text, std::size_t at) {
       if (pos == npos) return npos;
     }
   }
-  const auto id = tag_attribute(open, "id");
   if (!id || id->empty()) return pos;
   sink_.on_channel({*id, display_name.value_or(std::string_view{})});
   return pos;
