@@ -1,0 +1,65 @@
+// Keeps what a guide document says that the application needs: the declared
+// channels and, per channel, the programmes that start inside the window.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/guide/xmltv_reader.h"
+
+namespace kestro::guide {
+
+struct GuideProgramme {
+  std::int64_t start_ms = 0;
+  std::int64_t end_ms = 0;
+  std::string title;
+  std::string description;
+};
+
+// One guide document, read.
+struct GuideDocument {
+  // XMLTV channel id -> display name (the id itself when the guide gives none
+  // or never declares the channel).
+  std::unordered_map<std::string, std::string> channels;
+  // XMLTV channel id -> programmes, by start time.
+  std::unordered_map<std::string, std::vector<GuideProgramme>> programmes;
+  // Ids in the order their first programme appeared.
+  std::vector<std::string> order;
+};
+
+class GuideCollector : public XmltvSink {
+ public:
+  // Programmes starting after now + days are left out; earlier ones are kept.
+  GuideCollector(std::int64_t now_ms, int days);
+
+  void on_channel(const XmltvChannel& channel) override;
+  void on_programme(const XmltvProgramme& programme) override;
+
+  // Sorts each channel's programmes and ends those without a stop time where
+  // the channel's next programme starts (the last such one ends as it starts).
+  GuideDocument finish() &&;
+
+  std::size_t programmes_kept() const { return kept_; }
+
+ private:
+  struct Pending {
+    std::int64_t start_ms;
+    std::optional<std::int64_t> stop_ms;
+    std::string title;
+    std::string description;
+  };
+  std::int64_t window_end_ms_;
+  std::unordered_map<std::string, std::string> channels_;
+  std::unordered_map<std::string, std::vector<Pending>> programmes_;
+  std::vector<std::string> order_;
+  std::size_t kept_ = 0;
+};
+
+// Merges `later` over `into`: a channel of both keeps only later's programmes.
+void merge_guide(GuideDocument& into, GuideDocument&& later);
+
+}  // namespace kestro::guide
