@@ -1,7 +1,9 @@
 // Guide reader throughput against a plain scan for "<programme" of the same
 // file (the floor: reading the bytes and finding the elements).
 //   guide_bench <guide.xml>...
+//   guide_bench --pipeline <guide.xml|.gz|.xz>   (decode, read, keep 3 days; time and peak memory)
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -16,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/guide/guide_collector.h"
+#include "core/guide/stream_decoder.h"
 #include "core/guide/xmltv_reader.h"
 
 using Clock = std::chrono::steady_clock;
@@ -85,7 +89,41 @@ Timing best_of(int runs, Run run) {
 
 }  // namespace
 
+long peak_rss_kb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// The whole read of one guide file as a download would make it: decode,
+// read, keep 3 days. Prints time and the growth of the peak memory.
+int pipeline(const std::string& path) {
+  const long before = peak_rss_kb();
+  const auto start = Clock::now();
+  const double cpu = thread_seconds();
+  const auto now =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
+  kestro::guide::GuideCollector collector(now.count(), 3);
+  kestro::guide::XmltvReader reader(collector, now.count());
+  kestro::guide::StreamDecoder decoder([&](std::string_view bytes) { reader.feed(bytes); });
+  bool ok = true;
+  each_piece(path, [&](std::string_view piece) { ok = ok && decoder.feed(piece); });
+  ok = ok && decoder.finish();
+  reader.finish();
+  const std::size_t kept = collector.programmes_kept();
+  const kestro::guide::GuideDocument document = std::move(collector).finish();
+  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  const double mb = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+  std::printf(
+      "%-24s %9.1f MB  %7.2f s wall  %7.2f s CPU  %8.0f MB/s (file, CPU)  %9zu programmes kept in %zu channels  "
+      "peak memory +%ld MB%s\n",
+      std::filesystem::path(path).filename().c_str(), mb, wall, thread_seconds() - cpu, mb / (thread_seconds() - cpu),
+      kept, document.programmes.size(), (peak_rss_kb() - before) / 1024, ok ? "" : "  (decoding failed)");
+  return ok ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+  if (argc > 2 && std::string_view(argv[1]) == "--pipeline") return pipeline(argv[2]);
   std::printf("%-22s %8s %12s %12s %12s %12s %7s %9s\n", "file", "MB", "scan MB/s", "reader MB/s", "scan CPU",
               "reader CPU", "ratio", "programmes");
   for (int i = 1; i < argc; ++i) {

@@ -4,8 +4,8 @@
 
 namespace kestro::guide {
 
-GuideCollector::GuideCollector(std::int64_t now_ms, int days)
-    : window_end_ms_(now_ms + static_cast<std::int64_t>(days) * 24 * 3600 * 1000) {}
+GuideCollector::GuideCollector(std::int64_t now_ms, int days, Wanted wanted)
+    : window_end_ms_(now_ms + static_cast<std::int64_t>(days) * 24 * 3600 * 1000), wanted_(std::move(wanted)) {}
 
 void GuideCollector::on_channel(const XmltvChannel& channel) {
   // A channel declared twice keeps its last declaration.
@@ -14,8 +14,21 @@ void GuideCollector::on_channel(const XmltvChannel& channel) {
 
 void GuideCollector::on_programme(const XmltvProgramme& programme) {
   if (programme.start_ms > window_end_ms_) return;
-  auto [entry, added] = programmes_.try_emplace(std::string(programme.channel));
-  if (added) order_.push_back(entry->first);
+  auto entry = programmes_.find(std::string(programme.channel));
+  if (entry == programmes_.end()) {
+    if (wanted_) {
+      const auto [known, first] = dropped_.try_emplace(std::string(programme.channel), false);
+      if (first) {
+        const auto declared = channels_.find(known->first);
+        known->second = !wanted_(programme.channel,
+                                 declared != channels_.end() ? std::string_view(declared->second) : programme.channel);
+      }
+      if (known->second) return;
+      dropped_.erase(known);
+    }
+    entry = programmes_.try_emplace(std::string(programme.channel)).first;
+    order_.push_back(entry->first);
+  }
   entry->second.push_back(
       {programme.start_ms, programme.stop_ms, std::string(programme.title), std::string(programme.description)});
   ++kept_;

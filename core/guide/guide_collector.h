@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,8 +34,13 @@ struct GuideDocument {
 
 class GuideCollector : public XmltvSink {
  public:
+  // Asked once per channel, at its first programme, with its id and display
+  // name (the id when not declared before): false drops all its programmes.
+  // Declarations come before programmes in XMLTV, so the name is known.
+  using Wanted = std::function<bool(std::string_view id, std::string_view display_name)>;
+
   // Programmes starting after now + days are left out; earlier ones are kept.
-  GuideCollector(std::int64_t now_ms, int days);
+  GuideCollector(std::int64_t now_ms, int days, Wanted wanted = {});
 
   void on_channel(const XmltvChannel& channel) override;
   void on_programme(const XmltvProgramme& programme) override;
@@ -54,7 +60,9 @@ class GuideCollector : public XmltvSink {
   };
   std::int64_t window_end_ms_;
   std::unordered_map<std::string, std::string> channels_;
+  Wanted wanted_;
   std::unordered_map<std::string, std::vector<Pending>> programmes_;
+  std::unordered_map<std::string, bool> dropped_;  // channels not wanted
   std::vector<std::string> order_;
   std::size_t kept_ = 0;
 };

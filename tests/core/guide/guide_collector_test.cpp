@@ -75,5 +75,25 @@ TEST(GuideCollector, ALaterDocumentReplacesAChannelsProgrammes) {
   EXPECT_EQ(first.programmes.at("y")[0].title, "only in the first");
 }
 
+TEST(GuideCollector, AsksOncePerChannelWhetherToKeepIt) {
+  std::vector<std::pair<std::string, std::string>> asked;
+  GuideCollector collector(kNow, 3, [&](std::string_view id, std::string_view name) {
+    asked.emplace_back(id, name);
+    return id == "a";
+  });
+  XmltvReader reader(collector, kNow);
+  reader.feed("<tv><channel id=\"b\"><display-name>Bee</display-name></channel>" +
+              programme("a", kNow, kNow + kHour, "1") + programme("b", kNow, kNow + kHour, "2") +
+              programme("a", kNow + kHour, kNow + 2 * kHour, "3") +
+              programme("b", kNow + kHour, kNow + 2 * kHour, "4") + "</tv>");
+  reader.finish();
+  EXPECT_EQ(collector.programmes_kept(), 2u);
+  const GuideDocument guide = std::move(collector).finish();
+  EXPECT_EQ(guide.programmes.size(), 1u);
+  EXPECT_EQ(guide.programmes.at("a").size(), 2u);
+  using Pair = std::pair<std::string, std::string>;
+  EXPECT_EQ(asked, (std::vector<Pair>{{"a", "a"}, {"b", "Bee"}}));
+}
+
 }  // namespace
 }  // namespace kestro::guide
