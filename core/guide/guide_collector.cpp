@@ -1,8 +1,25 @@
 #include "core/guide/guide_collector.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace kestro::guide {
+
+namespace {
+constexpr std::int64_t kNoStop = std::numeric_limits<std::int64_t>::min();
+}  // namespace
+
+void ChannelProgrammes::add(std::int64_t start_ms, std::int64_t end_ms, std::string_view title,
+                            std::string_view description) {
+  GuideProgramme p{start_ms,
+                   end_ms,
+                   static_cast<std::uint32_t>(texts.size()),
+                   static_cast<std::uint32_t>(title.size()),
+                   static_cast<std::uint32_t>(texts.size() + title.size()),
+                   static_cast<std::uint32_t>(description.size())};
+  texts.append(title).append(description);
+  list.push_back(p);
+}
 
 GuideCollector::GuideCollector(std::int64_t now_ms, int days, Wanted wanted)
     : window_end_ms_(now_ms + static_cast<std::int64_t>(days) * 24 * 3600 * 1000), wanted_(std::move(wanted)) {}
@@ -29,8 +46,7 @@ void GuideCollector::on_programme(const XmltvProgramme& programme) {
     entry = programmes_.try_emplace(std::string(programme.channel)).first;
     order_.push_back(entry->first);
   }
-  entry->second.push_back(
-      {programme.start_ms, programme.stop_ms, std::string(programme.title), std::string(programme.description)});
+  entry->second.add(programme.start_ms, programme.stop_ms.value_or(kNoStop), programme.title, programme.description);
   ++kept_;
 }
 
@@ -38,28 +54,22 @@ GuideDocument GuideCollector::finish() && {
   GuideDocument document;
   document.channels = std::move(channels_);
   document.order = std::move(order_);
-  for (auto& [id, pending] : programmes_) {
+  for (auto& [id, channel] : programmes_) {
     document.channels.try_emplace(id, id);
-    std::stable_sort(pending.begin(), pending.end(),
-                     [](const Pending& a, const Pending& b) { return a.start_ms < b.start_ms; });
-    std::vector<GuideProgramme> list;
-    list.reserve(pending.size());
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-      Pending& p = pending[i];
-      std::int64_t end = p.start_ms;
-      if (p.stop_ms) {
-        end = *p.stop_ms;
-      } else {
-        for (std::size_t j = i + 1; j < pending.size(); ++j) {
-          if (pending[j].start_ms > p.start_ms) {
-            end = pending[j].start_ms;
-            break;
-          }
+    auto& list = channel.list;
+    std::stable_sort(list.begin(), list.end(),
+                     [](const GuideProgramme& a, const GuideProgramme& b) { return a.start_ms < b.start_ms; });
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (list[i].end_ms != kNoStop) continue;
+      list[i].end_ms = list[i].start_ms;
+      for (std::size_t j = i + 1; j < list.size(); ++j) {
+        if (list[j].start_ms > list[i].start_ms) {
+          list[i].end_ms = list[j].start_ms;
+          break;
         }
       }
-      list.push_back({p.start_ms, end, std::move(p.title), std::move(p.description)});
     }
-    document.programmes.emplace(id, std::move(list));
+    document.programmes.emplace(id, std::move(channel));
   }
   return document;
 }

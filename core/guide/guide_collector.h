@@ -17,8 +17,27 @@ namespace kestro::guide {
 struct GuideProgramme {
   std::int64_t start_ms = 0;
   std::int64_t end_ms = 0;
-  std::string title;
-  std::string description;
+  // Where the texts lie in their channel's text buffer.
+  std::uint32_t title_at = 0;
+  std::uint32_t title_size = 0;
+  std::uint32_t description_at = 0;
+  std::uint32_t description_size = 0;
+};
+
+// One channel's programmes, their texts kept end to end in one buffer (a
+// guide keeps a million programmes: one allocation each would double the
+// memory).
+struct ChannelProgrammes {
+  std::string texts;
+  std::vector<GuideProgramme> list;
+
+  void add(std::int64_t start_ms, std::int64_t end_ms, std::string_view title, std::string_view description);
+  std::string_view title(const GuideProgramme& p) const {
+    return std::string_view(texts).substr(p.title_at, p.title_size);
+  }
+  std::string_view description(const GuideProgramme& p) const {
+    return std::string_view(texts).substr(p.description_at, p.description_size);
+  }
 };
 
 // One guide document, read.
@@ -27,7 +46,7 @@ struct GuideDocument {
   // or never declares the channel).
   std::unordered_map<std::string, std::string> channels;
   // XMLTV channel id -> programmes, by start time.
-  std::unordered_map<std::string, std::vector<GuideProgramme>> programmes;
+  std::unordered_map<std::string, ChannelProgrammes> programmes;
   // Ids in the order their first programme appeared.
   std::vector<std::string> order;
 };
@@ -52,17 +71,11 @@ class GuideCollector : public XmltvSink {
   std::size_t programmes_kept() const { return kept_; }
 
  private:
-  struct Pending {
-    std::int64_t start_ms;
-    std::optional<std::int64_t> stop_ms;
-    std::string title;
-    std::string description;
-  };
   std::int64_t window_end_ms_;
   std::unordered_map<std::string, std::string> channels_;
   Wanted wanted_;
-  std::unordered_map<std::string, std::vector<Pending>> programmes_;
-  std::unordered_map<std::string, bool> dropped_;  // channels not wanted
+  std::unordered_map<std::string, ChannelProgrammes> programmes_;  // an end of kNoStop: none given
+  std::unordered_map<std::string, bool> dropped_;                  // channels not wanted
   std::vector<std::string> order_;
   std::size_t kept_ = 0;
 };

@@ -85,22 +85,23 @@ void append_json_string(std::string& out, std::string_view text) {
   out += '"';
 }
 
-std::string programme_records_json(std::string_view channel_key, std::span<const GuideProgramme> programmes,
+std::string programme_records_json(std::string_view channel_key, const ChannelProgrammes& programmes,
                                    std::int64_t made_ms) {
   std::string out = "[";
   std::string key_json;
   append_json_string(key_json, channel_key);
   const std::string made = std::to_string(made_ms);
-  for (const GuideProgramme& p : programmes) {
+  for (const GuideProgramme& p : programmes.list) {
     if (out.size() > 1) out += ',';
     out += "{\"id\":";
     append_json_string(out, std::string(channel_key) + "-" + std::to_string(p.start_ms));
     out += ",\"channelId\":";
     out += key_json;
     out += ",\"title\":";
-    append_json_string(out, p.title.empty() ? std::string_view("No Information") : std::string_view(p.title));
+    const std::string_view title = programmes.title(p);
+    append_json_string(out, title.empty() ? std::string_view("No Information") : title);
     out += ",\"description\":";
-    append_json_string(out, p.description);
+    append_json_string(out, programmes.description(p));
     out += ",\"start\":\"" + iso_time(p.start_ms) + "\",\"end\":\"" + iso_time(p.end_ms) + "\",\"timestamp\":" + made;
     out += '}';
   }

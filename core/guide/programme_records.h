@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,7 +18,7 @@ void append_json_string(std::string& out, std::string_view text);
 
 // The records of one playlist channel, filed under its channel key; an empty
 // title reads "No Information".
-std::string programme_records_json(std::string_view channel_key, std::span<const GuideProgramme> programmes,
+std::string programme_records_json(std::string_view channel_key, const ChannelProgrammes& programmes,
                                    std::int64_t made_ms);
 
 }  // namespace kestro::guide

@@ -56,13 +56,14 @@ TEST(GuideCollector, KeepsTheWindowAndEndsOpenProgrammesAtTheNext) {
   const GuideDocument guide = read(document);
   EXPECT_EQ(guide.channels.at("a"), "A One");
   EXPECT_EQ(guide.channels.at("b"), "b");
-  const auto& a = guide.programmes.at("a");
+  const ChannelProgrammes& channel = guide.programmes.at("a");
+  const auto& a = channel.list;
   ASSERT_EQ(a.size(), 4u);
-  EXPECT_EQ(a[0].title, "last week");
-  EXPECT_EQ(a[1].title, "first");
+  EXPECT_EQ(channel.title(a[0]), "last week");
+  EXPECT_EQ(channel.title(a[1]), "first");
   EXPECT_EQ(a[1].end_ms, kNow + kHour);  // where "second" starts
   EXPECT_EQ(a[2].end_ms, kNow + 72 * kHour);
-  EXPECT_EQ(a[3].title, "at the window's end");
+  EXPECT_EQ(channel.title(a[3]), "at the window's end");
   EXPECT_EQ(guide.order, (std::vector<std::string>{"a", "b"}));
 }
 
@@ -70,9 +71,11 @@ TEST(GuideCollector, ALaterDocumentReplacesAChannelsProgrammes) {
   GuideDocument first = read("<tv>" + programme("x", kNow, kNow + kHour, "from the first") +
                              programme("y", kNow, kNow + kHour, "only in the first") + "</tv>");
   merge_guide(first, read("<tv>" + programme("x", kNow, kNow + kHour, "from the second") + "</tv>"));
-  EXPECT_EQ(first.programmes.at("x").size(), 1u);
-  EXPECT_EQ(first.programmes.at("x")[0].title, "from the second");
-  EXPECT_EQ(first.programmes.at("y")[0].title, "only in the first");
+  const ChannelProgrammes& x = first.programmes.at("x");
+  ASSERT_EQ(x.list.size(), 1u);
+  EXPECT_EQ(x.title(x.list[0]), "from the second");
+  const ChannelProgrammes& y = first.programmes.at("y");
+  EXPECT_EQ(y.title(y.list[0]), "only in the first");
 }
 
 TEST(GuideCollector, AsksOncePerChannelWhetherToKeepIt) {
@@ -90,7 +93,7 @@ TEST(GuideCollector, AsksOncePerChannelWhetherToKeepIt) {
   EXPECT_EQ(collector.programmes_kept(), 2u);
   const GuideDocument guide = std::move(collector).finish();
   EXPECT_EQ(guide.programmes.size(), 1u);
-  EXPECT_EQ(guide.programmes.at("a").size(), 2u);
+  EXPECT_EQ(guide.programmes.at("a").list.size(), 2u);
   using Pair = std::pair<std::string, std::string>;
   EXPECT_EQ(asked, (std::vector<Pair>{{"a", "a"}, {"b", "Bee"}}));
 }

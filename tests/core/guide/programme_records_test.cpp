@@ -10,10 +10,9 @@ namespace kestro::guide {
 namespace {
 
 TEST(ProgrammeRecords, AreTheInterfacesRecordForm) {
-  const std::vector<GuideProgramme> programmes = {
-      {1709319600000, 1709323200000, "News \"Live\"\n", "Line\\ two"},
-      {1709323200000, 1709326800000, "", "bad \xff byte, ok é"},
-  };
+  ChannelProgrammes programmes;
+  programmes.add(1709319600000, 1709323200000, "News \"Live\"\n", "Line\\ two");
+  programmes.add(1709323200000, 1709326800000, "", "bad \xff byte, ok é");
   const auto records = nlohmann::json::parse(programme_records_json("bbc1.uk", programmes, 42));
   EXPECT_EQ(records, nlohmann::json::parse(R"([
     {"id":"bbc1.uk-1709319600000","channelId":"bbc1.uk","title":"News \"Live\"\n","description":"Line\\ two",
