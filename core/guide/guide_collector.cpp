@@ -36,15 +36,17 @@ void GuideCollector::on_programme(const XmltvProgramme& programme) {
     if (wanted_) {
       const auto [known, first] = dropped_.try_emplace(std::string(programme.channel), false);
       if (first) {
+        order_.push_back(known->first);
         const auto declared = channels_.find(known->first);
         known->second = !wanted_(programme.channel,
                                  declared != channels_.end() ? std::string_view(declared->second) : programme.channel);
       }
       if (known->second) return;
       dropped_.erase(known);
+    } else {
+      order_.push_back(std::string(programme.channel));
     }
     entry = programmes_.try_emplace(std::string(programme.channel)).first;
-    order_.push_back(entry->first);
   }
   entry->second.add(programme.start_ms, programme.stop_ms.value_or(kNoStop), programme.title, programme.description);
   ++kept_;
@@ -76,9 +78,15 @@ GuideDocument GuideCollector::finish() && {
 
 void merge_guide(GuideDocument& into, GuideDocument&& later) {
   for (auto& [id, name] : later.channels) into.channels[id] = std::move(name);
+  std::unordered_map<std::string, bool> known;
+  for (const auto& id : into.order) known.emplace(id, true);
   for (auto& id : later.order) {
-    auto [entry, added] = into.programmes.insert_or_assign(id, std::move(later.programmes[id]));
-    if (added) into.order.push_back(id);
+    if (auto programmes = later.programmes.find(id); programmes != later.programmes.end()) {
+      into.programmes.insert_or_assign(id, std::move(programmes->second));
+    } else {
+      into.programmes.erase(id);
+    }
+    if (known.emplace(id, true).second) into.order.push_back(id);
   }
 }
 

@@ -45,9 +45,10 @@ struct GuideDocument {
   // XMLTV channel id -> display name (the id itself when the guide gives none
   // or never declares the channel).
   std::unordered_map<std::string, std::string> channels;
-  // XMLTV channel id -> programmes, by start time.
+  // XMLTV channel id -> programmes, by start time, of the channels kept.
   std::unordered_map<std::string, ChannelProgrammes> programmes;
-  // Ids in the order their first programme appeared.
+  // Every channel with a programme in the window, kept or not, in the order
+  // its first programme appeared.
   std::vector<std::string> order;
 };
 
