@@ -230,6 +230,12 @@ XmltvReader::XmltvReader(XmltvSink& sink, std::int64_t now_ms) : sink_(sink), no
 
 void XmltvReader::feed(std::string_view bytes) {
   if (!carry_.empty()) {
+    // An element arriving in small pieces is looked at again only once its
+    // held bytes have doubled, so each byte is scanned a bounded number of times.
+    if (carry_.size() + bytes.size() < 2 * carry_scanned_) {
+      carry_.append(bytes);
+      return;
+    }
     // Complete the held element with as few new bytes as it needs.
     const std::size_t held = carry_.size();
     std::size_t taken = 0;
@@ -244,18 +250,27 @@ void XmltvReader::feed(std::string_view bytes) {
         break;
       }
       if (taken == bytes.size()) {
-        carry_.erase(0, done);
-        if (carry_.size() > kLargestElement) carry_.clear();
+        hold(done);
         return;
       }
     }
   }
   const std::size_t done = scan(bytes);
   carry_.assign(bytes.substr(done));
-  if (carry_.size() > kLargestElement) carry_.clear();
+  hold(0);
 }
 
-void XmltvReader::finish() { carry_.clear(); }
+void XmltvReader::hold(std::size_t from) {
+  carry_.erase(0, from);
+  if (carry_.size() > kLargestElement) carry_.clear();
+  carry_scanned_ = carry_.size();
+}
+
+void XmltvReader::finish() {
+  if (!carry_.empty() && carry_.size() > carry_scanned_) scan(carry_);
+  carry_.clear();
+  carry_scanned_ = 0;
+}
 
 std::size_t XmltvReader::scan(std::string_view text) {
   std::size_t at = 0;

@@ -61,9 +61,13 @@ class XmltvReader {
   std::size_t read_programme(std::string_view text, std::size_t at);
   std::size_t read_channel(std::string_view text, std::size_t at);
 
+  // Keeps the bytes from `from` on as the unfinished element.
+  void hold(std::size_t from);
+
   XmltvSink& sink_;
   std::int64_t now_ms_;
-  std::string carry_;
+  std::string carry_;              // the unfinished element
+  std::size_t carry_scanned_ = 0;  // how much of it was scanned last
   std::vector<LangText> titles_;
   std::vector<LangText> descriptions_;
 };
