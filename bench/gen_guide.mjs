@@ -12,7 +12,7 @@ const pick = (list) => list[Math.floor(random() * list.length)];
 
 const WORDS = ["news", "world", "live", "sport", "match", "night", "morning", "show", "story", "report", "final", "journey"];
 const TITLES = {
-  en: () => `${pick(WORDS)} ${pick(WORDS)} & ${pick(WORDS)}`,
+  en: () => `${pick(WORDS)} ${pick(WORDS)} &amp; ${pick(WORDS)}`,
   de: () => `Nachrichten für ${pick(WORDS)}`,
   pl: () => `Wiadomości z Łodzi ${pick(WORDS)}`,
   ru: () => `Новости ${pick(WORDS)}`,

@@ -105,7 +105,11 @@ int pipeline(const std::string& path) {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
   kestro::guide::GuideCollector collector(now.count(), 3);
   kestro::guide::XmltvReader reader(collector, now.count());
-  kestro::guide::StreamDecoder decoder([&](std::string_view bytes) { reader.feed(bytes); });
+  std::uint64_t decoded = 0;
+  kestro::guide::StreamDecoder decoder([&](std::string_view bytes) {
+    decoded += bytes.size();
+    reader.feed(bytes);
+  });
   bool ok = true;
   each_piece(path, [&](std::string_view piece) { ok = ok && decoder.feed(piece); });
   ok = ok && decoder.finish();
