@@ -119,10 +119,12 @@ int pipeline(const std::string& path) {
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
   const double mb = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
   std::printf(
-      "%-24s %9.1f MB  %7.2f s wall  %7.2f s CPU  %8.0f MB/s (file, CPU)  %9zu programmes kept in %zu channels  "
+      "%-24s %9.1f MB  %7.2f s wall  %7.2f s CPU  %8.0f MB/s (of the guide, CPU)  %9zu programmes kept in %zu channels "
+      " "
       "peak memory +%ld MB%s\n",
-      std::filesystem::path(path).filename().c_str(), mb, wall, thread_seconds() - cpu, mb / (thread_seconds() - cpu),
-      kept, document.programmes.size(), (peak_rss_kb() - before) / 1024, ok ? "" : "  (decoding failed)");
+      std::filesystem::path(path).filename().c_str(), mb, wall, thread_seconds() - cpu,
+      static_cast<double>(decoded) / 1e6 / (thread_seconds() - cpu), kept, document.programmes.size(),
+      (peak_rss_kb() - before) / 1024, ok ? "" : "  (decoding failed)");
   return ok ? 0 : 1;
 }
 
