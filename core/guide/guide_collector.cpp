@@ -44,7 +44,7 @@ void GuideCollector::on_programme(const XmltvProgramme& programme) {
       if (known->second) return;
       dropped_.erase(known);
     } else {
-      order_.push_back(std::string(programme.channel));
+      order_.emplace_back(programme.channel);
     }
     entry = programmes_.try_emplace(std::string(programme.channel)).first;
   }

@@ -39,7 +39,7 @@ Result<std::string> run(std::string_view in, std::string_view passphrase, const 
       EVP_CipherFinal_ex(context.get(), bytes(out) + written, &last) != 1) {
     return fail(encrypt ? "the data could not be enciphered" : "wrong passphrase or damaged data");
   }
-  out.resize(static_cast<std::size_t>(written + last));
+  out.resize(static_cast<std::size_t>(written) + static_cast<std::size_t>(last));
   return out;
 }
 

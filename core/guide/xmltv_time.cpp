@@ -49,7 +49,7 @@ std::optional<std::int64_t> parse_xmltv_time(std::string_view value) {
     at += 2;
   }
   std::int64_t seconds = days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
-                         hour * 3600 + minute * 60 + second;
+                         std::int64_t{hour} * 3600 + std::int64_t{minute} * 60 + second;
   while (at < value.size() && value[at] == ' ') ++at;
   if (at < value.size() && (value[at] == '+' || value[at] == '-')) {
     const int offset_hours = digits(value, at + 1, 2);
