@@ -22,13 +22,18 @@ clang++ "${flags[@]}" "$root/fuzz/relay_input_fuzz.cpp" \
   "$root/core/net/proxy_env.cpp" "$root/core/net/status_reason.cpp" "$root/core/common/log.cpp" "$root/core/common/text.cpp" \
   -lcurl -o "$out/relay_input_fuzz"
 
+clang++ "${flags[@]}" "$root/fuzz/xmltv_reader_fuzz.cpp" "$root/core/guide/xmltv_reader.cpp" \
+  "$root/core/guide/xmltv_time.cpp" "$root/core/guide/guide_collector.cpp" "$root/core/guide/programme_records.cpp" \
+  -o "$out/xmltv_reader_fuzz"
+
 # Seeds of the relay's query decoding.
 mkdir -p "$out/seeds_relay"
 printf 'url=http%%3A%%2F%%2Fh%%2Flive%%2Fu%%2Fp%%2F1.ts' > "$out/seeds_relay/seed1"
 printf 'url=file:///etc/passwd&token=t' > "$out/seeds_relay/seed2"
 printf 'url=http://127.0.0.1:4242/stream%%3Furl%%3Dx' > "$out/seeds_relay/seed3"
 
-for pair in m3u_parser:fuzz/corpus/m3u epg_regroup:fuzz/corpus/epg relay_input:build/fuzz/seeds_relay; do
+for pair in m3u_parser:fuzz/corpus/m3u epg_regroup:fuzz/corpus/epg relay_input:build/fuzz/seeds_relay \
+  xmltv_reader:fuzz/corpus/xmltv; do
   name=${pair%%:*}
   seeds="$root/${pair#*:}"
   corpus="$out/corpus_$name"
@@ -36,6 +41,7 @@ for pair in m3u_parser:fuzz/corpus/m3u epg_regroup:fuzz/corpus/epg relay_input:b
   extra=()
   # Real answers as further seeds, read in place.
   [[ $name == epg_regroup && -d "$shared/xtream" ]] && extra=("$shared/xtream")
+  [[ $name == xmltv_reader && -d "$shared/xmltv" ]] && extra=("$shared/xmltv")
   max_len=()
   [[ $name == relay_input ]] && max_len=(-max_len=512)
   echo "== $name for ${seconds}s"

@@ -8,6 +8,7 @@
 #include "core/proxy/fetch_commands.h"
 #include "core/proxy/proxy_endpoint.h"
 #include "core/shell/greet.h"
+#include "core/shell/guide_command.h"
 #include "core/shell/services/service_commands.h"
 
 namespace kestro::shell {
@@ -116,6 +117,7 @@ CommandTable app_command_table() {
        {{"url", Text}},
        RunMode::Transfer,
        [](const Args& a, CommandContext& c) { return net::fetch_and_parse_playlist(a.text("url"), c.events); }},
+      {"download_guide", kDownloadGuideArgs, RunMode::Transfer, download_guide},
       // External player.
       {"play_in_native_player",
        {{"url", Text},

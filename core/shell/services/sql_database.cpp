@@ -85,6 +85,16 @@ Result<ExecuteResult> Database::run(std::string_view query, const nlohmann::json
   return result;
 }
 
+Status Database::transaction(const std::function<Status(sqlite3*)>& body) {
+  std::lock_guard lock(mutex_);
+  sqlite3* db = connection_.get();
+  if (auto begun = exec_plain(db, "BEGIN IMMEDIATE"); !begun) return begun;
+  Status done = body(db);
+  if (done) done = exec_plain(db, "COMMIT");
+  if (!done) exec_plain(db, "ROLLBACK");
+  return done;
+}
+
 Result<std::vector<std::uint8_t>> Database::read_range(std::string_view table, std::string_view column,
                                                        std::int64_t rowid, std::uint64_t offset, std::uint32_t length) {
   std::lock_guard lock(mutex_);

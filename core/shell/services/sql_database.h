@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -36,6 +37,9 @@ class Database {
   // read piece by piece. Empty at or past the end.
   Result<std::vector<std::uint8_t>> read_range(std::string_view table, std::string_view column, std::int64_t rowid,
                                                std::uint64_t offset, std::uint32_t length);
+  // Runs `body` on the connection inside one transaction: committed when it
+  // succeeds, rolled back whole when it fails, so readers see all or nothing.
+  Status transaction(const std::function<Status(sqlite3*)>& body);
 
  private:
   explicit Database(SqliteConnection connection) : connection_(std::move(connection)) {}

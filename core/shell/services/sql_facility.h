@@ -35,9 +35,10 @@ class SqlFacility {
                                                std::int64_t rowid, std::uint64_t offset, std::uint32_t length);
   // Closes one database, or all without a name. True when one was open.
   bool close(const std::optional<std::string>& name);
+  // The open database of that name, opened on first use.
+  Result<std::shared_ptr<Database>> database(std::string_view name);
 
  private:
-  Result<std::shared_ptr<Database>> database(std::string_view name);
 
   std::filesystem::path folder_;
   std::mutex mutex_;  // guards open_ and the opening of a database
