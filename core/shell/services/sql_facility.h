@@ -39,7 +39,6 @@ class SqlFacility {
   Result<std::shared_ptr<Database>> database(std::string_view name);
 
  private:
-
   std::filesystem::path folder_;
   std::mutex mutex_;  // guards open_ and the opening of a database
   std::map<std::string, std::shared_ptr<Database>, std::less<>> open_;
