@@ -13,6 +13,8 @@ export interface Playlist {
   url?: string;
   epgUrl?: string;
   additionalEpgUrls?: string[];
+  /** Hours added to every guide time of this source when read (−12..+14); absent is 0. */
+  guideTimeShift?: number;
   active?: boolean;
   color?: string;
   streamFormat?: "ts" | "m3u8" | string;

@@ -3,7 +3,7 @@ import type { StoreApi } from "zustand";
 import type { AppState } from "../../state/store-types";
 import type { Playlist } from "../../state/types";
 import type { FlowResult } from "./flow-steps";
-import { blank, type SourceForm } from "./source-form";
+import { blank, guideTimeShiftOf, type SourceForm } from "./source-form";
 import { m3uAddressName, normalizeServer, xtreamSourceName } from "./source-names";
 
 export function editSource(
@@ -26,6 +26,7 @@ export function editSource(
     color: form.color,
     epgUrl: blank(form.epgUrl) ? undefined : form.epgUrl!.trim(),
     additionalEpgUrls: extra.length ? extra : undefined,
+    guideTimeShift: guideTimeShiftOf(form) || undefined,
     streamFormat: form.streamFormat,
     includeLive: form.includeLive,
     includeVOD: form.includeVOD,

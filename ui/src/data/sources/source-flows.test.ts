@@ -411,18 +411,35 @@ describe("editing, refreshing and removing a source", () => {
     const calls = bridge.calls.length;
     const edited = editSource(
       playlist,
-      { ...formFor(playlist), name: "Renamed", password: "new", epgUrl: " ", additionalEpgUrls: ["", " http://g "] },
+      {
+        ...formFor(playlist),
+        name: "Renamed",
+        password: "new",
+        epgUrl: " ",
+        additionalEpgUrls: ["", " http://g "],
+        guideTimeShift: -5,
+      },
       { store, now: () => NOW },
     );
     expect(edited.ok && edited.value).toMatchObject({
       name: "Renamed",
       password: "new",
       additionalEpgUrls: ["http://g"],
+      guideTimeShift: -5,
       channelCount: 4,
     });
     expect(edited.ok && edited.value.epgUrl).toBeUndefined();
     await vi.waitFor(() => expect(shell.secrets.get(playlist.id)).toBe("new"));
     expect(bridge.calls.slice(calls).map((c) => c.name)).toEqual(["credential_set"]);
+    // Out of range or not whole hours: no shift.
+    for (const guideTimeShift of [15, 1.5, -13]) {
+      const again = editSource(
+        playlist,
+        { ...formFor(edited.ok ? edited.value : playlist), guideTimeShift },
+        { store, now: () => NOW },
+      );
+      expect(again.ok && again.value.guideTimeShift).toBeUndefined();
+    }
   });
 
   it("refreshes Xtream counts and keeps a count whose list fails", async () => {

@@ -1,4 +1,5 @@
 import type { Playlist } from "../../state/types";
+import { timeShiftHours } from "../guide/programmes";
 
 /** The values of the source dialog. */
 export interface SourceForm {
@@ -14,6 +15,7 @@ export interface SourceForm {
   fileText?: string;
   epgUrl?: string;
   additionalEpgUrls?: string[];
+  guideTimeShift?: number;
   includeLive: boolean;
   includeVOD: boolean;
   includeSeries: boolean;
@@ -46,6 +48,7 @@ export function formFor(playlist?: Playlist): SourceForm {
     url: playlist.url,
     epgUrl: playlist.epgUrl,
     additionalEpgUrls: playlist.additionalEpgUrls ?? [],
+    guideTimeShift: playlist.guideTimeShift ?? 0,
     includeLive: playlist.includeLive !== false,
     includeVOD: playlist.includeVOD !== false,
     includeSeries: playlist.includeSeries !== false,
@@ -57,12 +60,19 @@ export function formFor(playlist?: Playlist): SourceForm {
 const blank = (value: string | undefined) => !value || value.trim() === "";
 
 /** The guide addresses as stored: the primary one only when given, extra ones only when any. */
-export function guideFields(form: SourceForm): Pick<Playlist, "epgUrl" | "additionalEpgUrls"> {
+export function guideFields(form: SourceForm): Pick<Playlist, "epgUrl" | "additionalEpgUrls" | "guideTimeShift"> {
   const extra = (form.additionalEpgUrls ?? []).map((u) => u.trim()).filter(Boolean);
+  const shift = guideTimeShiftOf(form);
   return {
     ...(blank(form.epgUrl) ? {} : { epgUrl: form.epgUrl!.trim() }),
     ...(extra.length ? { additionalEpgUrls: extra } : {}),
+    ...(shift ? { guideTimeShift: shift } : {}),
   };
+}
+
+/** The form's guide time shift as stored: whole hours within −12..+14, else 0. */
+export function guideTimeShiftOf(form: Pick<SourceForm, "guideTimeShift">): number {
+  return timeShiftHours(form.guideTimeShift ?? 0);
 }
 
 export { blank };

@@ -80,11 +80,13 @@ describe("the add and edit dialog", () => {
     fireEvent.change(extra, { target: { value: "   " } });
     fireEvent.click(button("Add"));
     fireEvent.click(button("Remove http://guide/a.xml"));
+    fireEvent.change(screen.getByLabelText(/Guide time shift/), { target: { value: "2" } });
     fireEvent.click(button("Save Changes"));
     await waitFor(() => expect(edit).toHaveBeenCalled());
     expect(edit.mock.calls[0][1]).toMatchObject({
       name: "Home",
       additionalEpgUrls: ["http://guide/b.xml"],
+      guideTimeShift: 2,
       color: "#4ECDC4",
     });
   });

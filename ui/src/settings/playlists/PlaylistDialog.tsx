@@ -371,6 +371,21 @@ export function PlaylistDialog({ playlist, onClose, flows = defaultFlows }: Play
           <span className="field__hint">Custom XMLTV/EPG guide URL</span>
         </label>
 
+        <label className="field">
+          <span className="field__label">Guide time shift</span>
+          <input
+            className="input"
+            type="number"
+            min={-12}
+            max={14}
+            step={1}
+            value={form.guideTimeShift ?? 0}
+            onChange={(e) => set("guideTimeShift", e.target.value === "" ? 0 : Number(e.target.value))}
+            disabled={saving}
+          />
+          <span className="field__hint">Hours added to this source&apos;s guide times (−12 to +14)</span>
+        </label>
+
         <div className="field">
           <span className="field__label">Additional EPG Sources</span>
           {(form.additionalEpgUrls ?? []).length > 0 && (

@@ -1,0 +1,228 @@
+// The guide store: one enciphered row of programmes per playlist and channel
+// in the channel cache's database. The core's guide download writes the rows;
+// this module reads and deletes them. Reads log and answer an empty value.
+import { GUIDE_CACHE_PASSPHRASE } from "../../config/build-settings";
+import { decryptText } from "../../lib/crypto/openssl-aes";
+import { SQLITE_DISABLED, errorMessage, isCacheAvailable } from "../cache/availability";
+import { CHANNEL_DB } from "../cache/channel-cache";
+import { loadDatabase, type SqlDatabase } from "../sql/sql-database";
+import { withTimeLimit } from "../time-limit";
+import { nameKey } from "./text-measures";
+import { normalizeChannelId, shiftProgrammes, type ProgrammeRecord } from "./programmes";
+
+export const GUIDE_DB = CHANNEL_DB;
+const TAG = "[EPG SQLite]";
+const OPEN_LIMIT_MS = 5_000;
+const TEST_LIMIT_MS = 2_000;
+/** The fallback reads every row of the playlist, so it runs only for a few missing keys. */
+const FUZZY_LIMIT = 50;
+
+const SCHEMA = [
+  `CREATE TABLE IF NOT EXISTS epg_channels (
+    id TEXT PRIMARY KEY,
+    playlist_id TEXT NOT NULL,
+    channel_id TEXT NOT NULL,
+    channel_name TEXT,
+    categories TEXT,
+    encrypted_data TEXT NOT NULL,
+    program_count INTEGER NOT NULL,
+    cached_at INTEGER NOT NULL,
+    UNIQUE(playlist_id, channel_id)
+  )`,
+  "CREATE INDEX IF NOT EXISTS idx_channel_lookup ON epg_channels(playlist_id, channel_id)",
+  "CREATE INDEX IF NOT EXISTS idx_channel_cached_at ON epg_channels(cached_at)",
+  `CREATE TABLE IF NOT EXISTS epg_categories (
+    id TEXT PRIMARY KEY,
+    playlist_id TEXT NOT NULL,
+    category TEXT NOT NULL,
+    encrypted_data TEXT NOT NULL,
+    channel_count INTEGER NOT NULL,
+    cached_at INTEGER NOT NULL,
+    UNIQUE(playlist_id, category)
+  )`,
+  "CREATE INDEX IF NOT EXISTS idx_playlist_category ON epg_categories(playlist_id, category)",
+  "CREATE INDEX IF NOT EXISTS idx_cached_at ON epg_categories(cached_at)",
+];
+
+async function open(): Promise<SqlDatabase> {
+  try {
+    if (!isCacheAvailable()) throw new Error(SQLITE_DISABLED);
+    const db = await withTimeLimit(loadDatabase(GUIDE_DB), OPEN_LIMIT_MS, "Database.load() timed out after 5 seconds");
+    for (const statement of SCHEMA) await db.execute(statement);
+    return db;
+  } catch (error) {
+    const message = errorMessage(error);
+    console.error(`${TAG} Failed to open the guide store:`, message);
+    if (message.includes("timed out")) console.warn(`${TAG} Falling back to in-memory data only`);
+    throw error;
+  }
+}
+
+async function decipher(encrypted: string): Promise<ProgrammeRecord[] | null> {
+  try {
+    const list: unknown = JSON.parse(await decryptText(encrypted, GUIDE_CACHE_PASSPHRASE));
+    if (!Array.isArray(list)) throw new Error("stored programmes are not a list");
+    return list as ProgrammeRecord[];
+  } catch (error) {
+    console.error(`${TAG} Decryption failed:`, error);
+    return null;
+  }
+}
+
+const runsOf = (text: string) => text.toLowerCase().match(/[a-z0-9]+/g) ?? [];
+
+/**
+ * Whether a stored key stands for a requested one that differs in case,
+ * punctuation or extra words. Empty name keys match nothing: an empty text is
+ * contained in every key and would give an unrelated channel's guide.
+ */
+export function keysLookAlike(wanted: string, stored: string): boolean {
+  const w = nameKey(wanted);
+  const s = nameKey(stored);
+  if (w && s && (s.includes(w) || w.includes(s))) return true;
+  const wantedRuns = runsOf(wanted);
+  const storedRuns = runsOf(stored);
+  if (wantedRuns.length === 0 || storedRuns.length === 0) return false;
+  const hits = wantedRuns.filter((v) =>
+    storedRuns.some((b) => (v.length > 2 && b.includes(v)) || (b.length > 2 && v.includes(b))),
+  ).length;
+  return hits >= Math.ceil(wantedRuns.length / 2);
+}
+
+export type GuideMap = Record<string, ProgrammeRecord[]>;
+
+export const guideStore = {
+  async isSqliteAvailable(): Promise<boolean> {
+    if (!isCacheAvailable()) return false;
+    try {
+      const db = await withTimeLimit(loadDatabase(GUIDE_DB), TEST_LIMIT_MS, "SQLite test timeout");
+      await db.close();
+      return true;
+    } catch (error) {
+      console.error(`${TAG} ❌ SQLite not available:`, error);
+      return false;
+    }
+  },
+
+  /** Programmes of the requested keys; a few missing keys are looked for by name. */
+  async loadChannelsEpg(playlistId: string, keys: readonly string[], shiftHours = 0): Promise<GuideMap> {
+    const found: GuideMap = {};
+    if (keys.length === 0) return found;
+    try {
+      const db = await open();
+      const wanted = [...new Set(keys)];
+      const marks = wanted.map((_, i) => `$${i + 2}`).join(", ");
+      const rows = await db.select<{ channel_id: string; encrypted_data: string }>(
+        `SELECT channel_id, encrypted_data, program_count, cached_at FROM epg_channels
+         WHERE playlist_id = $1 AND channel_id IN (${marks})`,
+        [playlistId, ...wanted],
+      );
+      for (const row of rows) {
+        const list = await decipher(row.encrypted_data);
+        if (list) found[row.channel_id] = shiftProgrammes(list, shiftHours);
+      }
+      const missing = wanted.filter((k) => !(k in found));
+      if (missing.length > 0 && missing.length < FUZZY_LIMIT) {
+        // Keys first; only a matched row's programmes are read and deciphered.
+        const stored = await db.select<{ channel_id: string }>(
+          "SELECT channel_id FROM epg_channels WHERE playlist_id = $1",
+          [playlistId],
+        );
+        for (const key of missing) {
+          const match = stored.find((row) => keysLookAlike(key, row.channel_id));
+          if (!match) continue;
+          const [row] = await db.select<{ encrypted_data: string }>(
+            "SELECT encrypted_data FROM epg_channels WHERE playlist_id = $1 AND channel_id = $2",
+            [playlistId, match.channel_id],
+          );
+          const list = row ? await decipher(row.encrypted_data) : null;
+          if (!list) continue;
+          found[key] = shiftProgrammes(list, shiftHours);
+          console.log(`${TAG} ✅ Fuzzy: ${key} → ${match.channel_id}`);
+        }
+      }
+      console.log(`${TAG} ✅ Found cached EPG for ${Object.keys(found).length}/${wanted.length} channels`);
+      return found;
+    } catch (error) {
+      console.error(`${TAG} Failed to load channels:`, error);
+      return {};
+    }
+  },
+
+  async loadChannelEpg(playlistId: string, key: string, shiftHours = 0): Promise<ProgrammeRecord[] | null> {
+    try {
+      const db = await open();
+      const [row] = await db.select<{ encrypted_data: string }>(
+        "SELECT encrypted_data FROM epg_channels WHERE id = $1",
+        [`${playlistId}_${key}`],
+      );
+      const list = row ? await decipher(row.encrypted_data) : null;
+      return list && shiftProgrammes(list, shiftHours);
+    } catch (error) {
+      console.error(`${TAG} Failed to load channel:`, error);
+      return null;
+    }
+  },
+
+  async loadAllPlaylistEpg(playlistId: string, shiftHours = 0): Promise<GuideMap> {
+    const found: GuideMap = {};
+    try {
+      const db = await open();
+      const rows = await db.select<{ channel_id: string; encrypted_data: string }>(
+        "SELECT channel_id, encrypted_data FROM epg_channels WHERE playlist_id = $1",
+        [playlistId],
+      );
+      for (const row of rows) {
+        const list = await decipher(row.encrypted_data);
+        if (list) found[row.channel_id] = shiftProgrammes(list, shiftHours);
+      }
+    } catch (error) {
+      console.error(`${TAG} Failed to load playlist:`, error);
+    }
+    return found;
+  },
+
+  async deletePlaylist(playlistId: string): Promise<void> {
+    try {
+      const db = await open();
+      await db.execute("DELETE FROM epg_channels WHERE playlist_id = $1", [playlistId]);
+      await db.execute("DELETE FROM epg_categories WHERE playlist_id = $1", [playlistId]);
+      console.log(`${TAG} Deleted guide of playlist ${playlistId}`);
+    } catch (error) {
+      console.error(`${TAG} Failed to delete playlist:`, error);
+      throw error;
+    }
+  },
+
+  async clearAll(): Promise<void> {
+    try {
+      const db = await open();
+      await db.execute("DELETE FROM epg_channels");
+      await db.execute("DELETE FROM epg_categories");
+      console.log(`${TAG} Cleared all guide data`);
+    } catch (error) {
+      console.error(`${TAG} Failed to clear all:`, error);
+      throw error;
+    }
+  },
+
+  normalizeChannelId,
+};
+
+/** The live view's entry point: the programmes of a category's channels by channel key. */
+export async function loadEpgForChannels(
+  playlistId: string | null | undefined,
+  channels: readonly Record<string, unknown>[],
+  shiftHours = 0,
+): Promise<GuideMap> {
+  if (!playlistId || channels.length === 0) {
+    console.log("[EPG Loader] No playlist or channels provided");
+    return {};
+  }
+  try {
+    return await guideStore.loadChannelsEpg(playlistId, channels.map(normalizeChannelId), shiftHours);
+  } catch (error) {
+    console.error("[EPG Loader] Failed to load EPG:", error);
+    return {};
+  }
+}
