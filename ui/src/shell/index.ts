@@ -235,6 +235,56 @@ export const reminders = {
     listen<TriggeredReminder>("reminder-triggered", handler),
 };
 
+/** A playlist channel as the guide download places guide channels on it. */
+export interface GuideChannelArg {
+  key: string;
+  name: string;
+  epgChannelId: string;
+  category: string;
+}
+
+export interface GuideDownloadArgs {
+  playlistId: string;
+  /** The guide store's database, e.g. "sqlite:zozedivure_epg.db". */
+  database: string;
+  passphrase: string;
+  channels: GuideChannelArg[];
+  customUrl?: string;
+  additionalUrls?: string[];
+  providerUrl?: string;
+  clearOldData?: boolean;
+}
+
+export interface GuideDownloadAnswer {
+  success: boolean;
+  error: string;
+  category: string;
+  totalChannels: number;
+  successCount: number;
+  errorCount: number;
+  unplaced: string[];
+  channelsWithoutGuide: string[];
+  strategies: Record<string, number>;
+}
+
+export interface GuideProgressEvent {
+  phase: string;
+  percentage: number;
+  message: string;
+  currentChannelName: string;
+  totalChannels: number;
+  successCount: number;
+  errorCount: number;
+}
+
+/** The full guide download, run by the core into the guide store; `signal` cancels it. */
+export const guideDownload = {
+  run: (args: GuideDownloadArgs, options: InvokeOptions = {}) =>
+    invoke<GuideDownloadAnswer>("download_guide", { ...args }, options),
+  onProgress: (handler: (progress: GuideProgressEvent) => void): Unlisten =>
+    listen<GuideProgressEvent>("guide_download_progress", handler),
+};
+
 /** Files dropped onto the window. */
 export const onFilesDropped = (handler: (drop: { paths: string[]; position: Position }) => void): Unlisten =>
   listen("drag-drop", handler);

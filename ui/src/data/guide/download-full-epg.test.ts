@@ -1,0 +1,245 @@
+// @vitest-environment-options { "url": "https://app.kestro.test/index.html" }
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { GUIDE_CACHE_PASSPHRASE } from "../../config/build-settings";
+import { encryptText } from "../../lib/crypto/openssl-aes";
+import { installFakeBridge, type CommandHandler, type FakeBridge } from "../../test/fake-bridge";
+import { sqlHandlers, type SqlFiles } from "../../test/sql-bridge";
+import { channelCache } from "../cache/channel-cache";
+import { CANCELLED, NO_CACHED_CHANNELS, downloadFullEpg, type DownloadProgress } from "./download-full-epg";
+import { GUIDE_DB, guideStore } from "./guide-store";
+
+let bridge: FakeBridge;
+let files: SqlFiles;
+let progress: DownloadProgress[];
+
+const ACCOUNT = { server: "http://panel.test", username: "user", password: "s3cret" };
+const categories = Array.from({ length: 10 }, (_, i) => ({
+  category_id: String(i + 1),
+  category_name: `Cat ${i + 1}`,
+}));
+const streamsOf = (id: string) => [
+  { stream_id: Number(id) * 10, name: `Ch ${id}`, epg_channel_id: `ch${id}.uk`, category_id: id },
+  { stream_id: Number(id) * 10 + 1, name: `Plain ${id}`, epg_channel_id: "", category_id: Number(id) },
+  { stream_id: 999, name: "Elsewhere", category_id: "other" }, // a panel that ignores the filter
+];
+
+const placed = {
+  success: true,
+  error: "",
+  category: "",
+  totalChannels: 3,
+  successCount: 2,
+  errorCount: 1,
+  unplaced: ["Guide Only"],
+  channelsWithoutGuide: ["Plain 1"],
+  strategies: { "tvg-id": 2 },
+};
+
+async function install(extra: Record<string, CommandHandler>) {
+  bridge?.restore();
+  bridge = installFakeBridge({ ...(await sqlHandlers(files)), cancel_call: () => null, ...extra });
+}
+
+const guideCalls = () => bridge.calls.filter((c) => c.name === "download_guide").map((c) => c.args);
+
+beforeEach(async () => {
+  files = new Map();
+  progress = [];
+  vi.spyOn(console, "log").mockImplementation(() => {});
+  vi.spyOn(console, "error").mockImplementation(() => {});
+  await install({});
+});
+afterEach(() => {
+  bridge.restore();
+  vi.restoreAllMocks();
+});
+
+const run = (request: Partial<Parameters<typeof downloadFullEpg>[0]>) =>
+  downloadFullEpg({ playlistId: "p1", onProgress: (p) => progress.push(p), ...request });
+
+describe("full guide download", () => {
+  it("loads only the visible categories one by one, hands their channels to the core and caches them", async () => {
+    await install({
+      get_live_categories: () => categories,
+      get_live_streams: ({ categoryId }) => streamsOf(String(categoryId)),
+      download_guide: () => placed,
+    });
+    const result = await run({ ...ACCOUNT, hiddenCategories: ["3", "Cat 7"] });
+
+    const requested = bridge.calls.filter((c) => c.name === "get_live_streams").map((c) => c.args.categoryId);
+    expect(requested).toEqual(["1", "2", "4", "5", "6", "8", "9", "10"]);
+    expect(result).toMatchObject({
+      success: true,
+      categoriesProcessed: 8,
+      totalChannels: 3,
+      successCount: 2,
+      errorCount: 1,
+    });
+    expect(result.channelsWithoutGuide).toEqual(["Plain 1"]);
+    const cached = (await channelCache.loadChannels("p1"))!;
+    expect(cached).toHaveLength(16);
+    expect(cached.every((c) => c.category_name === `Cat ${c.category_id}`)).toBe(true);
+
+    const [args] = guideCalls();
+    expect(args).toMatchObject({
+      playlistId: "p1",
+      database: GUIDE_DB,
+      passphrase: GUIDE_CACHE_PASSPHRASE,
+      providerUrl: "http://panel.test/xmltv.php?username=user&password=s3cret",
+      clearOldData: true,
+    });
+    expect(args.customUrl).toBeUndefined();
+    expect((args.channels as unknown[]).slice(0, 2)).toEqual([
+      { key: "ch1.uk", name: "Ch 1", epgChannelId: "ch1.uk", category: "Cat 1" },
+      { key: "11", name: "Plain 1", epgChannelId: "", category: "Cat 1" },
+    ]);
+
+    const channelPhase = progress.filter((p) => p.phase === "channels");
+    expect(channelPhase.map((p) => [p.percentage, p.message])).toEqual([
+      [40, "Loading channel categories..."],
+      [43, "Loading channels: Cat 1 (1/8)"],
+      [45, "Loading channels: Cat 2 (2/8)"],
+      [48, "Loading channels: Cat 4 (3/8)"],
+      [50, "Loading channels: Cat 5 (4/8)"],
+      [53, "Loading channels: Cat 6 (5/8)"],
+      [55, "Loading channels: Cat 8 (6/8)"],
+      [58, "Loading channels: Cat 9 (7/8)"],
+      [60, "Loading channels: Cat 10 (8/8)"],
+    ]);
+    expect(progress.at(-1)).toMatchObject({
+      phase: "complete",
+      percentage: 100,
+      message: "Complete! 2 channels loaded",
+      errors: [{ category: "All Channels", channel: "Guide Only", error: "No matching channel in the playlist" }],
+    });
+    expect(progress.at(-2)).toMatchObject({ percentage: 98, message: "Updating channel cache..." });
+  });
+
+  it("asks the core for the custom, additional and provider addresses; it retries and falls back itself", async () => {
+    await install({ get_live_categories: () => [], download_guide: () => placed });
+    await run({
+      ...ACCOUNT,
+      epgUrl: "http://guides.test/empty.xml",
+      additionalEpgUrls: ["http://guides.test/more.xml.gz"],
+    });
+    expect(guideCalls()[0]).toMatchObject({
+      customUrl: "http://guides.test/empty.xml",
+      additionalUrls: ["http://guides.test/more.xml.gz"],
+      providerUrl: "http://panel.test/xmltv.php?username=user&password=s3cret",
+    });
+  });
+
+  it("turns the core's progress into records of the whole download", async () => {
+    await channelCache.saveChannels("p1", [
+      { name: "BBC One", stream_id: 7, epg_channel_id: "bbc1.uk", category_name: "UK" },
+    ]);
+    await install({
+      download_guide: () => {
+        for (const [percentage, message, successCount] of [
+          [10, "Downloading XMLTV EPG data...", 0],
+          [95, "Saving 1 channels to database...", 1],
+        ] as const) {
+          bridge.emit("guide_download_progress", {
+            phase: "epg",
+            percentage,
+            message,
+            currentChannelName: "BBC One",
+            totalChannels: 2,
+            successCount,
+            errorCount: 1,
+          });
+        }
+        bridge.emit("guide_download_progress", { phase: "complete", percentage: 100, message: "ignored" });
+        return { ...placed, totalChannels: 2, successCount: 1 };
+      },
+    });
+    const result = await run({ epgUrl: "http://guides.test/uk.xml" });
+    expect(result).toMatchObject({ success: true, categoriesProcessed: 0 });
+    expect(guideCalls()[0].providerUrl).toBeUndefined();
+    expect(guideCalls()[0].channels).toEqual([
+      { key: "bbc1.uk", name: "BBC One", epgChannelId: "bbc1.uk", category: "UK" },
+    ]);
+    expect(progress.map((p) => [p.phase, p.percentage, p.message])).toEqual([
+      ["channels", 50, "Loading channels from cache..."],
+      ["epg", 10, "Downloading XMLTV EPG data..."],
+      ["epg", 95, "Saving 1 channels to database..."],
+      ["epg", 98, "Updating channel cache..."],
+      ["complete", 100, "Complete! 1 channels loaded"],
+    ]);
+    expect(progress[2]).toMatchObject({
+      currentCategory: "All Channels",
+      categoryIndex: 1,
+      totalCategories: 1,
+      currentChannelName: "BBC One",
+      totalChannels: 2,
+      successCount: 1,
+      errorCount: 1,
+      errors: [],
+    });
+  });
+
+  it.each([
+    [
+      "all sources failed",
+      { success: false, category: "Download", error: "All EPG sources failed after retry: HTTP 404" },
+      "Download",
+    ],
+    ["the store failed", { success: false, category: "Fatal", error: "database is locked" }, "Fatal"],
+  ])("reports a failure when %s", async (_, answer, category) => {
+    await channelCache.saveChannels("p1", [{ name: "A", stream_id: 1 }]);
+    await install({ download_guide: () => ({ ...placed, ...answer }) });
+    const result = await run({ epgUrl: "http://guides.test/x.xml" });
+    expect(result).toMatchObject({ success: false, errors: [{ category, channel: "N/A", error: answer.error }] });
+    expect(progress.at(-1)).toMatchObject({
+      phase: "error",
+      percentage: 0,
+      message: `Download failed: ${answer.error}`,
+    });
+  });
+
+  it("cancelled during category loading, fails without asking the core and keeps the old guide", async () => {
+    await guideStore.loadChannelsEpg("p1", ["prime"]); // the tables
+    const old = await encryptText("[]", GUIDE_CACHE_PASSPHRASE);
+    files.get(GUIDE_DB)!.run(`INSERT INTO epg_channels VALUES ('p1_old', 'p1', 'old', 'Old', '', '${old}', 0, 1)`);
+    const controller = new AbortController();
+    await install({
+      get_live_categories: () => categories,
+      get_live_streams: ({ categoryId }) => {
+        if (categoryId === "2") controller.abort();
+        return streamsOf(String(categoryId));
+      },
+      download_guide: () => placed,
+    });
+    const result = await run({ ...ACCOUNT, signal: controller.signal });
+    expect(result).toMatchObject({ success: false, categoriesProcessed: 2 });
+    expect(result.errors.at(-1)).toEqual({ category: "Fatal", channel: "N/A", error: CANCELLED });
+    expect(guideCalls()).toEqual([]);
+    expect(Object.keys(await guideStore.loadAllPlaylistEpg("p1"))).toEqual(["old"]);
+    expect(await channelCache.loadChannels("p1")).toBeNull();
+  });
+
+  it("cancelled while the core downloads, cancels the core's call", async () => {
+    await channelCache.saveChannels("p1", [{ name: "A", stream_id: 1 }]);
+    const controller = new AbortController();
+    await install({
+      download_guide: () => {
+        controller.abort();
+        return new Promise(() => {});
+      },
+    });
+    const result = await run({ epgUrl: "http://guides.test/x.xml", signal: controller.signal });
+    expect(result.errors.at(-1)!.error).toBe(CANCELLED);
+    const callId = bridge.calls.find((c) => c.name === "download_guide")!.callId;
+    expect(bridge.calls.find((c) => c.name === "cancel_call")?.args).toEqual({ id: callId });
+  });
+
+  it.each([
+    ["an M3U playlist without cached channels", "Fatal", NO_CACHED_CHANNELS, true],
+    ["no guide store", "System", "SQLite disabled in dev mode", false],
+  ])("fails for %s", async (_, category, error, inShell) => {
+    if (!inShell) bridge.restore();
+    const result = await run({ epgUrl: "http://guides.test/x.xml" });
+    expect(result).toMatchObject({ success: false, errors: [{ category, channel: "N/A", error }] });
+    expect(progress.at(-1)!.message).toBe(`Download failed: ${error}`);
+  });
+});
