@@ -16,6 +16,7 @@ import { HeaderBar } from "../frame/header/HeaderBar";
 import { intentOf } from "../frame/navigation/navigation-intent";
 import { ROUTES } from "../frame/navigation/routes";
 import { appVersion } from "./app-version";
+import { GuideTab } from "./guide/GuideTab";
 import { PlaylistsTab } from "./playlists/PlaylistsTab";
 import { SETTINGS_TABS, forgetStoredTab, initialSettingsTab, type SettingsTabId } from "./settings-tabs";
 import "./settings.css";
@@ -111,7 +112,13 @@ export function SettingsView() {
           </p>
         </aside>
         <main className="settings__panel" id="settings-panel" role="tabpanel" aria-labelledby={`settings-tab-${tab}`}>
-          {tab === "playlists" ? <PlaylistsTab /> : <TabHeading id={tab} />}
+          {tab === "playlists" ? (
+            <PlaylistsTab />
+          ) : tab === "epg" ? (
+            <GuideTab onOpenContentFilters={() => setTab("content")} />
+          ) : (
+            <TabHeading id={tab} />
+          )}
         </main>
       </div>
     </div>
