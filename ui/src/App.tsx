@@ -8,6 +8,12 @@ import { useAppStartup } from "./frame/startup/use-app-startup";
 import { ToastStack } from "./frame/toasts/ToastStack";
 import { SettingsView } from "./settings/SettingsView";
 import { LiveTvView } from "./live/LiveTvView";
+import { registerStoredGuide } from "./live/stored-guide";
+import { registerGuideServices } from "./frame/guide/register-guide";
+
+// The guide area's services: the frame's hooks and reset steps, the live view's guide.
+registerGuideServices();
+registerStoredGuide();
 
 const guide = (
   <PlaceholderPage
