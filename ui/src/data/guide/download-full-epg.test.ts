@@ -5,7 +5,13 @@ import { encryptText } from "../../lib/crypto/openssl-aes";
 import { installFakeBridge, type CommandHandler, type FakeBridge } from "../../test/fake-bridge";
 import { sqlHandlers, type SqlFiles } from "../../test/sql-bridge";
 import { channelCache } from "../cache/channel-cache";
-import { CANCELLED, NO_CACHED_CHANNELS, downloadFullEpg, type DownloadProgress } from "./download-full-epg";
+import {
+  CANCELLED,
+  NO_CACHED_CHANNELS,
+  downloadFullEpg,
+  isGuideDownloadRunning,
+  type DownloadProgress,
+} from "./download-full-epg";
 import { GUIDE_DB, guideStore } from "./guide-store";
 
 let bridge: FakeBridge;
@@ -221,14 +227,18 @@ describe("full guide download", () => {
   it("cancelled while the core downloads, cancels the core's call", async () => {
     await channelCache.saveChannels("p1", [{ name: "A", stream_id: 1 }]);
     const controller = new AbortController();
+    let runningMeanwhile = false;
     await install({
       download_guide: () => {
+        runningMeanwhile = isGuideDownloadRunning();
         controller.abort();
         return new Promise(() => {});
       },
     });
     const result = await run({ epgUrl: "http://guides.test/x.xml", signal: controller.signal });
     expect(result.errors.at(-1)!.error).toBe(CANCELLED);
+    // The automatic refresh waits while a download runs.
+    expect([runningMeanwhile, isGuideDownloadRunning()]).toEqual([true, false]);
     const callId = bridge.calls.find((c) => c.name === "download_guide")!.callId;
     expect(bridge.calls.find((c) => c.name === "cancel_call")?.args).toEqual({ id: callId });
   });

@@ -64,6 +64,11 @@ export const CANCELLED = "Download cancelled by user";
 export const NO_CACHED_CHANNELS = "No cached channels for this playlist. Open the playlist once, then try again.";
 const TAG = "[EPG]";
 
+// The core's progress events name no download: while two run, each would
+// see the other's. The automatic refresh waits while any download runs.
+let running = 0;
+export const isGuideDownloadRunning = () => running > 0;
+
 class Cancelled extends Error {
   constructor() {
     super(CANCELLED);
@@ -114,6 +119,15 @@ export async function downloadFullEpg(
   request: DownloadRequest,
   deps: Deps = { client: xtreamApi, now: Date.now },
 ): Promise<DownloadResult> {
+  running++;
+  try {
+    return await download(request, deps);
+  } finally {
+    running--;
+  }
+}
+
+async function download(request: DownloadRequest, deps: Deps): Promise<DownloadResult> {
   const started = deps.now();
   const { playlistId, signal } = request;
   const isXtream = Boolean(request.server && request.username && request.password);

@@ -2,7 +2,7 @@
 // every 5 minutes; a refresh runs only for an Xtream source whose guide was
 // once downloaded by hand, when the interval has passed and nothing plays.
 import type { StoreApi } from "zustand";
-import { downloadFullEpg } from "../../data/guide/download-full-epg";
+import { downloadFullEpg, isGuideDownloadRunning } from "../../data/guide/download-full-epg";
 import type { AppState } from "../../state/app-store";
 import type { Playlist } from "../../state/types";
 import { showToast } from "../toasts/toast";
@@ -59,7 +59,7 @@ export function startGuideAutoRefresh(deps: AutoRefreshDeps): () => void {
     const outcome = checkAutoRefresh({
       intervalHours: state.settings.epgRefreshIntervalHours,
       playlist,
-      running,
+      running: running || isGuideDownloadRunning(),
       watching: state.isNativePlaying || videoPlaying(),
       now: now().getTime(),
     });

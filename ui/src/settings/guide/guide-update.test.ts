@@ -86,6 +86,23 @@ describe("guide update", () => {
     expect(store.getState().channels).toEqual([{ name: "A", stream_id: 1 }]);
   });
 
+  it("leaves the store's channels alone when another source became active meanwhile", async () => {
+    const store = createAppStore({
+      secrets: { set: async () => null, remove: async () => null },
+      now: () => new Date(0),
+      newId: () => "id",
+    });
+    store.setState({ playlists: [xtream], activePlaylistId: "x", channels: [{ name: "Other source", stream_id: 9 }] });
+    await channelCache.saveChannels("x", [{ name: "A", stream_id: 1 }]);
+    const download = vi.fn(async () => {
+      store.setState({ activePlaylistId: "other" });
+      return result({});
+    });
+    await runGuideUpdate(xtream, { store, signal: new AbortController().signal, onProgress: () => {}, download });
+    expect(store.getState().channels).toEqual([{ name: "Other source", stream_id: 9 }]);
+    expect(store.getState().playlists[0].epgLastUpdated).toBeDefined();
+  });
+
   it.each([
     [result({}), null],
     [result({ success: false, errors: [{ category: "Fatal", channel: "N/A", error: CANCELLED }] }), null],
