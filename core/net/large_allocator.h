@@ -28,19 +28,29 @@ struct LargeAllocator {
   T* allocate(std::size_t n) {
     const std::size_t bytes = n * sizeof(T);
     if (bytes < kMapped) return std::allocator<T>().allocate(n);
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // Whole huge pages on huge-page boundaries: a mapping's unaligned head
+    // and tail would be filled 4 KiB at a time, each page its own fault.
+    const std::size_t length = mapped_length(bytes);
+    void* p = mmap(nullptr, length + kMapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
-    madvise(p, bytes, MADV_HUGEPAGE);
-    return static_cast<T*>(p);
+    const auto start = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t aligned = (start + kMapped - 1) & ~std::uintptr_t{kMapped - 1};
+    if (aligned > start) munmap(p, aligned - start);
+    if (const std::size_t after = kMapped - (aligned - start); after > 0) {
+      munmap(reinterpret_cast<void*>(aligned + length), after);
+    }
+    madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
+    return reinterpret_cast<T*>(aligned);
   }
   void deallocate(T* p, std::size_t n) noexcept {
     const std::size_t bytes = n * sizeof(T);
     if (bytes < kMapped) {
       std::allocator<T>().deallocate(p, n);
     } else {
-      munmap(p, bytes);
+      munmap(p, mapped_length(bytes));
     }
   }
+  static std::size_t mapped_length(std::size_t bytes) { return (bytes + kMapped - 1) & ~(kMapped - 1); }
   template <class U>
   bool operator==(const LargeAllocator<U>&) const noexcept {
     return true;
