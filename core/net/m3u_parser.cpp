@@ -99,7 +99,7 @@ inline std::size_t group_hash(std::string_view s) {
 // order, until it returns false; sixteen bytes at a time where the
 // processor allows.
 template <class Visit>
-inline void each_quote_or_comma(std::string_view text, Visit&& visit) {
+[[gnu::always_inline]] inline void each_quote_or_comma(std::string_view text, Visit&& visit) {
   const char* p = text.data();
   const std::size_t n = text.size();
   std::size_t i = 0;
@@ -246,6 +246,7 @@ void M3uParser::added(std::size_t bytes) {
 M3uPlaylist M3uParser::finish() {
   if (parsed_ < out_.source.size()) feed_lines(parsed_, out_.source.size());
   parsed_ = out_.source.size();
+  flush_group();
   pending_ = false;
   return std::move(out_);
 }
@@ -294,27 +295,36 @@ void M3uParser::entry(std::string_view text) {
   std::size_t name_comma = std::string_view::npos;
   const char* base = text.data();
   const std::size_t n = text.size();
-  each_quote_or_comma(text, [&](std::size_t at) {
-    if (base[at] == ',') {
-      if (!quoted && name_comma == std::string_view::npos) name_comma = at;
-    } else {
-      quoted = !quoted;
-      if (open >= 0) {
-        entry_.at[open] = static_cast<std::uint32_t>(value_start);
-        entry_.size[open] = static_cast<std::uint32_t>(at - value_start);
-        open = -1;
-      }
-      const int which = marker_ending_at(base, at);
-      if (which >= 0 && !decided[which]) {
-        decided[which] = true;
-        --undecided;
-        open = which;
-        value_start = at + 1;
-      }
-    }
-    return undecided > 0 || open >= 0 || name_comma == std::string_view::npos;
-  });
-  if (entry_.size[2] != M3uChannel::kAbsent) note_group(text.substr(entry_.at[2], entry_.size[2]));
+  each_quote_or_comma(
+      text, [&](std::size_t at) __attribute__((always_inline)) {
+        if (base[at] == ',') {
+          if (!quoted && name_comma == std::string_view::npos) name_comma = at;
+        } else {
+          quoted = !quoted;
+          if (open >= 0) {
+            entry_.at[open] = static_cast<std::uint32_t>(value_start);
+            entry_.size[open] = static_cast<std::uint32_t>(at - value_start);
+            open = -1;
+          }
+          const int which = marker_ending_at(base, at);
+          if (which >= 0 && !decided[which]) {
+            decided[which] = true;
+            --undecided;
+            open = which;
+            value_start = at + 1;
+          }
+        }
+        return undecided > 0 || open >= 0 || name_comma == std::string_view::npos;
+      });
+  if (entry_.size[2] != M3uChannel::kAbsent) {
+    // The group is looked up while the next entry is read: its slot is
+    // fetched into the cache meanwhile.
+    flush_group();
+    const std::string_view group = text.substr(entry_.at[2], entry_.size[2]);
+    next_group_ = in_source(group);
+    next_group_hash_ = group_hash(group);
+    __builtin_prefetch(&group_slots_[next_group_hash_ & (group_slots_.size() - 1)]);
+  }
   if (name_comma == std::string_view::npos && quoted) {
     // A quote that never closes: the last comma is the best guess.
     if (const void* last = memrchr(base, ',', n))
@@ -326,11 +336,16 @@ void M3uParser::entry(std::string_view text) {
   pending_ = true;
 }
 
-void M3uParser::note_group(std::string_view group) {
+void M3uParser::flush_group() {
+  if (next_group_.size == M3uChannel::kAbsent) return;
+  note_group(std::string_view(out_.source.data() + next_group_.at, next_group_.size), next_group_hash_);
+  next_group_ = M3uText{};
+}
+
+void M3uParser::note_group(std::string_view group, std::size_t hash) {
   auto& groups = out_.groups;
   if (!groups.empty() && groups[last_group_] == group) return;  // groups mostly come in runs
   std::size_t mask = group_slots_.size() - 1;
-  const std::size_t hash = group_hash(group);
   const auto short_hash = static_cast<std::uint32_t>(hash >> 32);
   std::size_t slot = hash & mask;
   for (; group_slots_[slot].index != 0; slot = (slot + 1) & mask) {

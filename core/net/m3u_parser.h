@@ -90,7 +90,8 @@ class M3uParser {
     return {static_cast<std::uint64_t>(text.data() - out_.source.data()), static_cast<std::uint32_t>(text.size())};
   }
   void forget_options() { user_agent_ = referer_ = M3uText{}; }
-  void note_group(std::string_view group);
+  void note_group(std::string_view group, std::size_t hash);
+  void flush_group();
 
   M3uPlaylist out_;
   std::size_t parsed_ = 0;  // bytes of the source already cut into lines
@@ -108,6 +109,8 @@ class M3uParser {
   };
   std::vector<GroupSlot> group_slots_ = std::vector<GroupSlot>(64);
   std::uint32_t last_group_ = 0;  // index into out_.groups of the group seen last
+  M3uText next_group_;            // the latest entry's group, not looked up yet
+  std::size_t next_group_hash_ = 0;
 };
 
 // Reads the file, then deletes it (a failed delete is ignored). Fails only
