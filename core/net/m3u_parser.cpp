@@ -520,8 +520,8 @@ std::size_t expected_json_size(const M3uPlaylist& playlist) {
   std::size_t size = 64 + playlist.decoded.size() + playlist.channels.size() * kPerChannel;
   for (const auto& c : playlist.channels) {
     size += c.url_size;
-    for (int i = 0; i < 4; ++i) {
-      if (c.size[i] != M3uChannel::kAbsent) size += c.size[i];
+    for (const std::uint32_t field_size : c.size) {
+      if (field_size != M3uChannel::kAbsent) size += field_size;
     }
     if (c.has(M3uField::kLogo)) size += c.size[static_cast<int>(M3uField::kLogo)];  // written twice
   }
