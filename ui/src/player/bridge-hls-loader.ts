@@ -81,21 +81,14 @@ export class BridgeHlsLoader implements Loader<LoaderContext> {
     const limit = this.config?.loadPolicy?.maxLoadTimeMs ?? this.config?.timeout ?? 0;
     if (Number.isFinite(limit) && limit > 0) this.timeLimit = setTimeout(() => this.timedOut(ticket, context), limit);
     const text = isTextRequest(context.url, context.responseType);
-    const signal = this.controller.signal;
-    const answer = isInShell()
-      ? this.fetchThroughCore(context.url, text, signal)
-      : this.fetchDirectly(context.url, text, signal);
+    const answer = isInShell() ? this.fetchThroughCore(context.url, text) : this.fetchDirectly(context.url, text);
     answer.then(
       (data) => this.succeed(ticket, context, data),
       (error) => this.fail(ticket, context, loadFailureOf(error)),
     );
   }
 
-  /**
-   * Ends the running attempt: its answer, its time limit and a pending retry
-   * no longer count, and a fetch still running is given up (the core stops
-   * its transfer and frees its worker).
-   */
+  /** Ends the running attempt: its answer, its time limit and a pending retry no longer count. */
   private stopAttempt(): void {
     this.ticket++;
     clearTimeout(this.timeLimit);
@@ -104,20 +97,19 @@ export class BridgeHlsLoader implements Loader<LoaderContext> {
     this.controller = null;
   }
 
-  private async fetchThroughCore(url: string, text: boolean, signal: AbortSignal): Promise<string | ArrayBuffer> {
+  private async fetchThroughCore(url: string, text: boolean): Promise<string | ArrayBuffer> {
     const args = { url, ...this.headers };
-    if (!text) return toArrayBuffer(await invoke("proxy_stream", args, { signal }));
+    if (!text) return toArrayBuffer(await invoke("proxy_stream", args));
     try {
-      return await invoke<string>("proxy_hls_manifest", args, { signal });
+      return await invoke<string>("proxy_hls_manifest", args);
     } catch (error) {
-      if (signal.aborted) throw error;
       console.warn("[HLS Loader] Manifest fetch failed, retrying as bytes:", errorText(error));
-      return decodeUtf8(await invoke("proxy_stream", args, { signal }));
+      return decodeUtf8(await invoke("proxy_stream", args));
     }
   }
 
-  private async fetchDirectly(url: string, text: boolean, signal: AbortSignal): Promise<string | ArrayBuffer> {
-    const response = await fetch(url, { signal });
+  private async fetchDirectly(url: string, text: boolean): Promise<string | ArrayBuffer> {
+    const response = await fetch(url, { signal: this.controller?.signal });
     if (response.status < 200 || response.status > 299) throw new Error(`HTTP error: ${response.status}`);
     return text ? response.text() : response.arrayBuffer();
   }
