@@ -14,7 +14,7 @@
 #include "core/shell/app_config.h"
 #include "core/shell/folders.h"
 #include "core/shell/linux/desktop_notifications.h"
-#include "core/shell/linux/gobject_ptr.h"
+#include "core/shell/linux/glib_owned.h"
 #include "core/shell/linux/main_thread.h"
 #include "core/shell/linux/tray_linux.h"
 #include "core/shell/linux/uri_schemes.h"
@@ -168,16 +168,14 @@ void GtkPlatform::connect_drops() {
                    G_CALLBACK((+[](GtkWidget*, GdkDragContext*, gint x, gint y, GtkSelectionData* data, guint, guint,
                                    gpointer self) {
                      shielded("reporting dropped files", [&] {
-                       gchar** uris = gtk_selection_data_get_uris(data);
-                       if (uris == nullptr) return;
+                       const OwnedStrv uris(gtk_selection_data_get_uris(data));
+                       if (!uris) return;
                        nlohmann::json paths = nlohmann::json::array();
-                       for (gchar** uri = uris; *uri != nullptr; ++uri) {
-                         if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) {
-                           paths.push_back(path);
-                           g_free(path);
+                       for (gchar** uri = uris.get(); *uri != nullptr; ++uri) {
+                         if (const OwnedChars path{g_filename_from_uri(*uri, nullptr, nullptr)}) {
+                           paths.push_back(path.get());
                          }
                        }
-                       g_strfreev(uris);
                        if (paths.empty()) return;
                        nlohmann::json payload{{"paths", paths}, {"position", {{"x", x}, {"y", y}}}};
                        // A file name need not be UTF-8.
@@ -495,14 +493,12 @@ void GtkPlatform::open_address(const std::string& address, std::function<void(St
       address.c_str(), nullptr, nullptr,
       +[](GObject*, GAsyncResult* result, gpointer data) {
         std::unique_ptr<std::function<void(Status)>> callback(static_cast<std::function<void(Status)>*>(data));
-        GError* error = nullptr;
-        if (g_app_info_launch_default_for_uri_finish(result, &error)) {
+        OwnedError error;
+        if (g_app_info_launch_default_for_uri_finish(result, error.out())) {
           (*callback)(ok_status());
           return;
         }
-        std::string reason = error != nullptr ? error->message : "unknown error";
-        if (error != nullptr) g_error_free(error);
-        (*callback)(fail("Failed to open address: " + reason));
+        (*callback)(fail("Failed to open address: " + message_of(error)));
       },
       heap);
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/shell/linux/glib_owned.h"
 #include "core/shell/system_info.h"
 
 namespace kestro::shell {
@@ -16,11 +17,6 @@ std::string linux_program(std::string_view program) {
   if (program == "open") return "xdg-open";
   return std::string(program);
 }
-
-struct GFreeString {
-  gchar* text = nullptr;
-  ~GFreeString() { g_free(text); }
-};
 
 }  // namespace
 
@@ -34,26 +30,22 @@ std::string cpu_arch() {
 
 Result<ProgramOutput> run_program(std::string_view program, const std::vector<std::string>& args) {
   const std::string name = linux_program(program);
-  GFreeString path{g_find_program_in_path(name.c_str())};
-  if (path.text == nullptr) return fail("Failed to run " + std::string(program) + ": program not found");
+  const OwnedChars path(g_find_program_in_path(name.c_str()));
+  if (!path) return fail("Failed to run " + std::string(program) + ": program not found");
   std::vector<gchar*> argv;
-  argv.push_back(path.text);
+  argv.push_back(path.get());
   for (const auto& arg : args) argv.push_back(const_cast<gchar*>(arg.c_str()));
   argv.push_back(nullptr);
-  GFreeString out, err;
+  OwnedChars out, err;
   gint status = 0;
-  GError* error = nullptr;
-  const gboolean ok = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out.text,
-                                   &err.text, &status, &error);
-  if (!ok) {
-    std::string reason = error != nullptr ? error->message : "unknown error";
-    if (error != nullptr) g_error_free(error);
-    return fail("Failed to run " + std::string(program) + ": " + reason);
-  }
+  OwnedError error;
+  const gboolean ok = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, out.out(),
+                                   err.out(), &status, error.out());
+  if (!ok) return fail("Failed to run " + std::string(program) + ": " + message_of(error));
   ProgramOutput result;
   result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.stdout_text = out.text != nullptr ? out.text : "";
-  result.stderr_text = err.text != nullptr ? err.text : "";
+  result.stdout_text = out ? out.get() : "";
+  result.stderr_text = err ? err.get() : "";
   return result;
 }
 
@@ -66,11 +58,9 @@ Status start_new_instance(const std::vector<std::string>& args) {
   argv.push_back(exe.data());
   for (const auto& arg : args) argv.push_back(const_cast<gchar*>(arg.c_str()));
   argv.push_back(nullptr);
-  GError* error = nullptr;
-  if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error)) {
-    std::string reason = error != nullptr ? error->message : "unknown error";
-    if (error != nullptr) g_error_free(error);
-    return fail("Failed to relaunch: " + reason);
+  OwnedError error;
+  if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, error.out())) {
+    return fail("Failed to relaunch: " + message_of(error));
   }
   return ok_status();
 }
