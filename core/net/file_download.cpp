@@ -41,34 +41,35 @@ Result<std::uint64_t> download_to_file(const FileDownload& download) {
   bool head_seen = false;
   std::uint64_t received = 0;
   auto last_report = Clock::now();
-  StreamCallbacks callbacks{[&](const ResponseHead& head) {
-                              head_seen = true;
-                              if (head.status < 200 || head.status > 299) {
-                                failure = download.http_failure + status_text(head.status);
-                                return false;
-                              }
-                              announced = head.content_length;
-                              auto opened = download.open();
-                              if (!opened) {
-                                failure = "Failed to create file: " + opened.error();
-                                return false;
-                              }
-                              file = std::move(opened.value());
-                              std::setvbuf(file.get(), buffer.data(), _IOFBF, buffer.size());
-                              last_report = Clock::now();
-                              return true;
-                            },
-                            [&](std::string_view chunk) {
-                              if (std::fwrite(chunk.data(), 1, chunk.size(), file.get()) != chunk.size()) {
-                                failure = "Write error: " + errno_text();
-                                return false;
-                              }
-                              received += chunk.size();
-                              if (Clock::now() - last_report > kProgressEvery && download.progress(received, announced)) {
-                                last_report = Clock::now();
-                              }
-                              return true;
-                            }};
+  StreamCallbacks callbacks{
+      [&](const ResponseHead& head) {
+        head_seen = true;
+        if (head.status < 200 || head.status > 299) {
+          failure = download.http_failure + status_text(head.status);
+          return false;
+        }
+        announced = head.content_length;
+        auto opened = download.open();
+        if (!opened) {
+          failure = "Failed to create file: " + opened.error();
+          return false;
+        }
+        file = std::move(opened.value());
+        std::setvbuf(file.get(), buffer.data(), _IOFBF, buffer.size());
+        last_report = Clock::now();
+        return true;
+      },
+      [&](std::string_view chunk) {
+        if (std::fwrite(chunk.data(), 1, chunk.size(), file.get()) != chunk.size()) {
+          failure = "Write error: " + errno_text();
+          return false;
+        }
+        received += chunk.size();
+        if (Clock::now() - last_report > kProgressEvery && download.progress(received, announced)) {
+          last_report = Clock::now();
+        }
+        return true;
+      }};
   auto head = client.value()->stream(Request{download.url, {}, false, std::nullopt}, callbacks);
   if (failure) return fail(*failure);
   if (!head) return fail((head_seen ? "Stream error: " : "Request failed: ") + head.error());

@@ -13,10 +13,10 @@
 
 #include "core/common/event_names.h"
 #include "core/common/owned.h"
+#include "core/common/process.h"
 #include "core/net/file_download.h"
 #include "core/net/http_client.h"
 #include "core/net/m3u_parser.h"
-#include "core/net/run_process.h"
 #include "core/net/share_link.h"
 #include "core/net/status_reason.h"
 #include "core/net/text_codec.h"
@@ -50,9 +50,9 @@ std::optional<std::string> first_method(const std::string& url, bool compressed)
   // The tool gets the address as the HTTP client would send it.
   const auto encoded = encode_request_address(url);
   if (!encoded || !is_http_url(*encoded)) return std::nullopt;
-  ProcessOutput tool = run_process(curl_arguments(*encoded));
-  if (!tool.started || tool.exit_status != 0 || tool.out.empty()) return std::nullopt;
-  std::string text = document_text(std::move(tool.out), compressed);
+  auto tool = run_captured(curl_arguments(*encoded));
+  if (!tool || tool->exit_status != 0 || tool->out.empty()) return std::nullopt;
+  std::string text = document_text(std::move(tool->out), compressed);
   if (text.empty()) return std::nullopt;
   return text;
 }

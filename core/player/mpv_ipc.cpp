@@ -11,13 +11,10 @@
 #include <system_error>
 
 #include "core/common/owned.h"
+#include "core/common/process.h"
 
 namespace kestro::player {
 namespace {
-
-std::string system_reason(int error) {
-  return std::system_category().message(error) + " (os error " + std::to_string(error) + ")";
-}
 
 Status write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {

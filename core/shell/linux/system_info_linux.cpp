@@ -1,10 +1,10 @@
 #include <glib.h>
 #include <sys/utsname.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <system_error>
 
+#include "core/common/process.h"
 #include "core/shell/linux/glib_owned.h"
 #include "core/shell/system_info.h"
 
@@ -29,24 +29,11 @@ std::string cpu_arch() {
 }
 
 Result<ProgramOutput> run_program(std::string_view program, const std::vector<std::string>& args) {
-  const std::string name = linux_program(program);
-  const OwnedChars path(g_find_program_in_path(name.c_str()));
-  if (!path) return fail("Failed to run " + std::string(program) + ": program not found");
-  std::vector<gchar*> argv;
-  argv.push_back(path.get());
-  for (const auto& arg : args) argv.push_back(const_cast<gchar*>(arg.c_str()));
-  argv.push_back(nullptr);
-  OwnedChars out, err;
-  gint status = 0;
-  OwnedError error;
-  const gboolean ok = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, out.out(),
-                                   err.out(), &status, error.out());
-  if (!ok) return fail("Failed to run " + std::string(program) + ": " + message_of(error));
-  ProgramOutput result;
-  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.stdout_text = out ? out.get() : "";
-  result.stderr_text = err ? err.get() : "";
-  return result;
+  std::vector<std::string> argv{linux_program(program)};
+  argv.insert(argv.end(), args.begin(), args.end());
+  auto output = run_captured(argv);
+  if (!output) return fail("Failed to run " + std::string(program) + ": " + output.error());
+  return ProgramOutput{output->exit_status, std::move(output->out), std::move(output->err)};
 }
 
 Status start_new_instance(const std::vector<std::string>& args) {
@@ -58,9 +45,9 @@ Status start_new_instance(const std::vector<std::string>& args) {
   argv.push_back(exe.data());
   for (const auto& arg : args) argv.push_back(const_cast<gchar*>(arg.c_str()));
   argv.push_back(nullptr);
-  OwnedError error;
+  linux_backend::OwnedError error;
   if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, error.out())) {
-    return fail("Failed to relaunch: " + message_of(error));
+    return fail("Failed to relaunch: " + linux_backend::message_of(error));
   }
   return ok_status();
 }
