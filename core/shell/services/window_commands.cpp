@@ -39,8 +39,9 @@ CommandSpec action(std::string name, void (Platform::*act)()) {
 // A command that answers one fact about the window.
 template <class T>
 CommandSpec query(std::string name, T (Platform::*ask)() const) {
-  return {std::move(name), {}, RunMode::Call,
-          with_platform([ask](const Args&, Platform& p) { return value(json((p.*ask)())); })};
+  return {std::move(name), {}, RunMode::Call, with_platform([ask](const Args&, Platform& p) {
+            return value(json((p.*ask)()));
+          })};
 }
 
 // A command that sets one switch of the window from a flag (absent: off).
@@ -79,14 +80,18 @@ Outcome read_clipboard(const Args&, Platform& p) {
 
 void add_window_commands(std::vector<CommandSpec>& table) {
   const CommandSpec rows[] = {
-      {"window_scale_factor", {}, RunMode::Call,
-       with_platform([](const Args&, Platform& p) { return value(p.scale_factor()); })},
-      {"window_inner_size", {}, RunMode::Call,
-       with_platform([](const Args&, Platform& p) { return value(size_json(p.inner_size())); })},
-      {"window_outer_size", {}, RunMode::Call,
-       with_platform([](const Args&, Platform& p) { return value(size_json(p.outer_size())); })},
-      {"window_outer_position", {}, RunMode::Call,
-       with_platform([](const Args&, Platform& p) { return value(position_json(p.outer_position())); })},
+      {"window_scale_factor", {}, RunMode::Call, with_platform([](const Args&, Platform& p) {
+         return value(p.scale_factor());
+       })},
+      {"window_inner_size", {}, RunMode::Call, with_platform([](const Args&, Platform& p) {
+         return value(size_json(p.inner_size()));
+       })},
+      {"window_outer_size", {}, RunMode::Call, with_platform([](const Args&, Platform& p) {
+         return value(size_json(p.outer_size()));
+       })},
+      {"window_outer_position", {}, RunMode::Call, with_platform([](const Args&, Platform& p) {
+         return value(position_json(p.outer_position()));
+       })},
       {"window_set_size",
        {{"width", OptNumber}, {"height", OptNumber}, {"physical", OptFlag}},
        RunMode::Call,
