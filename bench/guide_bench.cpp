@@ -2,6 +2,7 @@
 // file (the floor: reading the bytes and finding the elements).
 //   guide_bench <guide.xml>...
 //   guide_bench --pipeline <guide.xml|.gz|.xz>   (decode, read, keep 3 days; time and peak memory)
+//   guide_bench --download <guide> <channels>    (the whole download without network and database)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "core/guide/guide_collector.h"
+#include "core/guide/guide_download.h"
 #include "core/guide/stream_decoder.h"
 #include "core/guide/xmltv_reader.h"
 
@@ -128,8 +130,55 @@ int pipeline(const std::string& path) {
   return ok ? 0 : 1;
 }
 
+// The guide download without network and database: the file as the answer,
+// a playlist of `channels` channels (ids chan<i>.uk, as the generator writes),
+// rows enciphered and counted.
+int download(const std::string& path, std::size_t channels) {
+  struct FileSource : kestro::guide::GuideSource {
+    kestro::Status fetch(const std::string& address, const std::function<bool(std::string_view)>& piece) override {
+      each_piece(address, [&](std::string_view bytes) { piece(bytes); });
+      return kestro::ok_status();
+    }
+    void pause(std::chrono::milliseconds) override {}
+  } source;
+  struct CountingStore : kestro::guide::GuideRowStore {
+    std::size_t rows = 0;
+    std::size_t bytes = 0;
+    kestro::Status replace(const std::string&, const std::vector<kestro::guide::GuideRow>& r, bool,
+                           std::int64_t) override {
+      rows = r.size();
+      for (const auto& row : r) bytes += row.encrypted_data.size();
+      return kestro::ok_status();
+    }
+  } store;
+  kestro::guide::GuideDownloadRequest request;
+  request.playlist_id = "bench";
+  request.custom_address = path;
+  request.passphrase = "guide-passphrase-for-bench-30c";
+  request.now_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  for (std::size_t i = 0; i < channels; ++i) {
+    const std::string id = "chan" + std::to_string(i) + ".uk";
+    request.channels.push_back({id, "Channel " + std::to_string(i), id, "Bench"});
+  }
+  const long before = peak_rss_kb();
+  const auto start = Clock::now();
+  const auto result = kestro::guide::download_guide(
+      request, source, store, [](const kestro::guide::GuideProgress&) {}, [] { return false; });
+  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  std::printf(
+      "%-24s %zu playlist channels: %.2f s wall, %zu of %zu guide channels placed, %zu rows (%.0f MB enciphered), "
+      "peak memory +%ld MB%s\n",
+      std::filesystem::path(path).filename().c_str(), channels, wall, result.success_count, result.total_channels,
+      store.rows, static_cast<double>(store.bytes) / 1e6, (peak_rss_kb() - before) / 1024,
+      result.success ? "" : ("  FAILED: " + result.error).c_str());
+  return result.success ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
   if (argc > 2 && std::string_view(argv[1]) == "--pipeline") return pipeline(argv[2]);
+  if (argc > 3 && std::string_view(argv[1]) == "--download") return download(argv[2], std::stoul(argv[3]));
   std::printf("%-22s %8s %12s %12s %12s %12s %7s %9s\n", "file", "MB", "scan MB/s", "reader MB/s", "scan CPU",
               "reader CPU", "ratio", "programmes");
   for (int i = 1; i < argc; ++i) {

@@ -115,8 +115,10 @@ int main(int argc, char** argv) {
       kept = std::move(result.value());
     }
     const long wrong = check(kept, path + ".expected.tsv");
+    // What the playlist holds: the file's bytes, the records and the options.
     const double held =
-        static_cast<double>(kept.text.capacity() + kept.channels.capacity() * sizeof(kestro::net::M3uChannel)) /
+        static_cast<double>(kept.source.capacity() + kept.channels.capacity() * sizeof(kestro::net::M3uChannel) +
+                            kept.options.capacity() * sizeof(kestro::net::M3uOptions) + kept.decoded.capacity()) /
         1048576.0;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

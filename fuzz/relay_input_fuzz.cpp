@@ -8,12 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/common/utf8.h"
 #include "core/proxy/body_text.h"
 #include "core/proxy/relay_rules.h"
 #include "core/proxy/url_text.h"
-#include "core/proxy/utf8_text.h"
 
 using namespace kestro::proxy;
+using kestro::is_valid_utf8;
+using kestro::utf8_lossy;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);

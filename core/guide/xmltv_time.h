@@ -16,4 +16,12 @@ std::optional<std::int64_t> parse_xmltv_time(std::string_view value);
 // Days since 1970-01-01 of a proleptic Gregorian date.
 std::int64_t days_from_civil(int year, unsigned month, unsigned day);
 
+struct CivilDate {
+  std::int64_t year;
+  unsigned month;
+  unsigned day;
+};
+// The date of a day counted from 1970-01-01 (the inverse of days_from_civil).
+CivilDate civil_from_days(std::int64_t days);
+
 }  // namespace kestro::guide

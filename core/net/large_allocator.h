@@ -28,19 +28,28 @@ struct LargeAllocator {
   T* allocate(std::size_t n) {
     const std::size_t bytes = n * sizeof(T);
     if (bytes < kMapped) return std::allocator<T>().allocate(n);
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // Whole huge pages on huge-page boundaries: a mapping's unaligned head
+    // and tail would be filled 4 KiB at a time, each page its own fault.
+    const std::size_t length = mapped_length(bytes);
+    void* p = mmap(nullptr, length + kMapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
-    madvise(p, bytes, MADV_HUGEPAGE);
-    return static_cast<T*>(p);
+    char* const base = static_cast<char*>(p);
+    const std::size_t head = (kMapped - reinterpret_cast<std::uintptr_t>(p) % kMapped) % kMapped;
+    char* const aligned = base + head;
+    if (head > 0) munmap(base, head);
+    munmap(aligned + length, kMapped - head);
+    madvise(aligned, length, MADV_HUGEPAGE);
+    return reinterpret_cast<T*>(aligned);
   }
   void deallocate(T* p, std::size_t n) noexcept {
     const std::size_t bytes = n * sizeof(T);
     if (bytes < kMapped) {
       std::allocator<T>().deallocate(p, n);
     } else {
-      munmap(p, bytes);
+      munmap(p, mapped_length(bytes));
     }
   }
+  static std::size_t mapped_length(std::size_t bytes) { return (bytes + kMapped - 1) & ~(kMapped - 1); }
   template <class U>
   bool operator==(const LargeAllocator<U>&) const noexcept {
     return true;
@@ -97,9 +106,10 @@ class UninitializedBuffer {
 inline void advise_huge_pages(void* start, std::size_t bytes) {
   if (bytes < (4u << 20)) return;
   const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto begin = (reinterpret_cast<std::uintptr_t>(start) + page - 1) & ~(page - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(page - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  const auto address = reinterpret_cast<std::uintptr_t>(start);
+  const std::uintptr_t head = (page - address % page) % page;  // up to the first whole page
+  const std::uintptr_t tail = (address + bytes) % page;        // after the last one
+  if (bytes > head + tail) ::madvise(static_cast<char*>(start) + head, bytes - head - tail, MADV_HUGEPAGE);
 }
 
 }  // namespace kestro::net

@@ -99,7 +99,7 @@ inline std::size_t group_hash(std::string_view s) {
 // order, until it returns false; sixteen bytes at a time where the
 // processor allows.
 template <class Visit>
-inline void each_quote_or_comma(std::string_view text, Visit&& visit) {
+[[gnu::always_inline]] inline void each_quote_or_comma(std::string_view text, Visit&& visit) {
   const char* p = text.data();
   const std::size_t n = text.size();
   std::size_t i = 0;
@@ -177,69 +177,96 @@ inline int header_option(std::string_view name) {
 
 }  // namespace
 
+bool M3uChannel::has(M3uField field) const {
+  const int i = static_cast<int>(field);
+  return i < 4 ? size[i] != kAbsent : field == M3uField::kUrl;
+}
+
 std::string_view M3uPlaylist::field(const M3uChannel& channel, M3uField which) const {
-  if (!channel.has(which)) return {};
-  std::uint64_t at = channel.offset;
-  for (int i = 0; i < static_cast<int>(which); ++i) {
-    if (channel.size[i] != M3uChannel::kAbsent) at += channel.size[i];
+  const int i = static_cast<int>(which);
+  if (i < 4) {
+    if (channel.size[i] == M3uChannel::kAbsent) return {};
+    return {source.data() + channel.line + channel.at[i], channel.size[i]};
   }
-  return {text.data() + at, channel.size[static_cast<int>(which)]};
+  if (which == M3uField::kUrl) return {source.data() + channel.url, channel.url_size};
+  if (channel.options == M3uChannel::kAbsent) return {};
+  const M3uOptions& o = options[channel.options];
+  const M3uText& text = which == M3uField::kUserAgent ? o.user_agent : o.referer;
+  if (text.size == M3uChannel::kAbsent) return {};
+  if ((text.at & M3uText::kDecoded) != 0) return {decoded.data() + (text.at & ~M3uText::kDecoded), text.size};
+  return {source.data() + text.at, text.size};
 }
 
 void M3uParser::expect(std::uint64_t file_bytes) {
-  // The field texts are parts of the lines, so rarely more than the file.
-  constexpr std::uint64_t kMostReserved = std::uint64_t{1} << 30;
+  constexpr std::uint64_t kMostReserved = std::uint64_t{1} << 32;
   const auto bytes = static_cast<std::size_t>(std::min(file_bytes, kMostReserved));
-  out_.text.reserve(bytes + 4096);
-  out_.channels.reserve(bytes / 128);
+  out_.source.reserve(bytes + 1);
+  out_.channels.reserve(bytes / 128);  // most entries take a hundred bytes or more
+  // Room for header options on one entry in four or so (growing a vector
+  // page by page costs more than the room left unused).
+  out_.options.reserve(bytes / 512);
+  out_.decoded.reserve(bytes / 64);
 }
 
 void M3uParser::feed(std::string_view bytes) {
-  if (!carry_.empty()) {
-    const void* nl = std::memchr(bytes.data(), '\n', bytes.size());
-    if (nl == nullptr) {
-      carry_.append(bytes);
-      return;
-    }
-    const auto upto = static_cast<std::size_t>(static_cast<const char*>(nl) - bytes.data()) + 1;
-    carry_.append(bytes.substr(0, upto));
-    feed_lines(carry_);
-    carry_.clear();
-    bytes.remove_prefix(upto);
-  }
-  const void* last = memrchr(bytes.data(), '\n', bytes.size());
-  if (last == nullptr) {
-    carry_.assign(bytes);
-    return;
-  }
-  const auto upto = static_cast<std::size_t>(static_cast<const char*>(last) - bytes.data()) + 1;
-  feed_lines(bytes.substr(0, upto));
-  carry_.assign(bytes.substr(upto));
+  const std::size_t used = out_.source.size();
+  out_.source.reserve(used + bytes.size());
+  if (!bytes.empty()) std::memcpy(out_.source.data() + used, bytes.data(), bytes.size());
+  out_.source.set_size(used + bytes.size());
+  added(bytes.size());
 }
 
-void M3uParser::feed_lines(std::string_view block) {
+void M3uParser::read_all(int fd) {
+  // Pieces small enough to stay in the cache from the copy to the parse.
+  constexpr std::size_t kPiece = 256 << 10;
+  while (true) {
+    const std::size_t used = out_.source.size();
+    // Within the room expect() made, so the bytes are not moved at the end.
+    if (out_.source.capacity() == used) out_.source.reserve(used + kPiece);
+    const std::size_t room = std::min(kPiece, out_.source.capacity() - used);
+    const ssize_t got = ::read(fd, out_.source.data() + used, room);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;
+    out_.source.set_size(used + static_cast<std::size_t>(got));
+    added(static_cast<std::size_t>(got));
+  }
+}
+
+void M3uParser::added(std::size_t bytes) {
+  if (bytes == 0) return;
+  const char* base = out_.source.data();
+  const std::size_t size = out_.source.size();
+  const void* last = memrchr(base + size - bytes, '\n', bytes);
+  if (last == nullptr) return;  // the line goes on
+  const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(last) - base) + 1;
+  feed_lines(parsed_, end);
+  parsed_ = end;
+}
+
+M3uPlaylist M3uParser::finish() {
+  if (parsed_ < out_.source.size()) feed_lines(parsed_, out_.source.size());
+  parsed_ = out_.source.size();
+  flush_group();
+  pending_ = false;
+  return std::move(out_);
+}
+
+void M3uParser::feed_lines(std::size_t begin, std::size_t end) {
   // One check for the whole block; only a block with bad bytes is checked
   // line by line, so that just the bad lines are skipped.
-  const bool all_valid = is_valid_utf8(block);
-  cursor_ = out_.text.data() + out_.text.size();
-  const char* p = block.data();
-  const char* end = p + block.size();
-  while (p < end) {
-    const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    const char* stop = nl != nullptr ? nl : end;
+  const char* base = out_.source.data();
+  const bool all_valid = is_valid_utf8(std::string_view(base + begin, end - begin));
+  const char* p = base + begin;
+  const char* stop_at = base + end;
+  while (p < stop_at) {
+    const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(stop_at - p)));
+    const char* stop = nl != nullptr ? nl : stop_at;
     const std::string_view raw(p, static_cast<std::size_t>(stop - p));
     p = stop + 1;
     if (!all_valid && !is_valid_utf8(raw)) continue;
     const std::string_view text = trim(raw);  // drops a CR before the line feed too
-    if (text.empty()) continue;
-    // An entry keeps at most its attribute values and its name, each part
-    // of the line: twice the line is always room enough.
-    const std::size_t used = static_cast<std::size_t>(cursor_ - out_.text.data());
-    if (out_.text.capacity() - used < 2 * text.size()) {
-      out_.text.set_size(used);
-      out_.text.reserve(used + 2 * text.size() + block.size());
-      cursor_ = out_.text.data() + used;
-    }
+    // Empty lines are skipped; so is a line too long for a channel's sizes.
+    if (text.empty() || text.size() >= M3uChannel::kAbsent) continue;
     if (starts_entry(text)) {
       entry(text);
     } else if (text[0] != '#') {
@@ -248,28 +275,19 @@ void M3uParser::feed_lines(std::string_view block) {
       player_option(text);
     }
   }
-  out_.text.set_size(static_cast<std::size_t>(cursor_ - out_.text.data()));
-}
-
-void M3uParser::write(std::string_view value, M3uField field) {
-  std::memcpy(cursor_, value.data(), value.size());
-  cursor_ += value.size();
-  entry_.size[static_cast<int>(field)] = static_cast<std::uint32_t>(value.size());
 }
 
 void M3uParser::entry(std::string_view text) {
-  if (pending_) cursor_ = out_.text.data() + entry_.offset;  // the earlier entry never got its address
+  // An entry still pending never got its address: this one takes its place.
   entry_ = M3uChannel{};
-  entry_.id = ++counter_;
-  entry_.offset = static_cast<std::uint64_t>(cursor_ - out_.text.data());
+  entry_.id = static_cast<std::uint32_t>(++counter_);
+  entry_.line = in_source(text).at;
 
   // Each marker is name="; its first occurrence decides, and its value runs
   // to the next quote. Every marker ends at a quote preceded by '=', so one
   // walk over the quotes of the line finds all three. The same walk finds
   // the first comma outside quotes, where the name begins.
-  std::string_view values[3];
   bool decided[3] = {false, false, false};
-  bool present[3] = {false, false, false};
   int undecided = 3;
   int open = -1;  // the attribute whose value the next quote closes
   std::size_t value_start = 0;
@@ -277,46 +295,57 @@ void M3uParser::entry(std::string_view text) {
   std::size_t name_comma = std::string_view::npos;
   const char* base = text.data();
   const std::size_t n = text.size();
-  each_quote_or_comma(text, [&](std::size_t at) {
-    if (base[at] == ',') {
-      if (!quoted && name_comma == std::string_view::npos) name_comma = at;
-    } else {
-      quoted = !quoted;
-      if (open >= 0) {
-        values[open] = std::string_view(base + value_start, at - value_start);
-        present[open] = true;
-        open = -1;
-      }
-      const int which = marker_ending_at(base, at);
-      if (which >= 0 && !decided[which]) {
-        decided[which] = true;
-        --undecided;
-        open = which;
-        value_start = at + 1;
-      }
-    }
-    return undecided > 0 || open >= 0 || name_comma == std::string_view::npos;
-  });
-  if (present[0]) write(values[0], M3uField::kTvgId);
-  if (present[1]) write(values[1], M3uField::kLogo);
-  if (present[2]) {
-    write(values[2], M3uField::kGroup);
-    note_group(values[2]);
+  each_quote_or_comma(
+      text, [&](std::size_t at) __attribute__((always_inline)) {
+        if (base[at] == ',') {
+          if (!quoted && name_comma == std::string_view::npos) name_comma = at;
+        } else {
+          quoted = !quoted;
+          if (open >= 0) {
+            entry_.at[open] = static_cast<std::uint32_t>(value_start);
+            entry_.size[open] = static_cast<std::uint32_t>(at - value_start);
+            open = -1;
+          }
+          const int which = marker_ending_at(base, at);
+          if (which >= 0 && !decided[which]) {
+            decided[which] = true;
+            --undecided;
+            open = which;
+            value_start = at + 1;
+          }
+        }
+        return undecided > 0 || open >= 0 || name_comma == std::string_view::npos;
+      });
+  if (entry_.size[2] != M3uChannel::kAbsent) {
+    // The group is looked up while the next entry is read: its slot is
+    // fetched into the cache meanwhile.
+    flush_group();
+    const std::string_view group = text.substr(entry_.at[2], entry_.size[2]);
+    next_group_ = in_source(group);
+    next_group_hash_ = group_hash(group);
+    __builtin_prefetch(&group_slots_[next_group_hash_ & (group_slots_.size() - 1)]);
   }
   if (name_comma == std::string_view::npos && quoted) {
     // A quote that never closes: the last comma is the best guess.
     if (const void* last = memrchr(base, ',', n))
       name_comma = static_cast<std::size_t>(static_cast<const char*>(last) - base);
   }
-  write(name_comma != std::string_view::npos ? trim(text.substr(name_comma + 1)) : text, M3uField::kName);
+  const std::string_view name = name_comma != std::string_view::npos ? trim(text.substr(name_comma + 1)) : text;
+  entry_.at[3] = static_cast<std::uint32_t>(name.data() - base);
+  entry_.size[3] = static_cast<std::uint32_t>(name.size());
   pending_ = true;
 }
 
-void M3uParser::note_group(std::string_view group) {
+void M3uParser::flush_group() {
+  if (next_group_.size == M3uChannel::kAbsent) return;
+  note_group(std::string_view(out_.source.data() + next_group_.at, next_group_.size), next_group_hash_);
+  next_group_ = M3uText{};
+}
+
+void M3uParser::note_group(std::string_view group, std::size_t hash) {
   auto& groups = out_.groups;
   if (!groups.empty() && groups[last_group_] == group) return;  // groups mostly come in runs
   std::size_t mask = group_slots_.size() - 1;
-  const std::size_t hash = group_hash(group);
   const auto short_hash = static_cast<std::uint32_t>(hash >> 32);
   std::size_t slot = hash & mask;
   for (; group_slots_[slot].index != 0; slot = (slot + 1) & mask) {
@@ -355,15 +384,7 @@ void M3uParser::player_option(std::string_view text) {
   const int which = header_option(name.substr(5));
   const std::string_view value = trim(text.substr(eq + 1));
   if (which < 0 || value.empty() || has_control(value)) return;
-  (which == 0 ? user_agent_ : referer_).assign(value);
-}
-
-void M3uParser::room_for(std::size_t bytes) {
-  const std::size_t used = static_cast<std::size_t>(cursor_ - out_.text.data());
-  if (out_.text.capacity() - used >= bytes) return;
-  out_.text.set_size(used);
-  out_.text.reserve(used + bytes + 4096);
-  cursor_ = out_.text.data() + used;
+  (which == 0 ? user_agent_ : referer_) = in_source(value);
 }
 
 void M3uParser::url_line(std::string_view text) {
@@ -390,38 +411,35 @@ void M3uParser::url_line(std::string_view text) {
         }
         std::string value = percent_decoded(raw);
         const std::string_view kept = trim(value);
-        if (!kept.empty() && !has_control(kept)) (which == 0 ? user_agent_ : referer_).assign(kept);
+        if (!kept.empty() && !has_control(kept)) {
+          M3uText& option = which == 0 ? user_agent_ : referer_;
+          if (value == raw) {  // as written: it stays where it is
+            option = in_source(trim(raw));
+          } else {
+            option = {M3uText::kDecoded | out_.decoded.size(), static_cast<std::uint32_t>(kept.size())};
+            out_.decoded.append(kept);
+          }
+        }
       }
       if (amp == std::string_view::npos) break;
       options.remove_prefix(amp + 1);
     }
     if (address.empty()) {  // options without an address: the entry is dropped
-      cursor_ = out_.text.data() + entry_.offset;
       pending_ = false;
       forget_options();
       return;
     }
   }
-  write(address, M3uField::kUrl);
-  if (!user_agent_.empty() || !referer_.empty()) {  // rare: most entries carry no options
-    room_for(user_agent_.size() + referer_.size());
-    if (!user_agent_.empty()) write(user_agent_, M3uField::kUserAgent);
-    if (!referer_.empty()) write(referer_, M3uField::kReferer);
+  const M3uText url = in_source(address);
+  entry_.url = url.at;
+  entry_.url_size = url.size;
+  if (user_agent_.size != M3uChannel::kAbsent || referer_.size != M3uChannel::kAbsent) {  // rare
+    entry_.options = static_cast<std::uint32_t>(out_.options.size());
+    out_.options.push_back(M3uOptions{user_agent_, referer_});
   }
   out_.channels.push_back(entry_);
   pending_ = false;
   forget_options();
-}
-
-M3uPlaylist M3uParser::finish() {
-  if (!carry_.empty()) {
-    std::string last = std::move(carry_);
-    carry_.clear();
-    feed_lines(last);
-  }
-  if (pending_) out_.text.set_size(entry_.offset);
-  pending_ = false;
-  return std::move(out_);
 }
 
 Result<M3uPlaylist> parse_m3u_file(const std::string& path) {
@@ -436,14 +454,7 @@ Result<M3uPlaylist> read_m3u_file(const std::string& path) {
   M3uParser parser;
   struct stat info {};
   if (::fstat(fd, &info) == 0 && info.st_size > 0) parser.expect(static_cast<std::uint64_t>(info.st_size));
-  constexpr std::size_t kBuffer = 1 << 20;
-  const auto buffer = std::make_unique_for_overwrite<char[]>(kBuffer);
-  while (true) {
-    const ssize_t got = ::read(fd, buffer.get(), kBuffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    parser.feed(std::string_view(buffer.get(), static_cast<std::size_t>(got)));
-  }
+  parser.read_all(fd);
   ::close(fd);
   return parser.finish();
 }
@@ -506,9 +517,16 @@ void append_optional(std::string& out, const M3uChannel& c, M3uField field, std:
 // The JSON size when nothing needs escaping (a few escapes make it grow once).
 std::size_t expected_json_size(const M3uPlaylist& playlist) {
   constexpr std::size_t kPerChannel = 150;  // keys, quotes, nulls and the id
-  std::size_t size = 64 + playlist.text.size() + playlist.channels.size() * kPerChannel;
+  std::size_t size = 64 + playlist.decoded.size() + playlist.channels.size() * kPerChannel;
   for (const auto& c : playlist.channels) {
+    size += c.url_size;
+    for (const std::uint32_t field_size : c.size) {
+      if (field_size != M3uChannel::kAbsent) size += field_size;
+    }
     if (c.has(M3uField::kLogo)) size += c.size[static_cast<int>(M3uField::kLogo)];  // written twice
+  }
+  for (const auto& o : playlist.options) {
+    for (const M3uText& t : {o.user_agent, o.referer}) size += t.size == M3uChannel::kAbsent ? 0 : t.size + 16;
   }
   for (const auto& g : playlist.groups) size += g.size() + 3;
   return size;
@@ -524,14 +542,8 @@ std::string playlist_json(const M3uPlaylist& playlist) {
   out.append("{\"channels\":[");
   bool first = true;
   for (const auto& c : playlist.channels) {
-    // The texts lie one after another in field order.
-    const char* at = playlist.text.data() + c.offset;
     std::string_view text[kM3uFields];
-    for (int i = 0; i < kM3uFields; ++i) {
-      if (c.size[i] == M3uChannel::kAbsent) continue;
-      text[i] = std::string_view(at, c.size[i]);
-      at += c.size[i];
-    }
+    for (int i = 0; i < kM3uFields; ++i) text[i] = playlist.field(c, static_cast<M3uField>(i));
     if (!first) out.push_back(',');
     first = false;
     char digits[24];
@@ -550,14 +562,16 @@ std::string playlist_json(const M3uPlaylist& playlist) {
     append_optional(out, c, M3uField::kTvgId, text[static_cast<int>(M3uField::kTvgId)]);
     out.append(",\"tvgName\":null,\"tvgLogo\":");
     append_optional(out, c, M3uField::kLogo, text[static_cast<int>(M3uField::kLogo)]);
-    if (c.has(M3uField::kUserAgent) || c.has(M3uField::kReferer)) {
+    const bool user_agent = !text[static_cast<int>(M3uField::kUserAgent)].empty();
+    const bool referer = !text[static_cast<int>(M3uField::kReferer)].empty();
+    if (user_agent || referer) {
       out.append(",\"http\":{");
-      if (c.has(M3uField::kUserAgent)) {
+      if (user_agent) {
         out.append("\"userAgent\":");
         append_json_string(out, text[static_cast<int>(M3uField::kUserAgent)]);
       }
-      if (c.has(M3uField::kReferer)) {
-        if (c.has(M3uField::kUserAgent)) out.push_back(',');
+      if (referer) {
+        if (user_agent) out.push_back(',');
         out.append("\"referer\":");
         append_json_string(out, text[static_cast<int>(M3uField::kReferer)]);
       }

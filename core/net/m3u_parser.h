@@ -1,8 +1,7 @@
 // The core's M3U parser: extended M3U (#EXTINF lines with attributes and a
-// display name, each followed by its stream address), read line by line.
-// Field texts live in one growing text buffer, the texts of a channel one
-// after another; records hold their offset and lengths, so memory grows with
-// the channel list only.
+// display name, each followed by its stream address). The playlist keeps the
+// bytes it was read from, and each channel holds where its texts lie in
+// them, so nothing is copied per entry.
 //
 // The display name is the text after the first comma that lies outside
 // double quotes (so "News, Weather" and commas inside attribute values stay
@@ -22,61 +21,86 @@
 
 namespace kestro::net {
 
-// The fields of a channel in the order their texts are stored.
+// The fields of a channel.
 enum class M3uField : std::uint8_t { kTvgId, kLogo, kGroup, kName, kUrl, kUserAgent, kReferer };
 inline constexpr int kM3uFields = 7;
 
 struct M3uChannel {
   static constexpr std::uint32_t kAbsent = std::numeric_limits<std::uint32_t>::max();
 
-  std::uint64_t offset = 0;  // where its texts start in the text buffer
-  std::uint32_t id = 0;      // running number of its #EXTINF line, from 1 (4 bytes keep the record at 40)
-  std::uint32_t size[kM3uFields] = {kAbsent, kAbsent, kAbsent, 0, 0, kAbsent, kAbsent};  // per M3uField
+  std::uint64_t line = 0;  // where its #EXTINF line starts in the source
+  std::uint64_t url = 0;   // where its address starts in the source
+  std::uint32_t id = 0;    // running number of its #EXTINF line, from 1
+  std::uint32_t url_size = 0;
+  // tvg-id, logo, group and name: offset from `line` and size (kAbsent when absent).
+  std::uint32_t at[4] = {0, 0, 0, 0};
+  std::uint32_t size[4] = {kAbsent, kAbsent, kAbsent, 0};
+  std::uint32_t options = kAbsent;  // index into M3uPlaylist::options, for the rare entry with headers
 
-  bool has(M3uField field) const { return size[static_cast<int>(field)] != kAbsent; }
+  // An attribute, the name or the address. (A header option is present
+  // exactly when its text from M3uPlaylist::field is not empty.)
+  bool has(M3uField field) const;
+};
+
+// Where an option's text lies: in the source, or (kDecoded set) in
+// M3uPlaylist::decoded, for a percent-decoded value.
+struct M3uText {
+  static constexpr std::uint64_t kDecoded = std::uint64_t{1} << 63;
+  std::uint64_t at = 0;
+  std::uint32_t size = M3uChannel::kAbsent;
+};
+
+// Header options of one channel.
+struct M3uOptions {
+  M3uText user_agent;
+  M3uText referer;
 };
 
 struct M3uPlaylist {
-  UninitializedBuffer text;  // the bytes every channel points into
+  UninitializedBuffer source;  // the playlist's bytes, which the channels point into
   std::vector<M3uChannel, LargeAllocator<M3uChannel>> channels;
+  std::vector<M3uOptions, LargeAllocator<M3uOptions>> options;
+  std::string decoded;              // percent-decoded option values
   std::vector<std::string> groups;  // each distinct group title once, in order of first use
 
   // The field's text; empty when absent.
   std::string_view field(const M3uChannel& channel, M3uField which) const;
 };
 
-// Feed bytes in any pieces; lines are cut at line feeds.
+// Feed bytes in any pieces (the playlist keeps them); lines are cut at line
+// feeds.
 class M3uParser {
  public:
   // Room for what a file of this size can hold, so the buffers are not
   // copied as they grow (the pages are only touched as they are filled).
   void expect(std::uint64_t file_bytes);
   void feed(std::string_view bytes);
+  // Reads the file to its end (or a read error) straight into the
+  // playlist's bytes, parsing each piece while it is still in the cache.
+  void read_all(int fd);
   M3uPlaylist finish();
 
  private:
-  void feed_lines(std::string_view block);  // whole lines only
+  void added(std::size_t bytes);                        // bytes appended to the source: parses the whole lines
+  void feed_lines(std::size_t begin, std::size_t end);  // whole lines only
   void entry(std::string_view line);
   void player_option(std::string_view line);
   void url_line(std::string_view line);
-  void room_for(std::size_t bytes);
-  void forget_options() {
-    if (!user_agent_.empty()) user_agent_.clear();
-    if (!referer_.empty()) referer_.clear();
+  M3uText in_source(std::string_view text) const {
+    return {static_cast<std::uint64_t>(text.data() - out_.source.data()), static_cast<std::uint32_t>(text.size())};
   }
-  void note_group(std::string_view group);
-  void write(std::string_view value, M3uField field);
+  void forget_options() { user_agent_ = referer_ = M3uText{}; }
+  void note_group(std::string_view group, std::size_t hash);
+  void flush_group();
 
   M3uPlaylist out_;
-  char* cursor_ = nullptr;  // where the next field text goes, inside out_.text
-  std::string carry_;       // an unfinished last line
+  std::size_t parsed_ = 0;  // bytes of the source already cut into lines
   std::uint64_t counter_ = 0;
   bool pending_ = false;
   M3uChannel entry_;
-  // Header options for the next address, from the lines before it (copied:
-  // the block they came from may be gone by then).
-  std::string user_agent_;
-  std::string referer_;
+  // Header options for the next address, from the lines before it.
+  M3uText user_agent_;
+  M3uText referer_;
   // Open addressing over indices into out_.groups (+1; 0 is empty), each
   // with its group's hash, so a probe compares texts only on a likely match.
   struct GroupSlot {
@@ -85,10 +109,12 @@ class M3uParser {
   };
   std::vector<GroupSlot> group_slots_ = std::vector<GroupSlot>(64);
   std::uint32_t last_group_ = 0;  // index into out_.groups of the group seen last
+  M3uText next_group_;            // the latest entry's group, not looked up yet
+  std::size_t next_group_hash_ = 0;
 };
 
-// Reads the file through a buffer, then deletes it (a failed delete is
-// ignored). Fails only when the file cannot be opened:
+// Reads the file, then deletes it (a failed delete is ignored). Fails only
+// when the file cannot be opened:
 // "Failed to open temp file: " + reason.
 Result<M3uPlaylist> parse_m3u_file(const std::string& path);
 

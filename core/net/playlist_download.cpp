@@ -12,18 +12,17 @@
 #include <memory>
 
 #include "core/common/event_names.h"
+#include "core/common/owned.h"
+#include "core/common/process.h"
+#include "core/net/file_download.h"
 #include "core/net/http_client.h"
 #include "core/net/m3u_parser.h"
-#include "core/net/run_process.h"
 #include "core/net/share_link.h"
 #include "core/net/status_reason.h"
 #include "core/net/text_codec.h"
 
 namespace kestro::net {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-constexpr auto kProgressEvery = std::chrono::milliseconds(500);
 
 bool ends_with(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
@@ -51,9 +50,9 @@ std::optional<std::string> first_method(const std::string& url, bool compressed)
   // The tool gets the address as the HTTP client would send it.
   const auto encoded = encode_request_address(url);
   if (!encoded || !is_http_url(*encoded)) return std::nullopt;
-  ProcessOutput tool = run_process(curl_arguments(*encoded));
-  if (!tool.started || tool.exit_status != 0 || tool.out.empty()) return std::nullopt;
-  std::string text = document_text(std::move(tool.out), compressed);
+  auto tool = run_captured(curl_arguments(*encoded));
+  if (!tool || tool->exit_status != 0 || tool->out.empty()) return std::nullopt;
+  std::string text = document_text(std::move(tool->out), compressed);
   if (text.empty()) return std::nullopt;
   return text;
 }
@@ -61,11 +60,13 @@ std::optional<std::string> first_method(const std::string& url, bool compressed)
 // A temporary file of its own for each call, removed unless handed on.
 class TempPlaylist {
  public:
+  TempPlaylist() = default;
+  TempPlaylist(const TempPlaylist&) = delete;
+  TempPlaylist& operator=(const TempPlaylist&) = delete;
   ~TempPlaylist() {
-    if (file_ != nullptr) std::fclose(file_);
     if (!path_.empty() && !handed_on_) ::unlink(path_.c_str());
   }
-  Status create() {
+  Result<OwnedFile> create() {
     std::error_code ec;
     auto dir = std::filesystem::temp_directory_path(ec);
     if (ec) dir = "/tmp";
@@ -73,29 +74,18 @@ class TempPlaylist {
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
     std::string name = (dir / ("kestro_playlist_" + std::to_string(ms) + "_XXXXXX.m3u")).string();
-    const int fd = mkostemps(name.data(), 4, O_CLOEXEC);
-    if (fd < 0) return fail(std::strerror(errno));
+    OwnedFd fd(mkostemps(name.data(), 4, O_CLOEXEC));
+    if (!fd) return fail(std::strerror(errno));
     path_ = name;
-    file_ = fdopen(fd, "wb");
-    if (file_ == nullptr) {
-      ::close(fd);
-      return fail(std::strerror(errno));
-    }
-    std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
-    return ok_status();
-  }
-  bool write(std::string_view chunk) { return std::fwrite(chunk.data(), 1, chunk.size(), file_) == chunk.size(); }
-  Status close() {
-    const bool ok = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (!ok) return fail(std::strerror(errno));
-    return ok_status();
+    OwnedFile file(fdopen(fd.get(), "wb"));
+    if (!file) return fail(std::strerror(errno));
+    (void)fd.release();  // the stream closes it now
+    return file;
   }
   const std::string& path() const { return path_; }
   void hand_on() { handed_on_ = true; }
 
  private:
-  std::FILE* file_ = nullptr;
   std::string path_;
   bool handed_on_ = false;
 };
@@ -153,44 +143,20 @@ Outcome fetch_playlist(const std::string& given_url) {
 }
 
 Outcome fetch_and_parse_playlist(const std::string& url, EventSink& events) {
-  auto client = HttpClient::create(Profile::Download);
-  if (!client) return fail("Client build error: " + client.error());
-
   TempPlaylist temp;
-  std::optional<std::string> failure;  // set inside the callbacks
-  bool head_seen = false;
-  std::uint64_t received = 0;
-  auto last_report = Clock::now();
-  StreamCallbacks callbacks{[&](const ResponseHead& head) {
-                              head_seen = true;
-                              if (head.status < 200 || head.status > 299) {
-                                failure = "Download failed: HTTP " + status_text(head.status);
-                                return false;
-                              }
-                              if (auto created = temp.create(); !created) {
-                                failure = "Failed to create file: " + created.error();
-                                return false;
-                              }
-                              last_report = Clock::now();
-                              return true;
-                            },
-                            [&](std::string_view chunk) {
-                              if (!temp.write(chunk)) {
-                                failure = "Write error: " + std::string(std::strerror(errno));
-                                return false;
-                              }
-                              received += chunk.size();
-                              if (Clock::now() - last_report > kProgressEvery) {
-                                events.emit(event_names::kM3uDownloadProgress, progress_downloading(received));
-                                last_report = Clock::now();
-                              }
-                              return true;
-                            }};
-  auto head = client.value()->stream(Request{url, {}, false, std::nullopt}, callbacks);
-  if (failure) return fail(*failure);
-  if (!head) return fail((head_seen ? "Stream error: " : "Request failed: ") + head.error());
-  if (auto closed = temp.close(); !closed) return fail("Write error: " + closed.error());
-  events.emit(event_names::kM3uDownloadProgress, progress_complete(received));
+  FileDownload download;
+  download.url = url;
+  download.profile = Profile::Download;
+  download.http_failure = "Download failed: HTTP ";
+  download.finish_failure = "Write error: ";
+  download.open = [&] { return temp.create(); };
+  download.progress = [&](std::uint64_t received, std::optional<std::int64_t>) {
+    events.emit(event_names::kM3uDownloadProgress, progress_downloading(received));
+    return true;
+  };
+  auto written = download_to_file(download);
+  if (!written) return fail(written.error());
+  events.emit(event_names::kM3uDownloadProgress, progress_complete(written.value()));
 
   // The command body already runs on a blocking worker: parse here rather
   // than wait on a second worker of the same pool.

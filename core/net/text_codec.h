@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/common/text.h"
+#include "core/common/utf8.h"
 
 namespace kestro::net {
 
@@ -16,9 +17,8 @@ using kestro::percent_encode;
 
 // The bytes as UTF-8 text; each invalid sequence becomes U+FFFD (one per
 // maximal invalid subpart, as browsers and Rust's from_utf8_lossy do).
-std::string utf8_lossy(std::string bytes);
-
-bool is_valid_utf8(std::string_view bytes);
+using kestro::is_valid_utf8;
+using kestro::utf8_lossy;
 
 // A whole gzip stream (members one after another), decoded in 32 KiB blocks;
 // nothing when the data is not gzip or is cut short.

@@ -2,7 +2,6 @@
 #include <system_error>
 
 #include "core/player/player_platform.h"
-#include "core/player/spawn_platform.h"
 
 #if defined(__APPLE__)
 #include <mach-o/dyld.h>
@@ -27,8 +26,6 @@ std::optional<std::filesystem::path> current_executable_folder() {
   return std::filesystem::path(buffer.data()).parent_path();
 }
 
-short close_inherited_files(posix_spawn_file_actions_t&) { return POSIX_SPAWN_CLOEXEC_DEFAULT; }
-
 #else
 
 const PlayerPlatform& current_player_platform() {
@@ -41,11 +38,6 @@ std::optional<std::filesystem::path> current_executable_folder() {
   auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return std::nullopt;
   return exe.parent_path();
-}
-
-short close_inherited_files(posix_spawn_file_actions_t& actions) {
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-  return 0;
 }
 
 #endif

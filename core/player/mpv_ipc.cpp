@@ -10,26 +10,11 @@
 #include <cstring>
 #include <system_error>
 
+#include "core/common/owned.h"
+#include "core/common/process.h"
+
 namespace kestro::player {
 namespace {
-
-std::string system_reason(int error) {
-  return std::system_category().message(error) + " (os error " + std::to_string(error) + ")";
-}
-
-class SocketFd {
- public:
-  explicit SocketFd(int fd) : fd_(fd) {}
-  ~SocketFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  SocketFd(const SocketFd&) = delete;
-  SocketFd& operator=(const SocketFd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 Status write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -76,7 +61,7 @@ Status send_mpv_message(const std::string& socket_path, std::string_view message
   }
   std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
 
-  SocketFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  const OwnedFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (socket.get() < 0) return fail("IPC Connect Error: " + system_reason(errno));
   int result;
   do {

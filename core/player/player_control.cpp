@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "core/common/event_names.h"
-#include "core/player/child_process.h"
+#include "core/common/process.h"
 #include "core/player/launch_args.h"
 #include "core/player/mpv_ipc.h"
 #include "core/player/position_script.h"

@@ -3,7 +3,8 @@
 #include <cerrno>
 #include <fstream>
 #include <sstream>
-#include <system_error>
+
+#include "core/common/process.h"
 
 namespace kestro::player {
 
@@ -12,8 +13,7 @@ Outcome read_mpv_positions(const std::optional<std::filesystem::path>& file) {
   std::ifstream in(*file, std::ios::binary);
   if (!in) {
     const int error = errno != 0 ? errno : ENOENT;
-    return fail("Could not read timestamp file: " + std::system_category().message(error) + " (os error " +
-                std::to_string(error) + ")");
+    return fail("Could not read timestamp file: " + system_reason(error));
   }
   std::ostringstream buffer;
   buffer << in.rdbuf();

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/common/text.h"
-#include "core/proxy/utf8_text.h"
+#include "core/common/utf8.h"
 
 namespace kestro::proxy {
 namespace {

@@ -3,9 +3,9 @@
 #include <array>
 
 #include "core/common/text.h"
+#include "core/common/utf8.h"
 #include "core/proxy/channel_headers.h"
 #include "core/proxy/url_text.h"
-#include "core/proxy/utf8_text.h"
 
 namespace kestro::proxy {
 namespace {

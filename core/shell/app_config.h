@@ -6,7 +6,11 @@
 namespace kestro::shell::config {
 
 inline constexpr std::string_view kProductName = "KestroIPT";
-inline constexpr std::string_view kVersion = "1.0.64";
+// From the build's one version setting (project() in CMakeLists.txt).
+inline constexpr std::string_view kVersion = KESTRO_VERSION;
+inline constexpr int kVersionMajor = KESTRO_VERSION_MAJOR;
+inline constexpr int kVersionMinor = KESTRO_VERSION_MINOR;
+inline constexpr int kVersionPatch = KESTRO_VERSION_PATCH;
 inline constexpr std::string_view kBundleId = "voz.ivovaruve.rav";
 inline constexpr std::string_view kDescription = "A beautiful IPTV app supporting XtremeCode and M3U playlists";
 

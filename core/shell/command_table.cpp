@@ -76,7 +76,7 @@ proxy::FetchOptions fetch_options(const Args& a) {
 //                                      within two seconds, else the window closes anyway
 CommandTable app_command_table() {
   using enum ArgType;
-  return CommandTable({
+  std::vector<CommandSpec> rows({
       {"greet",
        {{"name", Text}},
        RunMode::Call,
@@ -242,37 +242,11 @@ CommandTable app_command_table() {
       {"notification_permission", {}, RunMode::Call, services::notification_permission},
       {"request_notification_permission", {}, RunMode::Call, services::request_notification_permission},
       {"show_notification", {{"title", Text}, {"body", OptText}}, RunMode::Call, services::show_notification},
-      {"window_scale_factor", {}, RunMode::Call, services::window_scale_factor},
-      {"window_inner_size", {}, RunMode::Call, services::window_inner_size},
-      {"window_outer_size", {}, RunMode::Call, services::window_outer_size},
-      {"window_outer_position", {}, RunMode::Call, services::window_outer_position},
-      {"window_set_size",
-       {{"width", OptNumber}, {"height", OptNumber}, {"physical", OptFlag}},
-       RunMode::Call,
-       services::window_set_size},
-      {"window_set_position",
-       {{"x", OptNumber}, {"y", OptNumber}, {"physical", OptFlag}},
-       RunMode::Call,
-       services::window_set_position},
-      {"window_minimize", {}, RunMode::Call, services::window_minimize},
-      {"window_unminimize", {}, RunMode::Call, services::window_unminimize},
-      {"window_is_minimized", {}, RunMode::Call, services::window_is_minimized},
-      {"window_show", {}, RunMode::Call, services::window_show},
-      {"window_hide", {}, RunMode::Call, services::window_hide},
-      {"window_focus", {}, RunMode::Call, services::window_focus},
-      {"window_is_visible", {}, RunMode::Call, services::window_is_visible},
-      {"window_set_fullscreen", {{"fullscreen", OptFlag}}, RunMode::Call, services::window_set_fullscreen},
-      {"window_is_fullscreen", {}, RunMode::Call, services::window_is_fullscreen},
-      {"window_set_always_on_top", {{"alwaysOnTop", OptFlag}}, RunMode::Call, services::window_set_always_on_top},
-      {"window_is_always_on_top", {}, RunMode::Call, services::window_is_always_on_top},
-      {"window_set_close_guard", {{"enabled", OptFlag}}, RunMode::Call, services::window_set_close_guard},
-      {"window_close", {}, RunMode::Call, services::window_close},
-      {"window_keep_open", {}, RunMode::Call, services::window_keep_open},
-      {"clipboard_read_text", {}, RunMode::Task, services::clipboard_read_text},
-      {"clipboard_write_text", {{"text", Text}}, RunMode::Call, services::clipboard_write_text},
       {"schedule_reminder", {{"reminder", Json}}, RunMode::Call, services::schedule_reminder},
       {"cancel_reminder", {{"reminderId", Json}}, RunMode::Call, services::cancel_reminder},
   });
+  services::add_window_commands(rows);
+  return CommandTable(std::move(rows));
 }
 
 }  // namespace kestro::shell

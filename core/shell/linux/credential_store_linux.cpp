@@ -10,6 +10,7 @@
 
 #include "core/shell/app_config.h"
 #include "core/shell/credential_store.h"
+#include "core/shell/linux/glib_owned.h"
 
 namespace kestro::shell {
 namespace linux_backend {
@@ -39,7 +40,7 @@ class Deadline {
   explicit Deadline(std::chrono::seconds limit) : cancellable_(g_cancellable_new()) {
     timer_ = std::thread([this, limit] {
       std::unique_lock lock(mutex_);
-      if (!done_cv_.wait_for(lock, limit, [this] { return done_; })) g_cancellable_cancel(cancellable_);
+      if (!done_cv_.wait_for(lock, limit, [this] { return done_; })) g_cancellable_cancel(cancellable_.get());
     });
   }
   ~Deadline() {
@@ -49,14 +50,13 @@ class Deadline {
     }
     done_cv_.notify_all();
     timer_.join();
-    g_object_unref(cancellable_);
   }
   Deadline(const Deadline&) = delete;
   Deadline& operator=(const Deadline&) = delete;
-  GCancellable* get() const { return cancellable_; }
+  GCancellable* get() const { return cancellable_.get(); }
 
  private:
-  GCancellable* cancellable_;
+  GObjectPtr<GCancellable> cancellable_;
   std::mutex mutex_;
   std::condition_variable done_cv_;
   bool done_ = false;
@@ -65,21 +65,23 @@ class Deadline {
 
 constexpr std::chrono::seconds kCallLimit{30};
 
-// GError owner; the reason text the caller shows.
-struct ErrorHolder {
-  GError* error = nullptr;
-  ~ErrorHolder() {
-    if (error != nullptr) g_error_free(error);
+// The reason text the caller shows for a failed store call.
+std::string store_reason(const OwnedError& owned) {
+  const GError* error = owned.get();
+  if (error == nullptr) return "unknown error";
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return "the credential store did not answer in time";
+  // No session bus, no Secret Service on it, or no usable collection.
+  if (error->domain == G_DBUS_ERROR || error->domain == G_IO_ERROR || error->domain == SECRET_ERROR) {
+    return std::string("no credential store is available (") + error->message + ")";
   }
-  std::string reason() const {
-    if (error == nullptr) return "unknown error";
-    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return "the credential store did not answer in time";
-    // No session bus, no Secret Service on it, or no usable collection.
-    if (error->domain == G_DBUS_ERROR || error->domain == G_IO_ERROR || error->domain == SECRET_ERROR) {
-      return std::string("no credential store is available (") + error->message + ")";
-    }
-    return error->message;
-  }
+  return error->message;
+}
+
+// A looked-up password, wiped when freed.
+struct SecretPolicy {
+  using Handle = gchar*;
+  static constexpr gchar* empty() noexcept { return nullptr; }
+  static void release(gchar* text) noexcept { secret_password_free(text); }
 };
 
 class SecretServiceStore final : public CredentialStore {
@@ -91,10 +93,10 @@ class SecretServiceStore final : public CredentialStore {
     const std::string label = std::string(config::kProductName) + " playlist " + id;
     std::lock_guard lock(mutex_);
     Deadline deadline(kCallLimit);
-    ErrorHolder e;
+    OwnedError e;
     const gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(),
-                                                   deadline.get(), &e.error, "playlist_id", id.c_str(), nullptr);
-    if (!ok) return fail("Failed to save password: " + e.reason());
+                                                   deadline.get(), e.out(), "playlist_id", id.c_str(), nullptr);
+    if (!ok) return fail("Failed to save password: " + store_reason(e));
     return ok_status();
   }
 
@@ -103,13 +105,12 @@ class SecretServiceStore final : public CredentialStore {
     const std::string id(playlist_id);
     std::lock_guard lock(mutex_);
     Deadline deadline(kCallLimit);
-    ErrorHolder e;
-    gchar* found = secret_password_lookup_sync(schema(), deadline.get(), &e.error, "playlist_id", id.c_str(), nullptr);
-    if (e.error != nullptr) return fail("Failed to read password: " + e.reason());
-    if (found == nullptr) return std::optional<std::string>();
-    std::optional<std::string> password(found);
-    secret_password_free(found);  // wipes the buffer
-    return password;
+    OwnedError e;
+    const Owned<SecretPolicy> found(
+        secret_password_lookup_sync(schema(), deadline.get(), e.out(), "playlist_id", id.c_str(), nullptr));
+    if (e) return fail("Failed to read password: " + store_reason(e));
+    if (!found) return std::optional<std::string>();
+    return std::optional<std::string>(found.get());
   }
 
   Status remove(std::string_view playlist_id) override {
@@ -117,9 +118,9 @@ class SecretServiceStore final : public CredentialStore {
     const std::string id(playlist_id);
     std::lock_guard lock(mutex_);
     Deadline deadline(kCallLimit);
-    ErrorHolder e;
-    secret_password_clear_sync(schema(), deadline.get(), &e.error, "playlist_id", id.c_str(), nullptr);
-    if (e.error != nullptr) return fail("Failed to delete password: " + e.reason());
+    OwnedError e;
+    secret_password_clear_sync(schema(), deadline.get(), e.out(), "playlist_id", id.c_str(), nullptr);
+    if (e) return fail("Failed to delete password: " + store_reason(e));
     return ok_status();
   }
 

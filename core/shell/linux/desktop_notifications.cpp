@@ -2,7 +2,9 @@
 
 #include <gio/gio.h>
 
+#include "core/common/c_callback.h"
 #include "core/common/log.h"
+#include "core/shell/linux/glib_owned.h"
 
 namespace kestro::shell::linux_backend {
 
@@ -18,30 +20,27 @@ void send_desktop_notification(const std::string& app_name, const std::string& t
   g_bus_get(
       G_BUS_TYPE_SESSION, nullptr,
       +[](GObject*, GAsyncResult* result, gpointer data) {
-        GVariant* params = static_cast<GVariant*>(data);
-        GError* error = nullptr;
-        GDBusConnection* bus = g_bus_get_finish(result, &error);
-        if (bus == nullptr) {
-          log::warn(std::string("Notification not shown: ") + (error ? error->message : "no session bus"));
-          if (error != nullptr) g_error_free(error);
-          g_variant_unref(params);
-          return;
-        }
-        g_dbus_connection_call(
-            bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
-            "Notify", params, G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
-            +[](GObject* source, GAsyncResult* res, gpointer) {
-              GError* err = nullptr;
-              GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), res, &err);
-              if (reply != nullptr) g_variant_unref(reply);
-              if (err != nullptr) {
-                log::warn(std::string("Notification not shown: ") + err->message);
-                g_error_free(err);
-              }
-            },
-            nullptr);
-        g_variant_unref(params);
-        g_object_unref(bus);
+        const OwnedVariant params(static_cast<GVariant*>(data));
+        shielded("sending a notification", [&] {
+          OwnedError error;
+          const GObjectPtr<GDBusConnection> bus(g_bus_get_finish(result, error.out()));
+          if (!bus) {
+            log::warn("Notification not shown: " + message_of(error, "no session bus"));
+            return;
+          }
+          g_dbus_connection_call(
+              bus.get(), "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+              "org.freedesktop.Notifications", "Notify", params.get(), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE,
+              5000, nullptr,
+              +[](GObject* source, GAsyncResult* res, gpointer) {
+                shielded("a notification's answer", [&] {
+                  OwnedError err;
+                  const OwnedVariant reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), res, err.out()));
+                  if (err) log::warn("Notification not shown: " + message_of(err));
+                });
+              },
+              nullptr);
+        });
       },
       g_variant_ref_sink(parameters));
 }

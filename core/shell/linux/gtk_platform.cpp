@@ -14,7 +14,7 @@
 #include "core/shell/app_config.h"
 #include "core/shell/folders.h"
 #include "core/shell/linux/desktop_notifications.h"
-#include "core/shell/linux/gobject_ptr.h"
+#include "core/shell/linux/glib_owned.h"
 #include "core/shell/linux/main_thread.h"
 #include "core/shell/linux/tray_linux.h"
 #include "core/shell/linux/uri_schemes.h"
@@ -145,16 +145,19 @@ WebKitWebContext* GtkPlatform::make_context(const ShellOptions& options) {
     webkit_web_context_set_automation_allowed(context, TRUE);
     g_signal_connect(context, "automation-started",
                      G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
-                       WebKitApplicationInfo* info = webkit_application_info_new();
-                       webkit_application_info_set_name(info, std::string(config::kProductName).c_str());
-                       webkit_application_info_set_version(info, 1, 0, 64);
-                       webkit_automation_session_set_application_info(session, info);
-                       webkit_application_info_unref(info);
-                       g_signal_connect(session, "create-web-view",
-                                        G_CALLBACK(+[](WebKitAutomationSession*, gpointer p) -> WebKitWebView* {
-                                          return static_cast<GtkPlatform*>(p)->view_;
-                                        }),
-                                        self);
+                       shielded("starting an automation session", [&] {
+                         WebKitApplicationInfo* info = webkit_application_info_new();
+                         webkit_application_info_set_name(info, std::string(config::kProductName).c_str());
+                         webkit_application_info_set_version(info, config::kVersionMajor, config::kVersionMinor,
+                                                             config::kVersionPatch);
+                         webkit_automation_session_set_application_info(session, info);
+                         webkit_application_info_unref(info);
+                         g_signal_connect(session, "create-web-view",
+                                          G_CALLBACK(+[](WebKitAutomationSession*, gpointer p) -> WebKitWebView* {
+                                            return static_cast<GtkPlatform*>(p)->view_;
+                                          }),
+                                          self);
+                       });
                      }),
                      this);
   }
@@ -168,16 +171,14 @@ void GtkPlatform::connect_drops() {
                    G_CALLBACK((+[](GtkWidget*, GdkDragContext*, gint x, gint y, GtkSelectionData* data, guint, guint,
                                    gpointer self) {
                      shielded("reporting dropped files", [&] {
-                       gchar** uris = gtk_selection_data_get_uris(data);
-                       if (uris == nullptr) return;
+                       const OwnedStrv uris(gtk_selection_data_get_uris(data));
+                       if (!uris) return;
                        nlohmann::json paths = nlohmann::json::array();
-                       for (gchar** uri = uris; *uri != nullptr; ++uri) {
-                         if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) {
-                           paths.push_back(path);
-                           g_free(path);
+                       for (gchar** uri = uris.get(); *uri != nullptr; ++uri) {
+                         if (const OwnedChars path{g_filename_from_uri(*uri, nullptr, nullptr)}) {
+                           paths.push_back(path.get());
                          }
                        }
-                       g_strfreev(uris);
                        if (paths.empty()) return;
                        nlohmann::json payload{{"paths", paths}, {"position", {{"x", x}, {"y", y}}}};
                        // A file name need not be UTF-8.
@@ -237,15 +238,20 @@ Status GtkPlatform::build(const ShellOptions& options, ShellHandlers handlers) {
                      platform->stop_close_timer();
                      platform->window_ = nullptr;
                      platform->view_ = nullptr;
-                     if (platform->handlers_.on_window_destroyed) platform->handlers_.on_window_destroyed();
+                     // The loop ends whatever the handler does.
+                     shielded("the window's end", [&] {
+                       if (platform->handlers_.on_window_destroyed) platform->handlers_.on_window_destroyed();
+                     });
                      gtk_main_quit();
                    }),
                    this);
   // window.close() from the page (and a WebDriver session ending) closes
   // the window like its close button.
   g_signal_connect(view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer self) {
-                     auto* platform = static_cast<GtkPlatform*>(self);
-                     if (platform->window_ != nullptr) gtk_widget_destroy(platform->window_);
+                     shielded("the page closing its window", [&] {
+                       auto* platform = static_cast<GtkPlatform*>(self);
+                       if (platform->window_ != nullptr) gtk_widget_destroy(platform->window_);
+                     });
                    }),
                    this);
   connect_drops();
@@ -253,9 +259,11 @@ Status GtkPlatform::build(const ShellOptions& options, ShellHandlers handlers) {
   // A crashed web process leaves a blank window: load the interface again.
   g_signal_connect(view_, "web-process-terminated",
                    G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
-                     if (reason == WEBKIT_WEB_PROCESS_CRASHED || reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) {
-                       webkit_web_view_reload(view);
-                     }
+                     shielded("reloading after a crash", [&] {
+                       if (reason == WEBKIT_WEB_PROCESS_CRASHED || reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) {
+                         webkit_web_view_reload(view);
+                       }
+                     });
                    }),
                    nullptr);
 
@@ -299,51 +307,61 @@ void GtkPlatform::connect_window_events() {
   g_signal_connect(window_, "configure-event",
                    G_CALLBACK(+[](GtkWidget*, GdkEventConfigure*, gpointer self) -> gboolean {
                      auto* platform = static_cast<GtkPlatform*>(self);
-                     const WindowSize size = platform->inner_size();
-                     const WindowPosition position = platform->outer_position();
-                     if (!platform->last_size_ || platform->last_size_->width != size.width ||
-                         platform->last_size_->height != size.height) {
-                       platform->last_size_ = size;
-                       platform->report({WindowEventKind::Resized, size, {}});
-                     }
-                     if (!platform->last_position_ || platform->last_position_->x != position.x ||
-                         platform->last_position_->y != position.y) {
-                       platform->last_position_ = position;
-                       platform->report({WindowEventKind::Moved, {}, position});
-                     }
+                     shielded("a window move or resize", [&] {
+                       const WindowSize size = platform->inner_size();
+                       const WindowPosition position = platform->outer_position();
+                       if (!platform->last_size_ || platform->last_size_->width != size.width ||
+                           platform->last_size_->height != size.height) {
+                         platform->last_size_ = size;
+                         platform->report({WindowEventKind::Resized, size, {}});
+                       }
+                       if (!platform->last_position_ || platform->last_position_->x != position.x ||
+                           platform->last_position_->y != position.y) {
+                         platform->last_position_ = position;
+                         platform->report({WindowEventKind::Moved, {}, position});
+                       }
+                     });
                      return FALSE;
                    }),
                    this);
   g_signal_connect(window_, "window-state-event",
                    G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, gpointer self) -> gboolean {
-                     static_cast<GtkPlatform*>(self)->window_state_ = event->new_window_state;
+                     shielded("a window state change",
+                              [&] { static_cast<GtkPlatform*>(self)->window_state_ = event->new_window_state; });
                      return FALSE;
                    }),
                    this);
   // A page that loads afresh has registered no close handler yet: until it
   // does, the close button closes the window again.
   g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-                     if (event == WEBKIT_LOAD_STARTED) static_cast<GtkPlatform*>(self)->set_close_guard(false);
+                     shielded("a page load", [&] {
+                       if (event == WEBKIT_LOAD_STARTED) static_cast<GtkPlatform*>(self)->set_close_guard(false);
+                     });
                    }),
                    this);
   // With the close guard on, the page decides: it hears the request and
   // closes the window itself unless it keeps it open. A page that does not
   // answer in time cannot keep the window open.
   g_signal_connect(window_, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
-                     auto* platform = static_cast<GtkPlatform*>(self);
-                     if (!platform->close_guard_) return FALSE;
-                     if (platform->close_timer_ != 0) return TRUE;  // still waiting for the answer
-                     platform->close_timer_ = g_timeout_add(
-                         kCloseAnswerTimeMs,
-                         +[](gpointer p) -> gboolean {
-                           auto* unanswered = static_cast<GtkPlatform*>(p);
-                           unanswered->close_timer_ = 0;
-                           if (unanswered->window_ != nullptr) gtk_widget_destroy(unanswered->window_);
-                           return G_SOURCE_REMOVE;
-                         },
-                         platform);
-                     platform->report({WindowEventKind::CloseRequested, {}, {}});
-                     return TRUE;
+                     // On a failure the window closes as if no guard were set.
+                     return shielded("a close request", gboolean(FALSE), [&]() -> gboolean {
+                       auto* platform = static_cast<GtkPlatform*>(self);
+                       if (!platform->close_guard_) return FALSE;
+                       if (platform->close_timer_ != 0) return TRUE;  // still waiting for the answer
+                       platform->close_timer_ = g_timeout_add(
+                           kCloseAnswerTimeMs,
+                           +[](gpointer p) -> gboolean {
+                             shielded("an unanswered close request", [&] {
+                               auto* unanswered = static_cast<GtkPlatform*>(p);
+                               unanswered->close_timer_ = 0;
+                               if (unanswered->window_ != nullptr) gtk_widget_destroy(unanswered->window_);
+                             });
+                             return G_SOURCE_REMOVE;
+                           },
+                           platform);
+                       platform->report({WindowEventKind::CloseRequested, {}, {}});
+                       return TRUE;
+                     });
                    }),
                    this);
 }
@@ -451,7 +469,8 @@ void GtkPlatform::read_clipboard_text(std::function<void(std::optional<std::stri
       +[](GtkClipboard*, const gchar* text, gpointer data) {
         std::unique_ptr<std::function<void(std::optional<std::string>)>> callback(
             static_cast<std::function<void(std::optional<std::string>)>*>(data));
-        (*callback)(text != nullptr ? std::optional<std::string>(text) : std::nullopt);
+        shielded("reading the clipboard",
+                 [&] { (*callback)(text != nullptr ? std::optional<std::string>(text) : std::nullopt); });
       },
       heap);
 }
@@ -470,14 +489,18 @@ void GtkPlatform::ask_question(const QuestionDialog& dialog, std::function<void(
   // or when the window takes the dialog with it.
   g_signal_connect_data(widget, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
                           auto* callback = static_cast<std::function<void(bool)>*>(data);
-                          if (*callback) std::exchange(*callback, nullptr)(response == GTK_RESPONSE_YES);
+                          shielded("a dialog answer", [&] {
+                            if (*callback) std::exchange(*callback, nullptr)(response == GTK_RESPONSE_YES);
+                          });
                           gtk_widget_destroy(GTK_WIDGET(d));
                         }),
                         heap, nullptr, GConnectFlags(0));
   g_signal_connect_data(
       widget, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
         auto* callback = static_cast<std::function<void(bool)>*>(data);
-        if (*callback) std::exchange(*callback, nullptr)(false);
+        shielded("a closed dialog", [&] {
+          if (*callback) std::exchange(*callback, nullptr)(false);
+        });
       }),
       heap, +[](gpointer data, GClosure*) { delete static_cast<std::function<void(bool)>*>(data); }, GConnectFlags(0));
   gtk_widget_show(widget);
@@ -495,14 +518,14 @@ void GtkPlatform::open_address(const std::string& address, std::function<void(St
       address.c_str(), nullptr, nullptr,
       +[](GObject*, GAsyncResult* result, gpointer data) {
         std::unique_ptr<std::function<void(Status)>> callback(static_cast<std::function<void(Status)>*>(data));
-        GError* error = nullptr;
-        if (g_app_info_launch_default_for_uri_finish(result, &error)) {
-          (*callback)(ok_status());
-          return;
-        }
-        std::string reason = error != nullptr ? error->message : "unknown error";
-        if (error != nullptr) g_error_free(error);
-        (*callback)(fail("Failed to open address: " + reason));
+        shielded("opening an address", [&] {
+          OwnedError error;
+          if (g_app_info_launch_default_for_uri_finish(result, error.out())) {
+            (*callback)(ok_status());
+            return;
+          }
+          (*callback)(fail("Failed to open address: " + message_of(error)));
+        });
       },
       heap);
 }

@@ -1,10 +1,11 @@
 #include <glib.h>
 #include <sys/utsname.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <system_error>
 
+#include "core/common/process.h"
+#include "core/shell/linux/glib_owned.h"
 #include "core/shell/system_info.h"
 
 namespace kestro::shell {
@@ -17,11 +18,6 @@ std::string linux_program(std::string_view program) {
   return std::string(program);
 }
 
-struct GFreeString {
-  gchar* text = nullptr;
-  ~GFreeString() { g_free(text); }
-};
-
 }  // namespace
 
 std::string os_name() { return "linux"; }
@@ -33,28 +29,11 @@ std::string cpu_arch() {
 }
 
 Result<ProgramOutput> run_program(std::string_view program, const std::vector<std::string>& args) {
-  const std::string name = linux_program(program);
-  GFreeString path{g_find_program_in_path(name.c_str())};
-  if (path.text == nullptr) return fail("Failed to run " + std::string(program) + ": program not found");
-  std::vector<gchar*> argv;
-  argv.push_back(path.text);
-  for (const auto& arg : args) argv.push_back(const_cast<gchar*>(arg.c_str()));
-  argv.push_back(nullptr);
-  GFreeString out, err;
-  gint status = 0;
-  GError* error = nullptr;
-  const gboolean ok = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out.text,
-                                   &err.text, &status, &error);
-  if (!ok) {
-    std::string reason = error != nullptr ? error->message : "unknown error";
-    if (error != nullptr) g_error_free(error);
-    return fail("Failed to run " + std::string(program) + ": " + reason);
-  }
-  ProgramOutput result;
-  result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.stdout_text = out.text != nullptr ? out.text : "";
-  result.stderr_text = err.text != nullptr ? err.text : "";
-  return result;
+  std::vector<std::string> argv{linux_program(program)};
+  argv.insert(argv.end(), args.begin(), args.end());
+  auto output = run_captured(argv);
+  if (!output) return fail("Failed to run " + std::string(program) + ": " + output.error());
+  return ProgramOutput{output->exit_status, std::move(output->out), std::move(output->err)};
 }
 
 Status start_new_instance(const std::vector<std::string>& args) {
@@ -66,11 +45,9 @@ Status start_new_instance(const std::vector<std::string>& args) {
   argv.push_back(exe.data());
   for (const auto& arg : args) argv.push_back(const_cast<gchar*>(arg.c_str()));
   argv.push_back(nullptr);
-  GError* error = nullptr;
-  if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &error)) {
-    std::string reason = error != nullptr ? error->message : "unknown error";
-    if (error != nullptr) g_error_free(error);
-    return fail("Failed to relaunch: " + reason);
+  linux_backend::OwnedError error;
+  if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, error.out())) {
+    return fail("Failed to relaunch: " + linux_backend::message_of(error));
   }
   return ok_status();
 }

@@ -9,6 +9,7 @@
 
 #include "core/common/c_callback.h"
 #include "core/shell/app_config.h"
+#include "core/shell/linux/glib_owned.h"
 
 namespace kestro::shell::linux_backend {
 namespace {
@@ -23,18 +24,20 @@ std::filesystem::path executable_dir() {
 
 struct Tray::State {
   std::function<void(const TrayEvent&)> on_event;
-  AppIndicator* indicator = nullptr;
+  GObjectPtr<AppIndicator> indicator;
   GtkWidget* menu = nullptr;
   GtkWidget* toggle_item = nullptr;  // hidden item bound to the secondary activation
   std::vector<std::string> ids;      // outlive the menu items that point at them
 };
 
-Tray::Tray(const std::vector<TrayItem>& items, std::function<void(const TrayEvent&)> on_event) : state_(new State{}) {
+Tray::Tray(const std::vector<TrayItem>& items, std::function<void(const TrayEvent&)> on_event)
+    : state_(std::make_unique<State>()) {
   state_->on_event = std::move(on_event);
   const auto icon = executable_dir() / std::string(config::kTrayIcon);
-  state_->indicator = app_indicator_new("kestroipt", icon.stem().c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
-  app_indicator_set_icon_theme_path(state_->indicator, icon.parent_path().c_str());
-  app_indicator_set_title(state_->indicator, std::string(config::kProductName).c_str());
+  state_->indicator = GObjectPtr<AppIndicator>(
+      app_indicator_new("kestroipt", icon.stem().c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS));
+  app_indicator_set_icon_theme_path(state_->indicator.get(), icon.parent_path().c_str());
+  app_indicator_set_title(state_->indicator.get(), std::string(config::kProductName).c_str());
 
   state_->menu = gtk_menu_new();
   state_->ids.reserve(items.size());
@@ -51,7 +54,7 @@ Tray::Tray(const std::vector<TrayItem>& items, std::function<void(const TrayEven
                        const char* id = static_cast<const char*>(g_object_get_data(G_OBJECT(self), "kestro-id"));
                        shielded("a tray menu item", [&] { state->on_event(TrayEvent{TrayEventKind::MenuItem, id}); });
                      }),
-                     state_);
+                     state_.get());
     gtk_menu_shell_append(GTK_MENU_SHELL(state_->menu), widget);
   }
   state_->toggle_item = gtk_menu_item_new_with_label("");
@@ -59,18 +62,15 @@ Tray::Tray(const std::vector<TrayItem>& items, std::function<void(const TrayEven
       state_->toggle_item, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
         shielded("a tray click", [&] { static_cast<State*>(data)->on_event(TrayEvent{TrayEventKind::LeftClick, {}}); });
       }),
-      state_);
+      state_.get());
   gtk_menu_shell_append(GTK_MENU_SHELL(state_->menu), state_->toggle_item);
   gtk_widget_show_all(state_->menu);
   gtk_widget_hide(state_->toggle_item);
-  app_indicator_set_menu(state_->indicator, GTK_MENU(state_->menu));
-  app_indicator_set_secondary_activate_target(state_->indicator, state_->toggle_item);
-  app_indicator_set_status(state_->indicator, APP_INDICATOR_STATUS_ACTIVE);
+  app_indicator_set_menu(state_->indicator.get(), GTK_MENU(state_->menu));
+  app_indicator_set_secondary_activate_target(state_->indicator.get(), state_->toggle_item);
+  app_indicator_set_status(state_->indicator.get(), APP_INDICATOR_STATUS_ACTIVE);
 }
 
-Tray::~Tray() {
-  if (state_->indicator != nullptr) g_object_unref(state_->indicator);
-  delete state_;
-}
+Tray::~Tray() = default;
 
 }  // namespace kestro::shell::linux_backend

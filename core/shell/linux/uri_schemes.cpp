@@ -2,33 +2,37 @@
 
 #include <libsoup/soup.h>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/common/c_callback.h"
 #include "core/shell/app_config.h"
 #include "core/shell/content_policy.h"
 #include "core/shell/embedded_assets.h"
+#include "core/shell/linux/glib_owned.h"
 #include "core/shell/linux/main_thread.h"
 
 namespace kestro::shell::linux_backend {
 namespace {
 
-GInputStream* stream_of(std::string&& content) {
-  auto* owned = new std::string(std::move(content));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  g_bytes_unref(bytes);
-  return stream;
+GObjectPtr<GInputStream> stream_of(std::string&& content) {
+  // The bytes own the text from here on and free it with themselves.
+  auto text = std::make_unique<std::string>(std::move(content));
+  const char* data = text->data();
+  const std::size_t size = text->size();
+  const OwnedBytes bytes(g_bytes_new_with_free_func(
+      data, size, [](gpointer p) { delete static_cast<std::string*>(p); }, text.release()));
+  return GObjectPtr<GInputStream>(g_memory_input_stream_new_from_bytes(bytes.get()));
 }
 
 void finish(WebKitURISchemeRequest* request, int status, std::string_view content_type, std::string&& body,
             const std::vector<std::pair<std::string, std::string>>& headers) {
   const auto length = static_cast<gint64>(body.size());
-  GInputStream* stream = stream_of(std::move(body));
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
-  g_object_unref(stream);
+  const GObjectPtr<GInputStream> stream = stream_of(std::move(body));
+  const GObjectPtr<WebKitURISchemeResponse> owned_response(webkit_uri_scheme_response_new(stream.get(), length));
+  WebKitURISchemeResponse* response = owned_response.get();
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
   const std::string type(content_type);
   webkit_uri_scheme_response_set_content_type(response, type.c_str());
@@ -38,7 +42,6 @@ void finish(WebKitURISchemeRequest* request, int status, std::string_view conten
   for (const auto& [name, value] : headers) soup_message_headers_append(soup_headers, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, soup_headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
 }
 
 void serve_app_file_now(WebKitURISchemeRequest* request) {
@@ -55,31 +58,52 @@ void serve_app_file_now(WebKitURISchemeRequest* request) {
   finish(request, 200, asset->mime_type, std::move(asset->content), headers);
 }
 
+// The request's reference, in a form a std::function can hold (a copy takes
+// a reference of its own). Wherever a holder ends, its reference is dropped
+// on the main thread: WebKit's objects are not finalized on a worker.
+class RequestRef {
+ public:
+  explicit RequestRef(WebKitURISchemeRequest* request) : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))) {}
+  RequestRef(const RequestRef& other) : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(other.request_))) {}
+  RequestRef& operator=(const RequestRef&) = delete;
+  RequestRef(RequestRef&& other) noexcept : request_(std::exchange(other.request_, nullptr)) {}
+  RequestRef& operator=(RequestRef&&) = delete;
+  ~RequestRef() {
+    if (request_ == nullptr) return;
+    g_idle_add(
+        +[](gpointer object) -> gboolean {
+          g_object_unref(object);
+          return G_SOURCE_REMOVE;
+        },
+        request_);
+  }
+  WebKitURISchemeRequest* get() const { return request_; }
+
+ private:
+  WebKitURISchemeRequest* request_;
+};
+
 // One bridge call on its way: the body is read first, then the command runs.
 struct IpcCall {
-  WebKitURISchemeRequest* request = nullptr;  // a reference held until answered
+  RequestRef request;  // held until answered
   const CommandHandler* handler = nullptr;
-  GInputStream* body = nullptr;
+  GObjectPtr<GInputStream> body;
   BridgeRequest call;
   std::size_t piece_start = 0;
 };
 
-void dispatch(IpcCall* pending) {
-  if (pending->body != nullptr) g_object_unref(pending->body);
-  WebKitURISchemeRequest* request = pending->request;
+void dispatch(std::unique_ptr<IpcCall> pending) {
+  pending->body.reset();
   const std::optional<std::string> origin = pending->call.origin;
-  const CommandHandler* handler = pending->handler;
-  BridgeRequest call = std::move(pending->call);
-  delete pending;
-  (*handler)(std::move(call), [request, origin](BridgeResponse response) {
-    post_to_main([request, origin, response = std::move(response)]() mutable {
-      // A refused caller gets no cross-origin permission to read anything.
-      std::vector<std::pair<std::string, std::string>> cors;
-      if (origin && response.status != 403) cors.emplace_back("Access-Control-Allow-Origin", *origin);
-      finish(request, response.status, response.content_type(), std::move(response.body), cors);
-      g_object_unref(request);
-    });
-  });
+  (*pending->handler)(
+      std::move(pending->call), [request = std::move(pending->request), origin](BridgeResponse response) mutable {
+        post_to_main([request = std::move(request), origin, response = std::move(response)]() mutable {
+          // A refused caller gets no cross-origin permission to read anything.
+          std::vector<std::pair<std::string, std::string>> cors;
+          if (origin && response.status != 403) cors.emplace_back("Access-Control-Allow-Origin", *origin);
+          finish(request.get(), response.status, response.content_type(), std::move(response.body), cors);
+        });
+      });
 }
 
 // Adds what a read gave; false once the body is complete or over the limit
@@ -97,51 +121,48 @@ bool keep_reading(IpcCall* pending, gssize got) {
   return true;
 }
 
-void read_next_piece(IpcCall* pending);
+void read_next_piece(std::unique_ptr<IpcCall> pending);
 void on_piece_read(GObject* stream, GAsyncResult* result, gpointer user_data);
 
 void on_piece_read_now(GObject* stream, GAsyncResult* result, gpointer user_data) {
-  auto* pending = static_cast<IpcCall*>(user_data);
+  std::unique_ptr<IpcCall> pending(static_cast<IpcCall*>(user_data));
   const gssize got = g_input_stream_read_finish(G_INPUT_STREAM(stream), result, nullptr);
-  if (keep_reading(pending, got)) {
-    read_next_piece(pending);
+  if (keep_reading(pending.get(), got)) {
+    read_next_piece(std::move(pending));
   } else {
-    dispatch(pending);
+    dispatch(std::move(pending));
   }
 }
 
 // Large bodies are read on GIO's worker threads, a megabyte at a time, so
 // the main loop (and with it the window) never waits for them.
-void read_next_piece(IpcCall* pending) {
+void read_next_piece(std::unique_ptr<IpcCall> pending) {
   constexpr std::size_t kPiece = 1 << 20;
   auto& body = pending->call.body;
   pending->piece_start = body.size();
   body.resize(pending->piece_start + kPiece);
-  g_input_stream_read_async(pending->body, body.data() + pending->piece_start, kPiece, G_PRIORITY_DEFAULT, nullptr,
-                            on_piece_read, pending);
+  GInputStream* stream = pending->body.get();
+  char* into = body.data() + pending->piece_start;
+  // The read's callback takes the call back over.
+  g_input_stream_read_async(stream, into, kPiece, G_PRIORITY_DEFAULT, nullptr, on_piece_read, pending.release());
 }
 
 void serve_ipc_call_now(WebKitURISchemeRequest* request, gpointer user_data) {
-  auto* pending = new IpcCall;
-  pending->request = request;
+  auto pending = std::make_unique<IpcCall>(IpcCall{RequestRef(request)});
   pending->handler = static_cast<const CommandHandler*>(user_data);
   BridgeRequest& call = pending->call;
   const char* path = webkit_uri_scheme_request_get_path(request);
   if (path != nullptr) {
-    char* decoded = g_uri_unescape_string(path[0] == '/' ? path + 1 : path, nullptr);
-    if (decoded != nullptr) {
-      call.command = decoded;
-      g_free(decoded);
-    }
+    const OwnedChars decoded(g_uri_unescape_string(path[0] == '/' ? path + 1 : path, nullptr));
+    if (decoded) call.command = decoded.get();
   }
   if (const char* uri = webkit_uri_scheme_request_get_uri(request)) call.call_id = call_id_of(uri);
   if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
     if (const char* origin = soup_message_headers_get_one(headers, "Origin")) call.origin = origin;
   }
-  g_object_ref(request);
-  pending->body = webkit_uri_scheme_request_get_http_body(request);
-  if (pending->body == nullptr) {
-    dispatch(pending);
+  pending->body = GObjectPtr<GInputStream>(webkit_uri_scheme_request_get_http_body(request));
+  if (!pending->body) {
+    dispatch(std::move(pending));
     return;
   }
   // Most calls carry a few bytes: read those at once, the rest off the loop.
@@ -150,15 +171,15 @@ void serve_ipc_call_now(WebKitURISchemeRequest* request, gpointer user_data) {
   std::size_t have = 0;
   while (true) {
     const gssize got =
-        g_input_stream_read(pending->body, call.body.data() + have, kFirstPiece - have, nullptr, nullptr);
+        g_input_stream_read(pending->body.get(), call.body.data() + have, kFirstPiece - have, nullptr, nullptr);
     if (got <= 0) {
       call.body.resize(have);
-      dispatch(pending);
+      dispatch(std::move(pending));
       return;
     }
     have += static_cast<std::size_t>(got);
     if (have == kFirstPiece) {
-      read_next_piece(pending);
+      read_next_piece(std::move(pending));
       return;
     }
   }

@@ -1,6 +1,5 @@
 #include "core/shell/services/service_commands.h"
 
-#include <cmath>
 #include <future>
 #include <memory>
 
@@ -9,6 +8,7 @@
 #include "core/shell/app_config.h"
 #include "core/shell/platform.h"
 #include "core/shell/services/address_scope.h"
+#include "core/shell/services/command_support.h"
 #include "core/shell/services/file_service.h"
 #include "core/shell/services/shell_services.h"
 #include "core/shell/system_info.h"
@@ -24,10 +24,6 @@ namespace {
 
 using nlohmann::json;
 
-Outcome value(json v) { return Reply{std::move(v)}; }
-Outcome null_value() { return Reply{json(nullptr)}; }
-Outcome from(const Status& status) { return status ? null_value() : Outcome(fail(status.error())); }
-
 Result<ShellServices*> shell_services(CommandContext& c) {
   if (c.services == nullptr) return fail("shell services are not available");
   return c.services;
@@ -36,17 +32,6 @@ Result<ShellServices*> shell_services(CommandContext& c) {
 Result<Platform*> window_platform(CommandContext& c) {
   if (c.platform == nullptr) return fail("window services are not available");
   return c.platform;
-}
-
-// Runs `start` on the main thread and waits (on this worker) for the answer
-// it gives through its callback.
-template <class T>
-T await_main(Platform& platform, std::function<void(std::function<void(T)>)> start) {
-  auto promise = std::make_shared<std::promise<T>>();
-  auto future = promise->get_future();
-  platform.post_to_main(
-      [start = std::move(start), promise] { start([promise](T answer) { promise->set_value(std::move(answer)); }); });
-  return future.get();
 }
 
 // `auto& var = *expr` when expr (a Result of a pointer) holds one; otherwise
@@ -250,162 +235,6 @@ Outcome show_notification(const Args& a, CommandContext& c) {
   return null_value();
 }
 
-// ---- window
-
-namespace {
-
-json size_json(WindowSize s) { return {{"width", s.width}, {"height", s.height}}; }
-json position_json(WindowPosition p) { return {{"x", p.x}, {"y", p.y}}; }
-
-// Width/height or x/y in logical pixels, or in physical pixels when
-// `physical` is set (divided by the scale factor).
-Result<std::pair<int, int>> logical_pair(const Args& a, const char* first, const char* second, double scale) {
-  const auto x = a.opt_number(first);
-  const auto y = a.opt_number(second);
-  if (!x || !y || !std::isfinite(*x) || !std::isfinite(*y)) {
-    return fail(std::string("expected numbers `") + first + "` and `" + second + "`");
-  }
-  const double divisor = a.opt_flag("physical").value_or(false) && scale > 0 ? scale : 1.0;
-  return std::pair<int, int>{static_cast<int>(std::lround(*x / divisor)), static_cast<int>(std::lround(*y / divisor))};
-}
-
-}  // namespace
-
-Outcome window_scale_factor(const Args&, CommandContext& c) {
-  KESTRO_NEED(p, window_platform(c));
-  return value(p.scale_factor());
-}
-
-Outcome window_inner_size(const Args&, CommandContext& c) {
-  KESTRO_NEED(p, window_platform(c));
-  return value(size_json(p.inner_size()));
-}
-
-Outcome window_outer_size(const Args&, CommandContext& c) {
-  KESTRO_NEED(p, window_platform(c));
-  return value(size_json(p.outer_size()));
-}
-
-Outcome window_outer_position(const Args&, CommandContext& c) {
-  KESTRO_NEED(p, window_platform(c));
-  return value(position_json(p.outer_position()));
-}
-
-Outcome window_set_size(const Args& a, CommandContext& c) {
-  KESTRO_NEED(p, window_platform(c));
-  auto size = logical_pair(a, "width", "height", p.scale_factor());
-  if (!size) return fail("Failed to set the window size: " + size.error());
-  if (size->first <= 0 || size->second <= 0) return fail("Failed to set the window size: the size must be positive");
-  p.set_inner_size({size->first, size->second});
-  return null_value();
-}
-
-Outcome window_set_position(const Args& a, CommandContext& c) {
-  KESTRO_NEED(p, window_platform(c));
-  auto position = logical_pair(a, "x", "y", p.scale_factor());
-  if (!position) return fail("Failed to set the window position: " + position.error());
-  p.set_outer_position({position->first, position->second});
-  return null_value();
-}
-
-Outcome window_minimize(const Args&, CommandContext& c) {
-  KESTRO_NEED(p, window_platform(c));
-  p.minimize();
-  return null_value();
-}
-
-Outcome window_unminimize(const Args&, CommandContext& c) {
-  KESTRO_NEED(p, window_platform(c));
-  p.unminimize();
-  return null_value();
-}
-
-Outcome window_is_minimized(const Args&, CommandContext& c) {
-  KESTRO_NEED(p, window_platform(c));
-  return value(p.is_minimized());
-}
-
-Outcome window_show(const Args&, CommandContext& c) {
-  KESTRO_NEED(p, window_platform(c));
-  p.show_window();
-  return null_value();
-}
-
-Outcome window_hide(const Args&, CommandContext& c) {
-  KESTRO_NEED(p, window_platform(c));
-  p.hide_window();
-  return null_value();
-}
-
-Outcome window_focus(const Args&, CommandContext& c) {
-  KESTRO_NEED(p, window_platform(c));
-  p.focus_window();
-  return null_value();
-}
-
-Outcome window_is_visible(const Args&, CommandContext& c) {
-  KESTRO_NEED(p, window_platform(c));
-  return value(p.window_visible());
-}
-
-Outcome window_set_fullscreen(const Args& a, CommandContext& c) {
-  KESTRO_NEED(p, window_platform(c));
-  p.set_fullscreen(a.opt_flag("fullscreen").value_or(false));
-  return null_value();
-}
-
-Outcome window_is_fullscreen(const Args&, CommandContext& c) {
-  KESTRO_NEED(p, window_platform(c));
-  return value(p.is_fullscreen());
-}
-
-Outcome window_set_always_on_top(const Args& a, CommandContext& c) {
-  KESTRO_NEED(p, window_platform(c));
-  p.set_always_on_top(a.opt_flag("alwaysOnTop").value_or(false));
-  return null_value();
-}
-
-Outcome window_is_always_on_top(const Args&, CommandContext& c) {
-  KESTRO_NEED(p, window_platform(c));
-  return value(p.is_always_on_top());
-}
-
-Outcome window_set_close_guard(const Args& a, CommandContext& c) {
-  KESTRO_NEED(p, window_platform(c));
-  p.set_close_guard(a.opt_flag("enabled").value_or(false));
-  return null_value();
-}
-
-Outcome window_close(const Args&, CommandContext& c) {
-  KESTRO_NEED(p, window_platform(c));
-  p.close_window();
-  return null_value();
-}
-
-Outcome window_keep_open(const Args&, CommandContext& c) {
-  KESTRO_NEED(p, window_platform(c));
-  p.keep_window_open();
-  return null_value();
-}
-
-// ---- clipboard
-
-Outcome clipboard_read_text(const Args&, CommandContext& c) {
-  KESTRO_NEED(p, window_platform(c));
-  Platform* platform = &p;
-  auto text =
-      await_main<std::optional<std::string>>(p, [platform](std::function<void(std::optional<std::string>)> done) {
-        platform->read_clipboard_text(std::move(done));
-      });
-  return text ? value(*text) : null_value();
-}
-
-Outcome clipboard_write_text(const Args& a, CommandContext& c) {
-  KESTRO_NEED(p, window_platform(c));
-  p.write_clipboard_text(a.text("text"));
-  return null_value();
-}
-
 // ---- reminders
 
 Outcome schedule_reminder(const Args& a, CommandContext& c) {
@@ -430,18 +259,6 @@ void on_reminder_due(const Reminder& reminder, EventSink& events, Platform* plat
   if (platform == nullptr) return;
   const NotificationText text = reminder_notification(reminder, now_ms());
   platform->post_to_main([platform, text] { platform->show_notification(text.title, text.body); });
-}
-
-std::pair<std::string_view, json> window_event_message(const WindowEvent& event) {
-  switch (event.kind) {
-    case WindowEventKind::Resized:
-      return {event_names::kWindowResized, size_json(event.size)};
-    case WindowEventKind::Moved:
-      return {event_names::kWindowMoved, position_json(event.position)};
-    case WindowEventKind::CloseRequested:
-      break;
-  }
-  return {event_names::kWindowCloseRequested, json(nullptr)};
 }
 
 }  // namespace services

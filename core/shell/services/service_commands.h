@@ -5,6 +5,7 @@
 
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/shell/command_table.h"
 #include "core/shell/services/reminders.h"
@@ -55,31 +56,9 @@ Outcome notification_permission(const Args& a, CommandContext& c);
 Outcome request_notification_permission(const Args& a, CommandContext& c);
 Outcome show_notification(const Args& a, CommandContext& c);
 
-// The main window.
-Outcome window_scale_factor(const Args& a, CommandContext& c);
-Outcome window_inner_size(const Args& a, CommandContext& c);
-Outcome window_outer_size(const Args& a, CommandContext& c);
-Outcome window_outer_position(const Args& a, CommandContext& c);
-Outcome window_set_size(const Args& a, CommandContext& c);
-Outcome window_set_position(const Args& a, CommandContext& c);
-Outcome window_minimize(const Args& a, CommandContext& c);
-Outcome window_unminimize(const Args& a, CommandContext& c);
-Outcome window_is_minimized(const Args& a, CommandContext& c);
-Outcome window_show(const Args& a, CommandContext& c);
-Outcome window_hide(const Args& a, CommandContext& c);
-Outcome window_focus(const Args& a, CommandContext& c);
-Outcome window_is_visible(const Args& a, CommandContext& c);
-Outcome window_set_fullscreen(const Args& a, CommandContext& c);
-Outcome window_is_fullscreen(const Args& a, CommandContext& c);
-Outcome window_set_always_on_top(const Args& a, CommandContext& c);
-Outcome window_is_always_on_top(const Args& a, CommandContext& c);
-Outcome window_set_close_guard(const Args& a, CommandContext& c);
-Outcome window_close(const Args& a, CommandContext& c);
-Outcome window_keep_open(const Args& a, CommandContext& c);
-
-// Clipboard text.
-Outcome clipboard_read_text(const Args& a, CommandContext& c);  // task: the owner may be another program
-Outcome clipboard_write_text(const Args& a, CommandContext& c);
+// The main window and the clipboard: their rows, added to `table`
+// (window_commands.cpp).
+void add_window_commands(std::vector<CommandSpec>& table);
 
 // Programme reminders.
 Outcome schedule_reminder(const Args& a, CommandContext& c);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/guide/xmltv_time.h"
+
 namespace kestro::guide {
 namespace {
 
@@ -19,20 +21,10 @@ GuideDocument read(std::string_view document) {
 std::string stamp(std::int64_t ms) {
   // XMLTV time of a UTC instant.
   const std::int64_t s = ms / 1000;
-  const std::int64_t days = s / 86400;
-  // civil from days (Howard Hinnant)
-  const std::int64_t z = days + 719468;
-  const std::int64_t era = z / 146097;
-  const auto doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-  const std::int64_t y = static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2 ? 1 : 0);
+  const CivilDate date = civil_from_days(s / 86400);
   char out[64];
-  std::snprintf(out, sizeof out, "%04lld%02u%02u%02lld%02lld%02lld +0000", static_cast<long long>(y), m, d,
-                static_cast<long long>(s % 86400 / 3600), static_cast<long long>(s % 3600 / 60),
+  std::snprintf(out, sizeof out, "%04lld%02u%02u%02lld%02lld%02lld +0000", static_cast<long long>(date.year),
+                date.month, date.day, static_cast<long long>(s % 86400 / 3600), static_cast<long long>(s % 3600 / 60),
                 static_cast<long long>(s % 60));
   return out;
 }

@@ -1,11 +1,11 @@
 #include "core/guide/guide_download.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <nlohmann/json.hpp>
 
 #include "core/guide/stored_cipher.h"
+#include "tests/core/guide/gzip_text.h"
 
 namespace kestro::guide {
 namespace {
@@ -24,19 +24,7 @@ std::string guide(const std::vector<std::pair<std::string, std::string>>& channe
   return xml + "</tv>";
 }
 
-std::string gzip(std::string_view text) {
-  z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, text.size()) + 32, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
+using testing::gzip;
 
 struct FakeSource : GuideSource {
   std::map<std::string, std::vector<Result<std::string>>> answers;  // per address, one per attempt (the last repeats)

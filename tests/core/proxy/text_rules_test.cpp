@@ -1,10 +1,10 @@
 // Masking, request origins and body decoding of the fetch commands.
 #include <gtest/gtest.h>
 
+#include "core/common/utf8.h"
 #include "core/proxy/body_text.h"
 #include "core/proxy/fetch_commands.h"
 #include "core/proxy/url_text.h"
-#include "core/proxy/utf8_text.h"
 
 namespace kestro::proxy {
 namespace {

@@ -48,14 +48,17 @@ describe("channel cache", () => {
   });
 
   it("stores a list larger than one bridge request as the one row a single write gives", async () => {
-    const many = channels(40_000);
+    // Just over one upload piece (2 Mi characters): two pieces up, three ranges back.
+    const many = channels(25_000);
     await channelCache.saveChannels("big", many);
     const [text, count] = files.get(CHANNEL_DB)!.exec("SELECT encrypted_data, channel_count FROM channels")[0]
       .values[0];
     expect(String(text).length).toBeGreaterThan(2 << 20);
-    expect(count).toBe(40_000);
-    expect(await decryptText(String(text), CHANNEL_CACHE_PASSPHRASE)).toBe(JSON.stringify(many));
-    expect(await channelCache.loadChannels("big")).toEqual(many);
+    expect(count).toBe(25_000);
+    const json = JSON.stringify(many);
+    expect(await decryptText(String(text), CHANNEL_CACHE_PASSPHRASE)).toBe(json);
+    // Compared as text: as strict, and far cheaper than a deep compare of every record.
+    expect(JSON.stringify(await channelCache.loadChannels("big"))).toBe(json);
   });
 
   it("replaces a row on save, deletes one playlist's rows only, and clears all", async () => {

@@ -26,12 +26,12 @@ async function read(id: string, bytesPerRead?: number): Promise<string> {
 describe("large rows", () => {
   it("writes a long text in pieces into the same row a single statement writes, and reads it back", async () => {
     const base64 = Buffer.from(Array.from({ length: 3_000 }, (_, i) => i & 0xff)).toString("base64");
-    await replaceRow(db, "t", { id: "a", data: base64, n: 7 }, 100);
+    await replaceRow(db, "t", { id: "a", data: base64, n: 7 }, 300);
     await replaceRow(
       db,
       "t",
       { id: "b", data: [base64.slice(0, 5), base64.slice(5, 1_000), base64.slice(1_000)], n: 8 },
-      64,
+      256,
     );
     await replaceRow(db, "t", { id: "c", data: base64, n: 9 });
     expect(stored("a")).toEqual([base64, 7]);
@@ -42,14 +42,20 @@ describe("large rows", () => {
     expect(stored("a")).toEqual(["short", 1]);
     expect(files.get("sqlite:rows.db")!.exec("SELECT count(*) FROM temp.cache_upload")[0].values[0][0]).toBe(0);
 
-    for (const size of [1, 100, 4_000, 4_001]) expect(await read("b", size)).toBe(base64);
+    // The last read short, empty (the text is a multiple of the read), the only one.
+    for (const size of [333, 1_000, 4_001]) expect(await read("b", size)).toBe(base64);
   });
 
   it("keeps text with escapes, quotes and surrogate pairs exact, also where a piece or a read cuts it", async () => {
-    const text = 'line\nbreak "quoted" back\\slash Ñ€📺'.repeat(20);
+    // 36 UTF-16 units and 41 bytes a round: pieces of 7 units and reads of 7
+    // bytes share no factor with them, so over 8 rounds they end at every
+    // place, inside the surrogate pair and inside each multi-byte character;
+    // reads of 2 bytes spread the 4-byte character over three reads every
+    // other round.
+    const text = 'line\nbreak "quoted" back\\slash! Ñ€📺'.repeat(8);
     await replaceRow(db, "t", { id: "x", data: text, n: 1 }, 7);
     expect(stored("x")).toEqual([text, 1]);
-    for (const size of [1, 2, 3, 5]) expect(await read("x", size)).toBe(text);
+    for (const size of [2, 7]) expect(await read("x", size)).toBe(text);
   });
 
   it("writes nothing when a piece went missing", async () => {

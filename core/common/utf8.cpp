@@ -1,8 +1,10 @@
-#include "core/proxy/utf8_text.h"
+#include "core/common/utf8.h"
+
+#include <simdjson.h>
 
 #include <cstdint>
 
-namespace kestro::proxy {
+namespace kestro {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
@@ -38,20 +40,9 @@ int sequence_at(std::string_view s, std::size_t at) {
   return need + 1;
 }
 
-}  // namespace
-
-bool is_valid_utf8(std::string_view bytes) {
-  for (std::size_t at = 0; at < bytes.size();) {
-    const int n = sequence_at(bytes, at);
-    if (n < 0) return false;
-    at += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-std::string utf8_lossy(std::string_view bytes) {
+std::string replace_invalid(std::string_view bytes) {
   std::string out;
-  out.reserve(bytes.size());
+  out.reserve(bytes.size() + 16);
   for (std::size_t at = 0; at < bytes.size();) {
     const int n = sequence_at(bytes, at);
     if (n > 0) {
@@ -65,4 +56,19 @@ std::string utf8_lossy(std::string_view bytes) {
   return out;
 }
 
-}  // namespace kestro::proxy
+}  // namespace
+
+// simdjson's SIMD check: whole playlists and bodies pass through here.
+bool is_valid_utf8(std::string_view bytes) { return simdjson::validate_utf8(bytes.data(), bytes.size()); }
+
+std::string utf8_lossy(std::string_view bytes) {
+  if (is_valid_utf8(bytes)) return std::string(bytes);
+  return replace_invalid(bytes);
+}
+
+std::string utf8_lossy(std::string&& bytes) {
+  if (is_valid_utf8(bytes)) return std::move(bytes);
+  return replace_invalid(bytes);
+}
+
+}  // namespace kestro
