@@ -2,7 +2,7 @@
 // the channel's record or only its id) or by the "playChannelId" query. The
 // channel is found, refreshed from the panel when it can be, its category
 // shown, and it plays.
-import { useCallback, useEffect, useEffectEvent, type RefObject } from "react";
+import { useCallback, useEffect, useEffectEvent, useRef, type RefObject } from "react";
 import { useSearchParams } from "react-router-dom";
 import { xtreamApi } from "../data/xtream/xtream-api";
 import { useNavigationIntent, type NavigationIntent } from "../frame/navigation/navigation-intent";
@@ -59,6 +59,16 @@ export function useLiveIntents(context: LiveIntentContext): void {
     playChannel,
   } = context;
 
+  // An intent waits on the panel and the categories; if the user leaves Live
+  // TV meanwhile, it must neither start playback nor navigate back here.
+  const shown = useRef(false);
+  useEffect(() => {
+    shown.current = true;
+    return () => {
+      shown.current = false;
+    };
+  }, []);
+
   const actOnIntent = useCallback(
     async (intent: NavigationIntent) => {
       if (!playlist || intent.playChannelId === undefined) return;
@@ -75,15 +85,17 @@ export function useLiveIntents(context: LiveIntentContext): void {
       intentRunning.current = true;
       try {
         if (playlist.type === "xtream" && channel.group && channel.name) channel = await refreshedFromPanel(channel);
+        if (!shown.current) return;
         if (channel.group !== "Favorites" && channel.group !== "Recent") {
           const list = await ensureCategories(playlist);
+          if (!shown.current) return;
           const group = channel.group;
           const target = playlist.type === "xtream" ? list.find((c) => c.name === group) : { id: group };
           if (target) selectCategory(target.id);
         }
         await playChannel(channel);
       } finally {
-        setTimeout(() => setSearchParams({}, { replace: true }), 100);
+        setTimeout(() => shown.current && setSearchParams({}, { replace: true }), 100);
         setTimeout(() => (intentRunning.current = false), 500);
       }
     },

@@ -1,0 +1,80 @@
+import { act, cleanup, render, screen } from "@testing-library/react";
+import { MemoryRouter, Route, Routes, useLocation, useNavigate, type NavigateFunction } from "react-router-dom";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { Playlist } from "../state/types";
+import type { LiveCategory } from "./category-filter";
+import { useLiveIntents, type LiveIntentContext } from "./use-live-intents";
+
+const source: Playlist = { id: "m1", name: "My List", type: "m3u", url: "" };
+
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  const promise = new Promise<T>((r) => (resolve = r));
+  return { promise, resolve };
+}
+
+function LiveTv({ context }: { context: LiveIntentContext }) {
+  useLiveIntents(context);
+  return <p>Live TV</p>;
+}
+
+function Where({ onNavigate }: { onNavigate: (navigate: NavigateFunction) => void }) {
+  onNavigate(useNavigate());
+  return <output data-testid="where">{useLocation().pathname + useLocation().search}</output>;
+}
+
+describe("a channel sent to Live TV", () => {
+  afterEach(() => {
+    cleanup();
+    vi.useRealTimers();
+  });
+
+  it.each([
+    [
+      "a navigation intent",
+      {
+        pathname: "/live-tv",
+        state: { playChannelId: "4", channelData: { id: "4", name: "Cartoons", group: "Kids" } },
+      },
+    ],
+    ["the playChannelId query", { pathname: "/live-tv", search: "?playChannelId=4" }],
+  ])("is dropped, and the user stays where they went, when Live TV is left while it loads (%s)", async (_, entry) => {
+    vi.useFakeTimers();
+    const categories = deferred<LiveCategory[]>();
+    const context: LiveIntentContext = {
+      playlist: source,
+      loading: false,
+      categoryCount: 1,
+      selectedChannel: null,
+      shownChannels: [{ id: "4", name: "Cartoons", group: "Kids", url: "http://streams.example/kids.ts" } as never],
+      channelFavorites: [],
+      channelHistory: [],
+      intentRunning: { current: false },
+      ensureCategories: vi.fn(() => categories.promise),
+      selectCategory: vi.fn(),
+      playChannel: vi.fn(async () => {}),
+    };
+    let navigate!: NavigateFunction;
+    render(
+      <MemoryRouter initialEntries={[entry]}>
+        <Routes>
+          <Route path="/live-tv" element={<LiveTv context={context} />} />
+          <Route path="/settings" element={<p>Settings</p>} />
+        </Routes>
+        <Where onNavigate={(n) => (navigate = n)} />
+      </MemoryRouter>,
+    );
+    expect(context.ensureCategories).toHaveBeenCalled();
+
+    act(() => void navigate("/settings"));
+    await act(async () => {
+      categories.resolve([{ id: "Kids", name: "Kids" } as LiveCategory]);
+      await vi.advanceTimersByTimeAsync(1000);
+    });
+
+    expect(screen.getByTestId("where").textContent).toBe("/settings");
+    expect(screen.getByText("Settings")).toBeInTheDocument();
+    expect(context.selectCategory).not.toHaveBeenCalled();
+    expect(context.playChannel).not.toHaveBeenCalled();
+  });
+});
