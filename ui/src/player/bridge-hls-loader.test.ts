@@ -61,7 +61,7 @@ describe("bridge HLS loader inside the shell", () => {
     const ctx = context("http://h/live/u/p/1.m3u8");
     loader.load(ctx, config, cb);
     await settled(cb);
-    expect(bridge.calls).toEqual([{ name: "proxy_hls_manifest", args: { url: "http://h/live/u/p/1.m3u8" } }]);
+    expect(bridge.calls).toMatchObject([{ name: "proxy_hls_manifest", args: { url: "http://h/live/u/p/1.m3u8" } }]);
     const [response, stats, gotContext, details] = cb.onSuccess.mock.calls[0];
     expect(response).toEqual({ url: "http://h/live/u/p/1.m3u8", data: PLAYLIST });
     expect(stats).toBe(loader.stats);
@@ -83,7 +83,7 @@ describe("bridge HLS loader inside the shell", () => {
     new Loader().load(context("http://h/a.m3u8"), config, cb);
     await settled(cb);
     const args = { url: "http://h/a.m3u8", userAgent: "Mozilla/5.0 Foo/1", referer: "https://site.example/" };
-    expect(bridge.calls).toEqual([
+    expect(bridge.calls.map(({ name, args }) => ({ name, args }))).toEqual([
       { name: "proxy_hls_manifest", args },
       { name: "proxy_stream", args },
     ]);
@@ -183,6 +183,58 @@ describe("bridge HLS loader inside the shell", () => {
     await new Promise((r) => setTimeout(r, 20));
     expect(cb.onAbort).not.toHaveBeenCalled();
     expect(cb.onError).not.toHaveBeenCalled();
+  });
+});
+
+describe("bridge HLS loader giving up on a fetch", () => {
+  let bridge: FakeBridge | undefined;
+  afterEach(() => bridge?.restore());
+
+  /** The fetch calls the core was asked to cancel, by call id. */
+  const cancelled = () => bridge!.calls.filter((c) => c.name === "cancel_call").map((c) => c.args.id);
+  const fetchIds = () => bridge!.calls.filter((c) => c.name !== "cancel_call").map((c) => c.callId);
+
+  it.each([
+    ["aborted", (loader: BridgeHlsLoader) => loader.abort()],
+    ["destroyed", (loader: BridgeHlsLoader) => loader.destroy()],
+  ])("tells the core to stop a running fetch when %s, once", async (_, giveUp) => {
+    bridge = installFakeBridge({ proxy_stream: () => new Promise(() => {}), cancel_call: () => null });
+    const loader = new BridgeHlsLoader();
+    loader.load(context("http://h/seg.ts", "arraybuffer"), config, callbacks());
+    await vi.waitFor(() => expect(fetchIds()).toHaveLength(1));
+    giveUp(loader);
+    loader.abort();
+    loader.destroy();
+    expect(fetchIds()[0]).toMatch(/-\d+$/);
+    expect(cancelled()).toEqual(fetchIds());
+  });
+
+  it("cancels only the fetch that runs: the byte fetch after a failed playlist fetch", async () => {
+    bridge = installFakeBridge({
+      proxy_hls_manifest: () => new CommandFailure("Failed to read manifest: boom"),
+      proxy_stream: () => new Promise(() => {}),
+      cancel_call: () => null,
+    });
+    const loader = new BridgeHlsLoader();
+    loader.load(context("http://h/a.m3u8"), config, callbacks());
+    await vi.waitFor(() => expect(fetchIds()).toHaveLength(2));
+    loader.abort();
+    expect(cancelled()).toEqual([fetchIds()[1]]);
+  });
+
+  it.each([
+    ["answered", () => new Uint8Array([1, 2, 3])],
+    ["failed", () => new CommandFailure("HTTP error: 404 Not Found for URL: http://h/seg.ts")],
+  ])("cancels nothing once the fetch has %s", async (_, answer) => {
+    bridge = installFakeBridge({ proxy_stream: answer, cancel_call: () => null });
+    const loader = new BridgeHlsLoader();
+    const cb = callbacks();
+    loader.load(context("http://h/seg.ts", "arraybuffer"), config, cb);
+    await settled(cb);
+    loader.abort();
+    loader.destroy();
+    expect(fetchIds()).toHaveLength(1);
+    expect(cancelled()).toEqual([]);
   });
 });
 
@@ -298,9 +350,13 @@ describe("bridge HLS loader retries and time limits", () => {
     loader.load(ctx, { loadPolicy: policy } as LoaderConfiguration, cb);
     await vi.advanceTimersByTimeAsync(19_999);
     expect(cb.onTimeout).not.toHaveBeenCalled();
+    expect(bridge.calls.map((c) => c.name)).toEqual(["proxy_stream"]);
     await vi.advanceTimersByTimeAsync(1);
     expect(cb.onTimeout).toHaveBeenCalledWith(loader.stats, ctx, null);
     expect(cb.onError).not.toHaveBeenCalled();
+    loader.destroy();
+    const [segment, ...rest] = bridge.calls;
+    expect(rest).toEqual([{ name: "cancel_call", args: { id: segment.callId } }]);
   });
 
   it("asks again after a timeout when the policy retries timeouts", async () => {
@@ -317,5 +373,10 @@ describe("bridge HLS loader retries and time limits", () => {
     expect(manifestCalls()).toBe(2);
     expect(cb.onTimeout).not.toHaveBeenCalled();
     expect(cb.onSuccess).toHaveBeenCalledTimes(1);
+    loader.destroy();
+    const [first, cancel, second] = bridge.calls;
+    expect(cancel).toEqual({ name: "cancel_call", args: { id: first.callId } });
+    expect(second).toMatchObject({ name: "proxy_hls_manifest" });
+    expect(bridge.calls).toHaveLength(3);
   });
 });

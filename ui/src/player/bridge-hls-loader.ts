@@ -81,14 +81,21 @@ export class BridgeHlsLoader implements Loader<LoaderContext> {
     const limit = this.config?.loadPolicy?.maxLoadTimeMs ?? this.config?.timeout ?? 0;
     if (Number.isFinite(limit) && limit > 0) this.timeLimit = setTimeout(() => this.timedOut(ticket, context), limit);
     const text = isTextRequest(context.url, context.responseType);
-    const answer = isInShell() ? this.fetchThroughCore(context.url, text) : this.fetchDirectly(context.url, text);
+    const signal = this.controller.signal;
+    const answer = isInShell()
+      ? this.fetchThroughCore(context.url, text, signal)
+      : this.fetchDirectly(context.url, text, signal);
     answer.then(
       (data) => this.succeed(ticket, context, data),
       (error) => this.fail(ticket, context, loadFailureOf(error)),
     );
   }
 
-  /** Ends the running attempt: its answer, its time limit and a pending retry no longer count. */
+  /**
+   * Ends the running attempt: its answer, its time limit and a pending retry
+   * no longer count, and a fetch still running is given up (the core stops
+   * its transfer and frees its worker).
+   */
   private stopAttempt(): void {
     this.ticket++;
     clearTimeout(this.timeLimit);
@@ -97,19 +104,20 @@ export class BridgeHlsLoader implements Loader<LoaderContext> {
     this.controller = null;
   }
 
-  private async fetchThroughCore(url: string, text: boolean): Promise<string | ArrayBuffer> {
+  private async fetchThroughCore(url: string, text: boolean, signal: AbortSignal): Promise<string | ArrayBuffer> {
     const args = { url, ...this.headers };
-    if (!text) return toArrayBuffer(await invoke("proxy_stream", args));
+    if (!text) return toArrayBuffer(await invoke("proxy_stream", args, { signal }));
     try {
-      return await invoke<string>("proxy_hls_manifest", args);
+      return await invoke<string>("proxy_hls_manifest", args, { signal });
     } catch (error) {
+      if (signal.aborted) throw error;
       console.warn("[HLS Loader] Manifest fetch failed, retrying as bytes:", errorText(error));
-      return decodeUtf8(await invoke("proxy_stream", args));
+      return decodeUtf8(await invoke("proxy_stream", args, { signal }));
     }
   }
 
-  private async fetchDirectly(url: string, text: boolean): Promise<string | ArrayBuffer> {
-    const response = await fetch(url, { signal: this.controller?.signal });
+  private async fetchDirectly(url: string, text: boolean, signal: AbortSignal): Promise<string | ArrayBuffer> {
+    const response = await fetch(url, { signal });
     if (response.status < 200 || response.status > 299) throw new Error(`HTTP error: ${response.status}`);
     return text ? response.text() : response.arrayBuffer();
   }
