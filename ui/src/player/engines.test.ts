@@ -49,9 +49,11 @@ describe("the HLS engine with the bridge loader", () => {
       "http://panel.example/hls/chan/low/index.m3u8",
       "http://panel.example/hls/chan/high/index.m3u8",
     ]);
+    // Made cancellable: it carries a call id.
     expect(bridge.calls[0]).toEqual({
       name: "proxy_hls_manifest",
       args: { url: "http://panel.example/hls/chan/master.m3u8" },
+      callId: expect.any(String),
     });
   });
 });
