@@ -1,7 +1,7 @@
 // The virtualised channel list: only visible rows are drawn.
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { Search, Star, Tv } from "lucide-react";
+import { Rows2, Rows4, Search, Star, Tv } from "lucide-react";
 import { ProxiedImage } from "../components/image/ProxiedImage";
 import { decodeDisplayText } from "../frame/decode-display-text";
 import type { LiveChannel } from "./live-channel";
@@ -32,13 +32,21 @@ export interface ChannelListProps {
 }
 
 export function ChannelList(props: ChannelListProps) {
+  const densityLabel = props.compact ? "Switch to Normal View" : "Switch to Compact View";
   return (
     <section className="lt-channels" style={{ width: props.width }} aria-label="Channels">
       <header className="lt-channels__head">
         <h2>{props.title}</h2>
         <span className="lt-channels__count">{props.channels.length}</span>
-        <button type="button" className="lt-link" onClick={props.onToggleCompact}>
-          {props.compact ? "Switch to Normal View" : "Switch to Compact View"}
+        {/* An icon with the label as its name: a text button took the category name's room. */}
+        <button
+          type="button"
+          className="lt-link lt-channels__density"
+          onClick={props.onToggleCompact}
+          aria-label={densityLabel}
+          title={densityLabel}
+        >
+          {props.compact ? <Rows2 size={16} /> : <Rows4 size={16} />}
         </button>
       </header>
       <label className="lt-search">
