@@ -18,7 +18,7 @@ const LAYERS = [
   ["components"],
   ["player"],
   ["frame"],
-  ["live", "settings"],
+  ["live", "settings", "movies"],
   ["App.tsx"],
   ["main.tsx"],
 ];

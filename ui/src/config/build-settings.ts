@@ -47,3 +47,6 @@ export const CONTENT_CACHE_PASSPHRASE = setting(
 
 /** Passphrase of the guide store rows. */
 export const GUIDE_CACHE_PASSPHRASE = setting("VITE_GUIDE_CACHE_PASSPHRASE", "TCeuF5NiZXsgdbfzYjgk5TxEmv3NNr", 30);
+
+/** Base address of the OMDb service (movie details); the API key is the user's setting. */
+export const OMDB_BASE_URL = buildEnv().VITE_OMDB_BASE_URL ?? "https://www.omdbapi.com/";
