@@ -1,5 +1,5 @@
 import { HashRouter, Route, Routes } from "react-router-dom";
-import { CalendarClock, Clapperboard, Film, Heart, History, LayoutGrid } from "lucide-react";
+import { CalendarClock, Clapperboard, Heart, History, LayoutGrid } from "lucide-react";
 import { ErrorScreen } from "./frame/layout/ErrorScreen";
 import { HomePlaceholder } from "./frame/layout/HomePlaceholder";
 import { MainLayout } from "./frame/layout/MainLayout";
@@ -8,6 +8,7 @@ import { useAppStartup } from "./frame/startup/use-app-startup";
 import { ToastStack } from "./frame/toasts/ToastStack";
 import { SettingsView } from "./settings/SettingsView";
 import { LiveTvView } from "./live/LiveTvView";
+import { MoviesView } from "./movies/MoviesView";
 import { registerStoredGuide } from "./live/stored-guide";
 import { registerGuideServices } from "./frame/guide/register-guide";
 
@@ -30,17 +31,7 @@ export function AppRoutes() {
       <Route path="/" element={<MainLayout />}>
         <Route index element={<HomePlaceholder />} />
         <Route path="live-tv" element={<LiveTvView />} />
-        <Route
-          path="movies"
-          element={
-            <PlaceholderPage
-              withHeader
-              title="Movies"
-              description="Movies of the active playlist will appear here."
-              icon={<Film size={32} />}
-            />
-          }
-        />
+        <Route path="movies" element={<MoviesView />} />
         <Route
           path="series"
           element={

@@ -9,16 +9,21 @@ export interface MpvPosition {
   [field: string]: unknown;
 }
 
-/** The most recently recorded position, or null when there is none or it cannot be read. */
-export async function getMpvLastPosition(): Promise<MpvPosition | null> {
-  let records: unknown;
+/** Every recorded position (one per item), or null when they cannot be read. */
+export async function getMpvPositions(): Promise<MpvPosition[] | null> {
   try {
-    records = await invoke<unknown>("get_mpv_all_positions");
+    const records = await invoke<unknown>("get_mpv_all_positions");
+    return Array.isArray(records) ? (records as MpvPosition[]) : [];
   } catch (error) {
     console.warn("[MPV Exit] Could not read the saved positions:", String(error));
     return null;
   }
-  if (!Array.isArray(records) || records.length === 0) return null;
+}
+
+/** The most recently recorded position, or null when there is none or it cannot be read. */
+export async function getMpvLastPosition(): Promise<MpvPosition | null> {
+  const records = await getMpvPositions();
+  if (!records || records.length === 0) return null;
   const time = (r: MpvPosition) => {
     const t = Date.parse(r?.timestamp);
     return Number.isNaN(t) ? -Infinity : t;

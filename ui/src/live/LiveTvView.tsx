@@ -18,7 +18,7 @@ import { useChannelPlayback } from "./use-channel-playback";
 import { useLiveContent } from "./use-live-content";
 import { useLiveIntents } from "./use-live-intents";
 import { useNowNext } from "./use-now-next";
-import { useResizableWidth } from "./use-resizable-width";
+import { useResizableWidth } from "../components/layout/use-resizable-width";
 import { useWindowModes } from "./use-window-modes";
 import "./live-tv.css";
 

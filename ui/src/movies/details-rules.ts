@@ -68,8 +68,5 @@ export function detailsRuntime(details: MovieDetails): string {
   return first(details.omdb?.Runtime, details.info.duration);
 }
 
-/** The IMDb id the movie or the panel's information carries, when either has one. */
-export function imdbIdOf(movie: MovieRecord, vodInfo: Fields | null): string | null {
-  const info = (vodInfo?.info as Fields | undefined) ?? {};
-  return first(movie.imdb_id, info.imdb_id) || null;
-}
+/** The movie's IMDb id, when its record carries one. */
+export const imdbIdOf = (movie: MovieRecord): string | null => known(movie.imdb_id) || null;

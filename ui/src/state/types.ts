@@ -151,6 +151,8 @@ export interface Settings {
   volumeOnStart: number;
   useStreamCaching: boolean;
   useEpgV2: boolean;
+  /** The user's OMDb key (movie details); absent or empty: the source's details only. */
+  omdbApiKey?: string;
 }
 
 export interface UpdateInfo {

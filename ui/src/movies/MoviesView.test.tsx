@@ -1,0 +1,165 @@
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { MemoryRouter } from "react-router-dom";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { MoviesView } from "./MoviesView";
+import { appStore } from "../state/app-store";
+import { installFakeBridge, type CommandHandler, type FakeBridge } from "../test/fake-bridge";
+import type { Playlist } from "../state/types";
+
+const source: Playlist = {
+  id: "x1",
+  name: "My Panel",
+  type: "xtream",
+  server: "http://panel.test",
+  username: "u",
+  password: "secret",
+};
+
+const CATEGORIES = [
+  { category_id: "10", category_name: "Action" },
+  { category_id: "20", category_name: "Drama" },
+  { category_id: "30", category_name: "Empty" },
+];
+const stream = (id: number, name: string, category: string, rating = 0) => ({
+  stream_id: id,
+  name,
+  category_id: category,
+  rating,
+  stream_icon: "",
+  container_extension: "mkv",
+  added: String(1000 + id),
+});
+const STREAMS: Record<string, object[]> = {
+  "10": [stream(1, "Alpha", "10", 6.5), stream(2, "Zulu", "10"), stream(3, "Mike", "10")],
+  "20": [stream(4, "Drama One", "20")],
+  "30": [],
+};
+
+function renderView(state?: Record<string, unknown>) {
+  return render(
+    <MemoryRouter initialEntries={[{ pathname: "/movies", state }]}>
+      <MoviesView />
+    </MemoryRouter>,
+  );
+}
+
+const streamCalls = (bridge: FakeBridge) =>
+  bridge.calls.filter((c) => c.name === "get_vod_streams").map((c) => c.args.categoryId);
+const grid = () => screen.getByTestId("movie-grid");
+const titles = () =>
+  within(grid())
+    .getAllByRole("heading", { level: 3 })
+    .map((h) => h.textContent);
+
+describe("Movies view", () => {
+  let bridge: FakeBridge;
+  const handlers = (extra: Record<string, CommandHandler> = {}) =>
+    installFakeBridge({
+      get_vod_categories: () => CATEGORIES,
+      get_vod_streams: ({ categoryId }) => (categoryId ? STREAMS[String(categoryId)] : Object.values(STREAMS).flat()),
+      get_proxy_url: ({ originalUrl }) => `http://127.0.0.1:7000/stream?url=${encodeURIComponent(String(originalUrl))}`,
+      "plugin:sql|load": () => "ok",
+      "plugin:sql|execute": () => [0, 0],
+      "plugin:sql|select": () => [],
+      fetch_playlist: ({ url }) =>
+        String(url).includes("get_vod_info")
+          ? JSON.stringify({ info: { plot: "A heist.", director: "Michael Mann", cast: "Al, Bob", genre: "Crime" } })
+          : "[]",
+      ...extra,
+    });
+
+  beforeEach(() => {
+    localStorage.clear();
+    bridge = handlers();
+    vi.spyOn(Element.prototype, "clientHeight", "get").mockReturnValue(800);
+    vi.spyOn(Element.prototype, "clientWidth", "get").mockReturnValue(900);
+    for (const level of ["log", "info", "warn", "error", "debug"] as const)
+      vi.spyOn(console, level).mockImplementation(() => {});
+    appStore.setState({
+      playlists: [source],
+      activePlaylistId: source.id,
+      movies: [],
+      vodCategories: [],
+      favorites: [],
+      recentlyWatched: [],
+      isNativePlaying: false,
+    });
+  });
+
+  afterEach(() => {
+    bridge.restore();
+    vi.restoreAllMocks();
+  });
+
+  it("opens on the first genre, fetches each genre once, and Refresh Content fetches again", async () => {
+    renderView();
+    await waitFor(() => expect(titles()).toEqual(["Alpha", "Zulu", "Mike"]));
+    const panel = screen.getByRole("complementary", { name: "Categories" });
+    expect(within(panel).getByText("Genres (3)")).toBeInTheDocument();
+
+    fireEvent.click(within(panel).getByText("Drama"));
+    await waitFor(() => expect(titles()).toEqual(["Drama One"]));
+    fireEvent.click(within(panel).getByText("Action"));
+    await waitFor(() => expect(titles()).toEqual(["Alpha", "Zulu", "Mike"]));
+    // A genre with no movies is asked once, not again on every store write.
+    fireEvent.click(within(panel).getByText("Empty"));
+    expect(await screen.findByText("No movies found in this category.")).toBeInTheDocument();
+    expect(streamCalls(bridge)).toEqual(["10", "20", "30"]);
+    expect(appStore.getState().movies.map((m) => m.name)).toEqual(["Alpha", "Zulu", "Mike", "Drama One"]);
+
+    fireEvent.click(screen.getByRole("button", { name: /Refresh Content/ }));
+    await waitFor(() => expect(titles()).toEqual(["Alpha", "Zulu", "Mike"]));
+    expect(streamCalls(bridge)).toEqual(["10", "20", "30", "10"]);
+  });
+
+  it("sorts by name descending, Z before A, and remembers the order at once", async () => {
+    renderView();
+    await waitFor(() => expect(titles()).toHaveLength(3));
+    fireEvent.change(screen.getByRole("combobox", { name: "Sort by" }), { target: { value: "name" } });
+    expect(titles()).toEqual(["Zulu", "Mike", "Alpha"]);
+    fireEvent.click(screen.getByRole("button", { name: "Descending" }));
+    expect(titles()).toEqual(["Alpha", "Mike", "Zulu"]);
+    expect([localStorage.getItem("moviesSortBy"), localStorage.getItem("moviesSortOrder")]).toEqual(["name", "asc"]);
+  });
+
+  it("shows the panel's details without an OMDb key, with the movie's own rating", async () => {
+    renderView();
+    await waitFor(() => expect(titles()).toHaveLength(3));
+    fireEvent.click(within(grid()).getByRole("button", { name: "Alpha" }));
+    const details = await screen.findByRole("dialog", { name: "Alpha" });
+    await waitFor(() => expect(within(details).getByText("A heist.")).toBeInTheDocument());
+    expect(within(details).getByText("Michael Mann")).toBeInTheDocument();
+    expect(within(details).getByText("Al, Bob")).toBeInTheDocument();
+    expect(within(details).getByText("⭐ 6.5/10")).toBeInTheDocument();
+    expect(bridge.calls.some((c) => String(c.args.url ?? "").includes("omdb"))).toBe(false);
+    fireEvent.click(screen.getByTestId("movie-details-backdrop"));
+    expect(screen.queryByRole("dialog", { name: "Alpha" })).not.toBeInTheDocument();
+  });
+
+  it("plays a movie another view sends in mpv from its position, and Stop records where mpv stood", async () => {
+    bridge.restore();
+    const url = "http://127.0.0.1:7000/stream?url=" + encodeURIComponent("http://panel.test/movie/u/secret/2.mkv");
+    bridge = handlers({
+      window_outer_position: () => ({ x: 0, y: 0 }),
+      window_outer_size: () => ({ width: 1400, height: 900 }),
+      play_in_native_player: () => "Playing with MPV",
+      stop_native_player: () => null,
+      get_mpv_all_positions: () => [{ path: url, timestamp: new Date().toISOString(), position: 333, duration: 6000 }],
+    });
+    renderView({ playMovieId: "2", resumeProgress: 120 });
+    const overlay = await screen.findByTestId("movie-native");
+    const launch = bridge.calls.find((c) => c.name === "play_in_native_player");
+    expect(launch?.args).toMatchObject({ url, title: "Zulu", y: 60, height: 840, startPosition: 120 });
+
+    fireEvent.click(within(overlay).getByTitle("Show Stream Info"));
+    expect(within(overlay).getByText("http://panel.test/movie/u/***/2.mkv")).toBeInTheDocument();
+
+    fireEvent.click(within(overlay).getByTitle("Stop Playback"));
+    await waitFor(() =>
+      expect(appStore.getState().recentlyWatched[0]).toMatchObject({ type: "movie", itemId: 2, progress: 333 }),
+    );
+    expect(bridge.calls.filter((c) => c.name === "stop_native_player")).toHaveLength(1);
+    await act(async () => {});
+    expect(screen.queryByTestId("movie-native")).not.toBeInTheDocument();
+  });
+});
