@@ -3,7 +3,7 @@ import { MemoryRouter } from "react-router-dom";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MoviesView } from "./MoviesView";
 import { appStore } from "../state/app-store";
-import { installFakeBridge, type CommandHandler, type FakeBridge } from "../test/fake-bridge";
+import { CommandFailure, installFakeBridge, type CommandHandler, type FakeBridge } from "../test/fake-bridge";
 import type { Playlist } from "../state/types";
 
 const source: Playlist = {
@@ -161,5 +161,37 @@ describe("Movies view", () => {
     expect(bridge.calls.filter((c) => c.name === "stop_native_player")).toHaveLength(1);
     await act(async () => {});
     expect(screen.queryByTestId("movie-native")).not.toBeInTheDocument();
+  });
+
+  it("acts on a search and on opening a movie known only from the history", async () => {
+    appStore.setState({
+      recentlyWatched: [
+        { id: "h1", type: "movie", itemId: 99, name: "Old Favourite", logo: "", progress: 50, watchedAt: "" },
+      ],
+    });
+    renderView({ searchQuery: "zu", openMovieId: "99" });
+    expect(await screen.findByRole("dialog", { name: "Old Favourite" })).toBeInTheDocument();
+    expect(screen.getByRole("textbox", { name: "Search movies" })).toHaveValue("zu");
+    fireEvent.click(screen.getByRole("button", { name: "Close" }));
+    await waitFor(() => expect(titles()).toEqual(["Zulu"]));
+    const all = within(screen.getByRole("complementary")).getByRole("button", { name: "All Movies" });
+    expect(all).toHaveAttribute("aria-current", "true");
+  });
+
+  it("plays a movie the store does not hold once the whole catalogue is in, and falls back to the window", async () => {
+    bridge.restore();
+    bridge = handlers({
+      window_outer_position: () => ({ x: 0, y: 0 }),
+      window_outer_size: () => ({ width: 1400, height: 900 }),
+      play_in_native_player: () => new CommandFailure("Failed to start MPV: mpv not found"),
+    });
+    vi.spyOn(HTMLMediaElement.prototype, "play").mockImplementation(async () => {});
+    vi.spyOn(HTMLMediaElement.prototype, "load").mockImplementation(() => {});
+    renderView({ playMovieId: "4", resumeProgress: 45 });
+    await waitFor(() => expect(bridge.calls.some((c) => c.name === "play_in_native_player")).toBe(true));
+    const launch = bridge.calls.find((c) => c.name === "play_in_native_player");
+    expect(launch?.args).toMatchObject({ title: "Drama One", startPosition: 45 });
+    expect(await screen.findByTestId("movie-player")).toBeInTheDocument();
+    expect(appStore.getState().isNativePlaying).toBe(false);
   });
 });

@@ -57,6 +57,8 @@ export function useMovieCatalogue(playlist: Playlist | null) {
   // Categories fetched in this visit: one that came back empty is not asked again and again.
   const fetched = useRef(new Set<string>());
   const inFlight = useRef<string | null>(null);
+  // A category the user (or an intent) chose is never replaced by the automatic pick.
+  const chosen = useRef(false);
 
   const rules: CategoryRules = useMemo(
     () => ({ hidden: hidden ?? [], locked: lockedCategories, parentalLocked: isParentalLocked }),
@@ -109,7 +111,7 @@ export function useMovieCatalogue(playlist: Playlist | null) {
       if (!isActive(source)) return;
       appStore.getState().setVodCategories(list);
       setReady(true);
-      if (appStore.getState().movies.length > 0) return;
+      if (chosen.current || appStore.getState().movies.length > 0) return;
       // The store's new list is not drawn yet: pick from the answer itself.
       const shown = visibleCategories(list, rulesRef.current);
       setSelected((current) => {
@@ -134,7 +136,11 @@ export function useMovieCatalogue(playlist: Playlist | null) {
     fetched.current.clear();
     if (isXtream(playlist)) void loadCategories(playlist);
   });
+  const onSourceChange = useEffectEvent(() => {
+    chosen.current = false;
+  });
   const playlistId = playlist?.id;
+  useEffect(() => onSourceChange(), [playlistId]);
   useEffect(() => onSourceOrLockChange(), [playlistId, isParentalLocked, lockedCategories]);
 
   // A category the store does not cover yet is fetched once it is selected.
@@ -148,6 +154,7 @@ export function useMovieCatalogue(playlist: Playlist | null) {
     appStore.getState().setMovies([]);
     appStore.getState().setVodCategories([]);
     fetched.current.clear();
+    chosen.current = false;
     setReady(false);
     setSelected(ALL_ID);
     void loadCategories(playlist);
@@ -162,5 +169,10 @@ export function useMovieCatalogue(playlist: Playlist | null) {
     }
   }, [playlist, categoriesFailed, selected, loadCategories, loadCategory]);
 
-  return { movies, categories, selected, select: setSelected, loading, error, refresh, retry };
+  const select = useCallback((id: string) => {
+    chosen.current = true;
+    setSelected(id);
+  }, []);
+
+  return { movies, categories, selected, select, loading, error, refresh, retry };
 }
