@@ -236,6 +236,11 @@ class Handler(BaseHTTPRequestHandler):
             inner = self._route("/" + "/".join(segments[1:]), query_text)
             inner.stall = True
             return inner
+        if directive == "vod-gen" and len(segments) >= 2:
+            # /vod-gen/<n>/player_api.php: a generated catalogue of n movies; the rest as without the prefix.
+            if path.endswith("/player_api.php"):
+                return self._generated_vod(int(segments[1]), query_text)
+            return self._route(rest, query_text)
         if directive == "big" and len(segments) >= 2:
             # /big/<MB>/player_api.php: a generated live-stream list.
             return self._xtream(query_text, big_mb=float(segments[1]))
@@ -256,6 +261,25 @@ class Handler(BaseHTTPRequestHandler):
         status, ctype, body = xtream.answer(ctx.xtream, query, self.server.server_address[1], ctx.accounts)
         return Reply(status, ctype, body)
 
+    def _generated_vod(self, count, query_text):
+        ctx = self.server.ctx
+        query = dict(urllib.parse.parse_qsl(query_text, keep_blank_values=True))
+        action = query.get("action")
+        known = ctx.accounts.get(query.get("username")) == query.get("password")
+        if not known or action not in ("get_vod_categories", "get_vod_streams"):
+            return self._xtream(query_text)
+        if action == "get_vod_categories":
+            return Reply(ctype="application/json", body=json.dumps(xtream.generated_movie_categories()).encode())
+        key = ("vod", count)
+        with ctx.lock:
+            if key not in ctx.cache:
+                ctx.cache[key] = xtream.generated_movies(count, self.server.server_address[1])
+        movies = ctx.cache[key]
+        category = query.get("category_id")
+        if category is not None:
+            movies = [m for m in movies if m["category_id"] == category]
+        return Reply(ctype="application/json", body=json.dumps(movies).encode())
+
     def _resource(self, path, query_text):
         ctx = self.server.ctx
         if path.endswith("/player_api.php"):
@@ -263,6 +287,10 @@ class Handler(BaseHTTPRequestHandler):
         if path.endswith("/xmltv.php"):
             with open(os.path.join(ctx.data_dir, "xmltv", "xmltv-t-data_test.xml"), "rb") as f:
                 return Reply(ctype="application/xml", body=f.read())
+        if path.startswith("/poster/") and path.endswith(".svg"):
+            name = path[len("/poster/"):-len(".svg")]
+            if name.isdigit():
+                return Reply(ctype="image/svg+xml", body=xtream.poster_svg(int(name)))
         if path == "/html":
             return Reply(ctype="text/html", body=content.HTML_ERROR_PAGE)
         if path == "/echo":

@@ -76,6 +76,43 @@ def generated_live_streams(megabytes):
     return "".join(parts).encode("utf-8")
 
 
+GENRES = ["Action", "Comedy", "Drama", "Horror", "Sci-Fi", "Thriller", "Romance", "Animation", "Documentary", "Family"]
+
+
+def generated_movie_categories():
+    return [{"category_id": str(100 + i), "category_name": name, "parent_id": 0} for i, name in enumerate(GENRES)]
+
+
+def generated_movies(count, port):
+    """A VOD list of `count` movies spread over the generated genres, each
+    with a poster this panel serves (/poster/<id>.svg)."""
+    movies = []
+    for i in range(count):
+        movies.append({
+            "num": i + 1,
+            "name": "Movie %05d %s (%d)" % (i, GENRES[i % len(GENRES)], 1970 + i % 55),
+            "stream_type": "movie",
+            "stream_id": 500000 + i,
+            "stream_icon": "http://127.0.0.1:%d/poster/%d.svg" % (port, 500000 + i),
+            "rating": str(round((i * 37 % 100) / 10, 1)),
+            "rating_5based": round((i * 37 % 100) / 20, 1),
+            "added": str(1700000000 + i * 60),
+            "category_id": str(100 + i % len(GENRES)),
+            "container_extension": "mp4",
+        })
+    return movies
+
+
+def poster_svg(stream_id):
+    hue = stream_id * 47 % 360
+    return (
+        '<svg xmlns="http://www.w3.org/2000/svg" width="200" height="300">'
+        '<rect width="200" height="300" fill="hsl(%d,45%%,35%%)"/>'
+        '<text x="100" y="160" font-size="28" text-anchor="middle" fill="#fff" font-family="sans-serif">%d</text>'
+        "</svg>" % (hue, stream_id)
+    ).encode()
+
+
 def answer(data, query, port, accounts, big_mb=None):
     """(status, content type, body bytes) for one player_api.php request."""
     username = query.get("username", "")

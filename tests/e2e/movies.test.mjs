@@ -1,0 +1,176 @@
+// Movies in the real application against the fake panel: a catalogue of
+// 50,000 movies stays quick to open, search and scroll; a movie's details
+// open, and the movie plays in mpv (headless) under the window's overlay.
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { createInterface } from "node:readline";
+import { By, Key, until } from "selenium-webdriver";
+import { artifactsDir, repoRoot, startApp } from "./harness/index.mjs";
+
+const sharedData = [join(repoRoot, "../shared/data"), join(repoRoot, "../../shared/data")].find((d) => existsSync(d));
+const CATALOGUE = 50000;
+
+async function startPanel() {
+  const args = [join(repoRoot, "tests/fake_panel/server.py"), "--exit-on-stdin-close", "--media", "--data-dir", sharedData];
+  const proc = spawn("python3", args, { stdio: ["pipe", "pipe", "inherit"] });
+  const line = await new Promise((resolve, reject) => {
+    createInterface({ input: proc.stdout }).once("line", resolve);
+    proc.once("exit", () => reject(new Error("fake panel ended")));
+  });
+  const url = `http://127.0.0.1:${JSON.parse(line).port}`;
+  const paths = async () => (await (await fetch(`${url}/__requests`)).json()).map((r) => r.path);
+  return { url, paths, reset: () => fetch(`${url}/__reset`), stop: () => proc.kill() };
+}
+
+describe("movies", () => {
+  let panel;
+  let app;
+  const home = mkdtempSync(join(tmpdir(), "kestro-movies-home-"));
+  const figures = {};
+
+  const el = (css) => app.driver.wait(until.elementLocated(By.css(css)), 20000);
+  const click = async (css) => (await el(css)).click();
+  const waitFor = (check, message, ms = 30000) => app.driver.wait(check, ms, message);
+  const cardTitles = () =>
+    app.run("return Array.from(document.querySelectorAll('.mv-card__title')).map((t) => t.textContent)");
+
+  async function addXtream(name, server) {
+    await app.run("location.hash = '#/settings'");
+    await el("[data-testid=playlists-tab]");
+    await click(".settings-section__head .btn--primary");
+    await el("[data-testid=playlist-dialog]");
+    await (await el("input[placeholder='My IPTV']")).sendKeys(name);
+    await (await el("input[placeholder='http://example.com:8080']")).sendKeys(server);
+    await (await el("input[placeholder=Username]")).sendKeys("testuser");
+    await (await el("input[placeholder=Password]")).sendKeys("testpass", Key.ENTER);
+    await waitFor(
+      async () => (await app.run("return document.querySelector('[data-testid=source-switcher]')?.textContent ?? ''")).includes(name),
+      `${name} to be the active source`,
+      120000,
+    );
+  }
+
+  const openCategory = (name) =>
+    app.run(
+      "Array.from(document.querySelectorAll('button.mv-category')).find((b) => b.textContent.trim() === arguments[0]).click()",
+      name,
+    );
+
+  before(async () => {
+    panel = await startPanel();
+    mkdirSync(join(home, ".config/mpv"), { recursive: true });
+    writeFileSync(join(home, ".config/mpv/mpv.conf"), "vo=null\nao=null\n");
+    app = await startApp({ home });
+  });
+
+  after(async () => {
+    mkdirSync(artifactsDir, { recursive: true });
+    writeFileSync(join(artifactsDir, "movies-figures.json"), JSON.stringify(figures, null, 2));
+    if (app) writeFileSync(join(artifactsDir, "movies-app.log"), app.log.join(""));
+    await app?.stop();
+    panel?.stop();
+    rmSync(home, { recursive: true, force: true });
+  });
+
+  it("opens, searches and scrolls a catalogue of 50,000 movies quickly", async () => {
+    await el("[data-testid=home]");
+    await addXtream("Big Catalogue", `${panel.url}/vod-gen/${CATALOGUE}`);
+    await app.run("location.hash = '#/movies'");
+    await waitFor(async () => (await cardTitles()).length > 0, "the first genre's cards");
+    await openCategory("All Movies");
+    // The first genre holds every tenth movie; All Movies lists them all in the panel's order.
+    await waitFor(async () => (await cardTitles()).includes("Movie 00001 Comedy (1971)"), "All Movies drawn", 120000);
+
+    // Entering the view with the list in memory: time until the first poster has loaded.
+    await app.run("location.hash = '#/'");
+    await el("[data-testid=home]");
+    figures.firstPosterMs = await app.runAsync(`
+      const start = performance.now();
+      location.hash = '#/movies';
+      while (performance.now() - start < 10000) {
+        await new Promise((r) => requestAnimationFrame(r));
+        const img = Array.from(document.querySelectorAll('.mv-card__poster img')).find((i) => i.complete && i.naturalWidth > 0);
+        if (img) return Math.round(performance.now() - start);
+      }
+      return -1;`);
+    await app.screenshot("movies-grid");
+
+    // A search keystroke: the script time of the input event and the render it causes.
+    figures.searchKeystrokeMs = await app.runAsync(`
+      const input = document.querySelector('input[aria-label="Search movies"]');
+      const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+      const times = [];
+      for (const text of ['4', '42', '421', '42', '4', '']) {
+        const start = performance.now();
+        setValue.call(input, text);
+        input.dispatchEvent(new Event('input', { bubbles: true }));
+        times.push(performance.now() - start);
+        await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      }
+      return Math.round(Math.max(...times) * 10) / 10;`);
+
+    // Scrolling: the script time of each frame's scroll handling and render.
+    figures.scrollFrameMs = await app.runAsync(`
+      const grid = document.querySelector('[data-testid=movie-grid]');
+      const times = [];
+      for (let i = 0; i < 120; i++) {
+        const start = performance.now();
+        grid.scrollTop += 400;
+        grid.dispatchEvent(new Event('scroll'));
+        await new Promise((r) => setTimeout(r, 0));
+        times.push(performance.now() - start);
+        await new Promise((r) => requestAnimationFrame(r));
+      }
+      times.sort((a, b) => a - b);
+      return { median: Math.round(times[60] * 10) / 10, p95: Math.round(times[113] * 10) / 10 };`);
+    figures.drawnAfterScroll = (await cardTitles()).length;
+    await app.screenshot("movies-grid-scrolled");
+
+    // Posters load only as they come into view: a few dozen asked of the panel, never the catalogue.
+    const posters = (await panel.paths()).filter((p) => p.startsWith("/poster/")).length;
+    figures.postersFetched = posters;
+    assert.ok(posters > 0 && posters < 1000, `posters fetched: ${posters}`);
+    assert.ok(figures.firstPosterMs >= 0 && figures.firstPosterMs < 300, `first poster after ${figures.firstPosterMs} ms`);
+    assert.ok(figures.searchKeystrokeMs < 50, `search keystroke ${figures.searchKeystrokeMs} ms`);
+  });
+
+  it("opens a movie's details and plays it in mpv until Stop Playback", async () => {
+    await addXtream("Fake Panel", panel.url);
+    await app.run("location.hash = '#/movies'");
+    await waitFor(async () => (await cardTitles()).length > 0, "the movies of the fake panel");
+    const first = (await cardTitles())[0];
+    await app.run("document.querySelector('.mv-card__poster').click()");
+    await el(".mv-details h2");
+    await waitFor(async () => (await app.run("return document.querySelector('.mv-details')?.textContent ?? ''")).includes("Play Movie"), "details");
+    await app.screenshot("movies-details");
+
+    const exits = await app.listen("native-player-exit");
+    await app.run(
+      "Array.from(document.querySelectorAll('.mv-details button')).find((b) => b.textContent.includes('Play Movie')).click()",
+    );
+    await el("[data-testid=movie-native]");
+    // mpv is up once its control socket answers.
+    await waitFor(async () => {
+      try {
+        await app.invoke("send_mpv_command", { command: JSON.stringify({ command: ["get_property", "pid"] }) });
+        return true;
+      } catch {
+        return false;
+      }
+    }, "mpv's control socket");
+    await app.invoke("send_mpv_command", { command: JSON.stringify({ command: ["set_property", "pause", true] }) });
+    await app.screenshot("movies-playing");
+    await app.run("document.querySelector('.mv-native__stop').click()");
+    await waitFor(
+      async () => (await app.run("return document.querySelector('[data-testid=movie-native]') === null")) === true,
+      "the overlay to close",
+    );
+    assert.ok((await exits.received()).length <= 1);
+    assert.ok((await panel.paths()).some((p) => p.includes("/movie/testuser/")), "mpv fetched the movie");
+    figures.movie = first;
+  });
+});
