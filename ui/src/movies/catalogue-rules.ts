@@ -52,8 +52,20 @@ const numberOr0 = (value: unknown): number => {
   return Number.isFinite(n) ? n : 0;
 };
 
+// Lower-cased names per movie record, made once: search and the name sort
+// read them on every keystroke of a catalogue of tens of thousands.
+const lowerNames = new WeakMap<MovieRecord, string>();
+function lowerName(movie: MovieRecord): string {
+  let name = lowerNames.get(movie);
+  if (name === undefined) {
+    name = String(movie.name ?? "").toLowerCase();
+    lowerNames.set(movie, name);
+  }
+  return name;
+}
+
 function sortKey(movie: MovieRecord, sortBy: SortBy): string | number {
-  if (sortBy === "name") return String(movie.name ?? "").toLowerCase();
+  if (sortBy === "name") return lowerName(movie);
   if (sortBy === "rating") return numberOr0(movie.rating);
   return numberOr0(movie.added);
 }

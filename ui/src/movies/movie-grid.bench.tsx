@@ -1,0 +1,53 @@
+// A catalogue of 50,000 movies: drawing the grid of all of them, and one
+// search keystroke (filter, sort and the grid drawn again). Run: bench/movie-grid/run.sh
+import { createRoot } from "react-dom/client";
+import { flushSync } from "react-dom";
+import { bench, describe } from "vitest";
+import { MovieGrid } from "./MovieGrid";
+import { shownMovies } from "./catalogue-rules";
+import type { MovieRecord } from "../state/types";
+
+// jsdom does no layout: give every element the size of the grid.
+Object.defineProperty(Element.prototype, "clientHeight", { configurable: true, get: () => 800 });
+Object.defineProperty(Element.prototype, "clientWidth", { configurable: true, get: () => 1100 });
+
+const movies: MovieRecord[] = Array.from({ length: 50_000 }, (_, i) => ({
+  id: i,
+  stream_id: i,
+  name: `Movie ${String(i).padStart(5, "0")} (${1970 + (i % 55)})`,
+  stream_icon: `http://posters.example/${i}.jpg`,
+  rating: String(((i * 37) % 100) / 10),
+  added: String(1_700_000_000 + i),
+  category_id: String(i % 10),
+}));
+const favoriteIds = new Set<string>();
+const noop = () => {};
+
+function draw(list: MovieRecord[], key: string) {
+  const host = document.createElement("div");
+  const root = createRoot(host);
+  flushSync(() =>
+    root.render(
+      <MovieGrid
+        key={key}
+        movies={list}
+        isFavorite={() => false}
+        onOpen={noop}
+        onPlay={noop}
+        onToggleFavorite={noop}
+      />,
+    ),
+  );
+  root.unmount();
+}
+
+describe("50,000 movies", () => {
+  bench("first grid drawn (All Movies, by name)", () => {
+    draw(shownMovies({ movies, category: "all", search: "", sortBy: "name", order: "asc", favoriteIds }), "all");
+  });
+  let n = 0;
+  bench("search keystroke: filter, sort by rating, grid drawn", () => {
+    const search = String(n++ % 10);
+    draw(shownMovies({ movies, category: "all", search, sortBy: "rating", order: "desc", favoriteIds }), search);
+  });
+});
