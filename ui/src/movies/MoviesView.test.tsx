@@ -136,6 +136,57 @@ describe("Movies view", () => {
     expect(screen.queryByRole("dialog", { name: "Alpha" })).not.toBeInTheDocument();
   });
 
+  it("puts OMDb's details first when the user has a key", async () => {
+    const settings = appStore.getState().settings;
+    appStore.setState({ settings: { ...settings, omdbApiKey: "1a2b3c4d" } });
+    bridge.restore();
+    bridge = handlers({
+      fetch_playlist: ({ url }) => {
+        const address = String(url);
+        if (address.includes("get_vod_info"))
+          return JSON.stringify({ info: { plot: "Source plot", director: "Source" } });
+        const query = new URL(address).searchParams;
+        return JSON.stringify(
+          query.get("t") === "Alpha" && query.get("apikey") === "1a2b3c4d"
+            ? {
+                Response: "True",
+                Title: "Alpha",
+                Plot: "OMDb plot",
+                imdbRating: "8.4",
+                Year: "1999",
+                Runtime: "99 min",
+              }
+            : { Response: "False", Error: "Movie not found!" },
+        );
+      },
+    });
+    try {
+      renderView();
+      await waitFor(() => expect(titles()).toHaveLength(3));
+      fireEvent.click(within(grid()).getByRole("button", { name: "Alpha" }));
+      const details = await screen.findByRole("dialog", { name: "Alpha" });
+      await waitFor(() => expect(within(details).getByText("OMDb plot")).toBeInTheDocument());
+      expect(within(details).getByText("⭐ 8.4/10 IMDb")).toBeInTheDocument();
+      expect(within(details).getByText("99 min")).toBeInTheDocument();
+      expect(within(details).getByText("Source")).toBeInTheDocument();
+    } finally {
+      appStore.setState({ settings });
+    }
+  });
+
+  it("adds a card's movie to the favourites, which the Favorites genre lists", async () => {
+    renderView();
+    await waitFor(() => expect(titles()).toHaveLength(3));
+    fireEvent.click(within(grid()).getAllByRole("button", { name: "Add to Favorites" })[1]);
+    expect(appStore.getState().favorites).toMatchObject([{ type: "movie", itemId: 2, name: "Zulu" }]);
+    const panel = screen.getByRole("complementary", { name: "Categories" });
+    fireEvent.click(within(panel).getByRole("button", { name: /Favorites/ }));
+    await waitFor(() => expect(titles()).toEqual(["Zulu"]));
+    expect(within(panel).getByRole("button", { name: /Favorites/ })).toHaveTextContent("1");
+    fireEvent.click(within(grid()).getByRole("button", { name: "Remove from Favorites" }));
+    expect(await screen.findByText("No movies found in this category.")).toBeInTheDocument();
+  });
+
   it("plays a movie another view sends in mpv from its position, and Stop records where mpv stood", async () => {
     bridge.restore();
     const url = "http://127.0.0.1:7000/stream?url=" + encodeURIComponent("http://panel.test/movie/u/secret/2.mkv");
