@@ -106,10 +106,18 @@ describe("Movies view", () => {
     expect(await screen.findByText("No movies found in this category.")).toBeInTheDocument();
     expect(streamCalls(bridge)).toEqual(["10", "20", "30"]);
     expect(appStore.getState().movies.map((m) => m.name)).toEqual(["Alpha", "Zulu", "Mike", "Drama One"]);
+    // The store holds only the genres seen so far: All Movies fetches the whole catalogue, once.
+    STREAMS["40"] = [stream(5, "Uncategorised", "40")];
+    fireEvent.click(within(panel).getByRole("button", { name: "All Movies" }));
+    await waitFor(() => expect(titles()).toEqual(["Alpha", "Zulu", "Mike", "Drama One", "Uncategorised"]));
+    fireEvent.click(within(panel).getByText("Action"));
+    fireEvent.click(within(panel).getByRole("button", { name: "All Movies" }));
+    expect(streamCalls(bridge)).toEqual(["10", "20", "30", null]);
+    delete STREAMS["40"];
 
     fireEvent.click(screen.getByRole("button", { name: /Refresh Content/ }));
     await waitFor(() => expect(titles()).toEqual(["Alpha", "Zulu", "Mike"]));
-    expect(streamCalls(bridge)).toEqual(["10", "20", "30", "10"]);
+    expect(streamCalls(bridge)).toEqual(["10", "20", "30", null, "10"]);
   });
 
   it("sorts by name descending, Z before A, and remembers the order at once", async () => {

@@ -59,6 +59,8 @@ export function useMovieCatalogue(playlist: Playlist | null) {
   const inFlight = useRef<string | null>(null);
   // A category the user (or an intent) chose is never replaced by the automatic pick.
   const chosen = useRef(false);
+  // True while the store holds only the genres fetched here, not the whole catalogue.
+  const partial = useRef(false);
 
   const rules: CategoryRules = useMemo(
     () => ({ hidden: hidden ?? [], locked: lockedCategories, parentalLocked: isParentalLocked }),
@@ -86,7 +88,10 @@ export function useMovieCatalogue(playlist: Playlist | null) {
       }
       if (!isActive(source)) return;
       const loaded = streams.map(movieFromStream);
-      const list = categoryId === ALL_ID ? loaded : mergeMovies(appStore.getState().movies, loaded);
+      const before = appStore.getState().movies;
+      const list = categoryId === ALL_ID ? loaded : mergeMovies(before, loaded);
+      if (categoryId === ALL_ID) partial.current = false;
+      else if (before.length === 0) partial.current = true;
       appStore.getState().setMovies(list);
       void channelCache.saveMovies(source.id, list).catch(() => {});
     } catch (failure) {
@@ -138,6 +143,7 @@ export function useMovieCatalogue(playlist: Playlist | null) {
   });
   const onSourceChange = useEffectEvent(() => {
     chosen.current = false;
+    partial.current = false;
   });
   const playlistId = playlist?.id;
   useEffect(() => onSourceChange(), [playlistId]);
@@ -146,7 +152,8 @@ export function useMovieCatalogue(playlist: Playlist | null) {
   // A category the store does not cover yet is fetched once it is selected.
   useEffect(() => {
     if (!ready || !isXtream(playlist) || fetched.current.has(selected)) return;
-    if (needsLoad(selected, movies)) void loadCategory(playlist, selected);
+    const wholeMissing = selected === ALL_ID && partial.current;
+    if (wholeMissing || needsLoad(selected, movies)) void loadCategory(playlist, selected);
   }, [ready, playlist, selected, movies, loadCategory]);
 
   const refresh = useCallback(() => {
@@ -155,6 +162,7 @@ export function useMovieCatalogue(playlist: Playlist | null) {
     appStore.getState().setVodCategories([]);
     fetched.current.clear();
     chosen.current = false;
+    partial.current = false;
     setReady(false);
     setSelected(ALL_ID);
     void loadCategories(playlist);
