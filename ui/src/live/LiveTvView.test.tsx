@@ -182,6 +182,33 @@ describe("Live TV view", () => {
     expect(screen.getByText("Live Broadcast")).toBeInTheDocument();
   });
 
+  it("changes channels by keys: channel down, a typed number, the last channel, an unknown number", async () => {
+    renderView();
+    const channels = await screen.findByRole("region", { name: "Channels" });
+    await waitFor(() => expect(within(channels).getByText("News Two")).toBeInTheDocument());
+    // The row marked as playing.
+    const lastPlayed = () => channels.querySelector(".lt-row--selected .lt-row__name")?.textContent;
+    const press = (key: string) => fireEvent.keyDown(window, { key });
+
+    press("PageDown");
+    await waitFor(() => expect(lastPlayed()).toBe("News Two"));
+    press("1");
+    await waitFor(() => expect(lastPlayed()).toBe("News One"));
+    press("Backspace");
+    await waitFor(() => expect(lastPlayed()).toBe("News Two"));
+    expect(screen.getByRole("button", { name: "Last channel" })).toBeInTheDocument();
+    press("9");
+    expect(await screen.findByTestId("zap-overlay")).toHaveTextContent("No channel 9");
+    expect(lastPlayed()).toBe("News Two");
+
+    // Keys typed into a field belong to it.
+    const search = screen.getByPlaceholderText("Search channels...");
+    fireEvent.keyDown(search, { key: "PageDown" });
+    fireEvent.keyDown(search, { key: "1" });
+    await new Promise((r) => setTimeout(r, 50));
+    expect(lastPlayed()).toBe("News Two");
+  });
+
   it("shows the first channel of the auto-selected group with its name and its now and next", async () => {
     const original = liveGuide().loadChannelEpg;
     const now = Date.now();

@@ -20,6 +20,7 @@ import { useLiveIntents } from "./use-live-intents";
 import { useNowNext } from "./use-now-next";
 import { useResizableWidth } from "./use-resizable-width";
 import { useWindowModes } from "./use-window-modes";
+import { useZapping } from "./use-zapping";
 import "./live-tv.css";
 
 /** A row's programme title, read from the guide when the row is drawn. */
@@ -67,6 +68,15 @@ export function LiveTvView() {
     () => (channelSearch ? shownChannels.filter((c) => matchesSearch(c.name, channelSearch)) : shownChannels),
     [shownChannels, channelSearch],
   );
+
+  const [infoRequest, setInfoRequest] = useState(0);
+  const zapping = useZapping({
+    list: visibleChannels,
+    selected: playback.selectedChannel,
+    play: (channel) => void playback.playChannel(channel),
+    showInfo: () => setInfoRequest((n) => n + 1),
+    toggleMute: () => playback.playerRef.current?.toggleMute(),
+  });
 
   if (!playlist) {
     return (
@@ -165,6 +175,10 @@ export function LiveTvView() {
         onToggleFavorite={() => selectedChannel && toggleFavoriteChannel(selectedChannel)}
         onToggleAlwaysOnTop={modes.toggleAlwaysOnTop}
         onToggleMiniGuide={modes.toggleMiniGuide}
+        infoRequest={infoRequest}
+        zapText={zapping.digits || zapping.notice}
+        lastChannelName={zapping.lastChannel?.name}
+        onLastChannel={zapping.playLast}
       />
     </div>
   );
