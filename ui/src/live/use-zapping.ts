@@ -1,16 +1,9 @@
 // The keyboard and remote keys of Live TV: channel up and down, typed
 // channel numbers, the last channel, the channel information and mute.
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
+import { isTypingTarget } from "../lib/typing-target";
 import type { LiveChannel } from "./live-channel";
-import {
-  NUMBER_ENTRY_MS,
-  channelByNumber,
-  enterDigit,
-  isTypingTarget,
-  stepChannel,
-  zapActionOf,
-  type ZapAction,
-} from "./zapping";
+import { NUMBER_ENTRY_MS, channelByNumber, enterDigit, stepChannel, zapActionOf, type ZapAction } from "./zapping";
 
 const NOTICE_MS = 2000;
 

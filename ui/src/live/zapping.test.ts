@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { LiveChannel } from "./live-channel";
-import { channelByNumber, enterDigit, isTypingTarget, stepChannel, zapActionOf } from "./zapping";
+import { isTypingTarget } from "../lib/typing-target";
+import { channelByNumber, enterDigit, stepChannel, zapActionOf } from "./zapping";
 
 const channel = (id: string, num?: number | string): LiveChannel => ({ id, name: id, group: "G", url: "", num });
 const list = ["a", "b", "c"].map((id) => channel(id));
