@@ -154,6 +154,24 @@ describe("playback", () => {
     await app.screenshot("playback-quick-switch");
   });
 
+  it("changes channels by keys: Page Down wraps to the first, a typed number, Backspace to the last channel", async () => {
+    // The quick switching above ended on the category's last channel.
+    const press = (key) => app.driver.actions().sendKeys(key).perform();
+    const playing = () => app.run("return document.querySelector('.lt-row--selected .lt-row__name')?.textContent ?? ''");
+    const waitOn = (name) => app.driver.wait(async () => (await playing()) === name, 5000, `${name} to be playing`);
+    await waitOn("Entertainment");
+    await panel.reset();
+    await press(Key.PAGE_DOWN);
+    await waitOn("News 24/7");
+    await waitPlaying("channel down");
+    assert.ok((await panel.paths()).includes("/live/testuser/testpass/1.ts"));
+    await press("2");
+    await waitOn("Sports HD");
+    await press(Key.BACK_SPACE);
+    await waitOn("News 24/7");
+    await waitPlaying("last channel");
+  });
+
   it("plays an HLS channel (master playlist, two variants) in the window", async () => {
     // A server address naming "iptv" gets HLS live addresses.
     await addXtream("Fake IPTV", `${panel.url}/iptv`);
