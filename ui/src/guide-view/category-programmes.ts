@@ -2,12 +2,12 @@
 // it holds the category, else from the match memo, else read from the guide
 // store and matched to the channels (in slices, within a time limit).
 import { GuideKeys, matchGuideChannels } from "../data/guide/guide-matching";
-import type { GuideMap } from "../data/guide/guide-store";
 import { withTimeLimit } from "../data/time-limit";
 import type { GuideProgramme } from "../state/epg-memory";
 import { channelKey, type GuideChannel } from "./guide-rules";
 
 export type Programmes = Record<string, GuideProgramme[]>;
+type GuideMap = Readonly<Record<string, GuideProgramme[]>>;
 
 /**
  * Matches kept for the whole run, for one source and one guide download:
