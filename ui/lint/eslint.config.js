@@ -18,7 +18,7 @@ const LAYERS = [
   ["components"],
   ["player"],
   ["frame"],
-  ["live", "settings"],
+  ["live", "settings", "guide-view"],
   ["App.tsx"],
   ["main.tsx"],
 ];
