@@ -6,7 +6,7 @@ import { Bell, BellOff, ChevronDown, ChevronRight, Play } from "lucide-react";
 import { ProxiedImage } from "../components/image/ProxiedImage";
 import { decodeDisplayText } from "../frame/decode-display-text";
 import type { ViewProgramme } from "./guide-programmes";
-import type { ReminderMap } from "./guide-reminders";
+import type { ReminderMap } from "../frame/guide/programme-reminders";
 import { canRemind, channelKey, clockTime, listCard, minutesOf, type GuideChannel } from "./guide-rules";
 
 const HOUR = 3_600_000;

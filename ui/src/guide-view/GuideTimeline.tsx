@@ -7,7 +7,7 @@ import { Bell, BellOff } from "lucide-react";
 import { ProxiedImage } from "../components/image/ProxiedImage";
 import { decodeDisplayText } from "../frame/decode-display-text";
 import type { ViewProgramme } from "./guide-programmes";
-import type { ReminderMap } from "./guide-reminders";
+import type { ReminderMap } from "../frame/guide/programme-reminders";
 import { canRemind, clockTime, type GuideChannel } from "./guide-rules";
 import {
   blocksInRange,

@@ -14,7 +14,7 @@ import { appStore, useAppStore } from "../state/app-store";
 import { epgMemory, type GuideProgramme } from "../state/epg-memory";
 import { loadCategoryProgrammes, matchMemo, type Programmes } from "./category-programmes";
 import { viewProgrammes, type ViewProgramme } from "./guide-programmes";
-import { useGuideReminders } from "./guide-reminders";
+import { useGuideReminders } from "../frame/guide/programme-reminders";
 import {
   categoryOf,
   channelKey,
@@ -101,7 +101,9 @@ export function GuideView() {
   const [reloadTick, setReloadTick] = useState(0);
 
   const shift = timeShiftHours(playlist?.guideTimeShift);
-  const memoVersion = `${playlist?.epgLastUpdated ?? ""}\n${shift}`;
+  const manual = useAppStore((s) => (playlist ? s.guideMappings?.[playlist.id] : undefined));
+  // A new guide choice of the user changes what the remembered matches would be.
+  const memoVersion = `${playlist?.epgLastUpdated ?? ""}\n${shift}\n${JSON.stringify(manual ?? {})}`;
   const guideChanged = useCallback(() => setProgrammes({}), []);
   const { loading: channelsLoading, channels, categories } = useGuideChannels(playlist, guideChanged);
   const { reminders, toggle } = useGuideReminders();
@@ -140,6 +142,7 @@ export function GuideView() {
         return entry && entry.channelIds.length > 0 ? entry.programs : null;
       },
       readGuide: () => guideStore.loadAllPlaylistEpg(playlistId, shift),
+      manual,
     }).then((load) => {
       if (!current) return;
       epgMemory.getState().setLoadingState(null);
@@ -150,7 +153,7 @@ export function GuideView() {
       current = false;
     };
     // Channels of the category are read when it loads; a new channel list reloads through reloadTick.
-  }, [playlistId, category, memoVersion, shift, reloadTick, channels]);
+  }, [playlistId, category, memoVersion, shift, reloadTick, channels, manual]);
 
   const shownChannels = useMemo(
     () => (category ? (categoryChannels[category] ?? []) : []),

@@ -86,10 +86,6 @@ export const canRemind = (p: ViewProgramme | null, now: number): p is ViewProgra
 export const clockTime = (time: number) =>
   new Date(time).toLocaleTimeString("en-US", { hour: "2-digit", minute: "2-digit" });
 
-/** "10:05 AM" with the hour as it comes, for the reminder toast. */
-export const reminderTime = (time: number) =>
-  new Date(time).toLocaleTimeString("en-US", { hour: "numeric", minute: "2-digit" });
-
 /** "Mon, Mar 3". */
 export const dayLabel = (dayStart: number) =>
   new Date(dayStart).toLocaleDateString("en-US", { weekday: "short", month: "short", day: "numeric" });

@@ -6,6 +6,7 @@ import { resetLiveViewCache } from "./live-view-cache";
 import { forgetCachedChannels } from "./live-content";
 import { liveGuide, registerLiveGuide } from "./guide-access";
 import { appStore } from "../state/app-store";
+import { epgMemory } from "../state/epg-memory";
 import { playlistCopyPath } from "../data/m3u/playlist-copy";
 import { installFakeBridge, type FakeBridge } from "../test/fake-bridge";
 import { fakeShellState, shellHandlers } from "../test/fake-shell";
@@ -231,6 +232,38 @@ describe("Live TV view", () => {
       expect(appStore.getState().recentlyWatched).toHaveLength(0); // shown, not started
     } finally {
       registerLiveGuide({ loadChannelEpg: original });
+    }
+  });
+
+  it("opens the mini guide over the player with the group's programmes, and plays a channel from it", async () => {
+    const now = Date.now();
+    const programs = { "news.one": [{ title: "Evening Bulletin", start: now - 60_000, end: now + 3_600_000 }] };
+    const scrolled = vi.fn();
+    Element.prototype.scrollIntoView = scrolled; // not drawn by the test document
+    epgMemory.getState().setCategoryCache("News", {
+      category: "News",
+      channelIds: ["news.one"],
+      programs,
+      cachedAt: now,
+      isStale: false,
+    });
+    try {
+      renderView();
+      await screen.findByTestId("video-player");
+      fireEvent.click(screen.getByRole("button", { name: "Guide" }));
+      const guide = await screen.findByTestId("mini-guide");
+      expect(within(guide).getByText("TV Guide")).toBeInTheDocument();
+      await waitFor(() => expect(within(guide).getAllByText("Evening Bulletin").length).toBeGreaterThan(0));
+      const newsTwo = within(guide).getByText("News Two").closest(".mg__row") as HTMLElement;
+      expect(within(newsTwo).getAllByText("No Data")).toHaveLength(8);
+      await waitFor(() => expect(scrolled).toHaveBeenCalled()); // the current row is brought into view
+      fireEvent.click(within(guide).getByText("News Two"));
+      await waitFor(() =>
+        expect(document.querySelector(".lt-row--selected .lt-row__name")?.textContent).toBe("News Two"),
+      );
+      expect(appStore.getState().recentlyWatched[0]).toMatchObject({ name: "News Two" });
+    } finally {
+      epgMemory.getState().clearAllCache();
     }
   });
 

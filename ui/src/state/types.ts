@@ -178,6 +178,7 @@ export interface PersistedState {
   hiddenChannels: string[];
   parentalPin: string | null;
   lockedCategories: string[];
+  guideMappings: Record<string, Record<string, string>>;
 }
 
 export const PERSISTED_KEYS = [
@@ -195,4 +196,5 @@ export const PERSISTED_KEYS = [
   "hiddenChannels",
   "parentalPin",
   "lockedCategories",
+  "guideMappings",
 ] as const satisfies readonly (keyof PersistedState)[];

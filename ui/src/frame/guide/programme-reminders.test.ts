@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { toggleReminder } from "./guide-reminders";
+import { toggleReminder } from "./programme-reminders";
 
 const programme = {
   id: "bbc1-1741003200000",

@@ -1,15 +1,25 @@
 // The bell on a programme that has not started: sets a reminder 5 minutes
-// before it, or removes the one it has, and says so in a toast.
+// before it, or removes the one it has, and says so in a toast. Shared by the
+// guide view and the mini guide of Live TV.
 import { useCallback, useEffect, useState } from "react";
-import type { ReminderRecord } from "../data/guide/reminder-store";
-import { reminderService, type ReminderService } from "../data/guide/reminder-service";
-import { decodeDisplayText } from "../frame/decode-display-text";
-import { showToast, type ToastInput } from "../frame/toasts/toast";
-import type { ViewProgramme } from "./guide-programmes";
-import { reminderTime } from "./guide-rules";
+import type { ReminderRecord } from "../../data/guide/reminder-store";
+import { reminderService, type ReminderService } from "../../data/guide/reminder-service";
+import { decodeDisplayText } from "../decode-display-text";
+import { showToast, type ToastInput } from "../toasts/toast";
 
 export type ReminderMap = ReadonlyMap<string, ReminderRecord | { id: number }>;
 type Service = Pick<ReminderService, "addReminder" | "removeReminder" | "allReminders">;
+
+/** A programme that can carry a reminder: its id, title and start (ms). */
+export interface RemindableProgramme {
+  id: string;
+  title: string;
+  start: number;
+}
+
+/** "10:05 AM" with the hour as it comes, for the reminder toast. */
+export const reminderTime = (time: number) =>
+  new Date(time).toLocaleTimeString("en-US", { hour: "numeric", minute: "2-digit" });
 
 const TOAST_MS = 5_000;
 const LEAD_MINUTES = 5;
@@ -18,7 +28,7 @@ const LEAD_MINUTES = 5;
 export async function toggleReminder(
   service: Service,
   reminders: ReminderMap,
-  programme: ViewProgramme,
+  programme: RemindableProgramme,
   channel: { name: string; id: string },
 ): Promise<{ reminders: ReminderMap; toast: ToastInput }> {
   const title = decodeDisplayText(programme.title);
@@ -79,7 +89,7 @@ export function useGuideReminders(service: Service = reminderService) {
   }, [service]);
 
   const toggle = useCallback(
-    async (programme: ViewProgramme, channel: { name: string; id: string }) => {
+    async (programme: RemindableProgramme, channel: { name: string; id: string }) => {
       const outcome = await toggleReminder(service, reminders, programme, channel);
       setReminders(outcome.reminders);
       showToast(outcome.toast);
