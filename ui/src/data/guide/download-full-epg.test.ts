@@ -4,11 +4,13 @@ import { GUIDE_CACHE_PASSPHRASE } from "../../config/build-settings";
 import { encryptText } from "../../lib/crypto/openssl-aes";
 import { installFakeBridge, type CommandHandler, type FakeBridge } from "../../test/fake-bridge";
 import { sqlHandlers, type SqlFiles } from "../../test/sql-bridge";
+import type { ChannelRecord } from "../../state/types";
 import { channelCache } from "../cache/channel-cache";
 import {
   CANCELLED,
   NO_CACHED_CHANNELS,
   downloadFullEpg,
+  guideChannelArgs,
   isGuideDownloadRunning,
   type DownloadProgress,
 } from "./download-full-epg";
@@ -62,6 +64,22 @@ afterEach(() => {
 
 const run = (request: Partial<Parameters<typeof downloadFullEpg>[0]>) =>
   downloadFullEpg({ playlistId: "p1", onProgress: (p) => progress.push(p), ...request });
+
+describe("the channels handed to the core", () => {
+  it("carry the guide id the user chose in place of the channel's own", () => {
+    const channels = [
+      { name: "BBC One", epg_channel_id: "bbc1", stream_id: 1 },
+      { name: "No Id", stream_id: 2 },
+      { name: "Other", epg_channel_id: "other.uk", stream_id: 3 },
+    ] as unknown as ChannelRecord[];
+    const args = guideChannelArgs(channels, { bbc1: "bbcone.uk", "No Id": "noid.uk" });
+    expect(args.map((a) => [a.key, a.epgChannelId])).toEqual([
+      ["bbc1", "bbcone.uk"],
+      ["2", "noid.uk"],
+      ["other.uk", "other.uk"],
+    ]);
+  });
+});
 
 describe("full guide download", () => {
   it("loads only the visible categories one by one, hands their channels to the core and caches them", async () => {

@@ -11,6 +11,7 @@ import { withPanelText } from "../xtream/panel-text";
 import { xtreamApi, type XtreamClient } from "../xtream/xtream-api";
 import { xmltvUrl } from "../xtream/xtream-urls";
 import { GUIDE_DB, guideStore } from "./guide-store";
+import { normalizeChannelId } from "./programmes";
 
 export type DownloadPhase = "epg" | "channels" | "complete" | "error";
 
@@ -44,6 +45,8 @@ export interface DownloadRequest {
   additionalEpgUrls?: string[];
   hiddenCategories?: string[];
   clearOldData?: boolean;
+  /** Channel key → guide channel id the user chose; handed to the core as the channel's guide id. */
+  guideMappings?: Readonly<Record<string, string>>;
   onProgress?: (progress: DownloadProgress) => void;
   signal?: AbortSignal;
 }
@@ -104,12 +107,17 @@ export function guideKeyOf(channel: ChannelRecord): string {
   return channel.stream_id === undefined || channel.stream_id === null ? "" : String(channel.stream_id);
 }
 
-export function guideChannelArgs(channels: readonly ChannelRecord[]): GuideChannelArg[] {
+export function guideChannelArgs(
+  channels: readonly ChannelRecord[],
+  manual: Readonly<Record<string, string>> = {},
+): GuideChannelArg[] {
   return channels
     .map((c) => ({
       key: guideKeyOf(c),
       name: String(c.name ?? ""),
-      epgChannelId: c.epg_channel_id === undefined || c.epg_channel_id === null ? "" : String(c.epg_channel_id),
+      epgChannelId:
+        manual[normalizeChannelId(c as unknown as Record<string, unknown>)] ??
+        (c.epg_channel_id === undefined || c.epg_channel_id === null ? "" : String(c.epg_channel_id)),
       category: String(c.category_name ?? ""),
     }))
     .filter((c) => c.key !== "");
@@ -236,7 +244,7 @@ async function download(request: DownloadRequest, deps: Deps): Promise<DownloadR
           playlistId,
           database: GUIDE_DB,
           passphrase: GUIDE_CACHE_PASSPHRASE,
-          channels: guideChannelArgs(channels),
+          channels: guideChannelArgs(channels, request.guideMappings),
           ...(request.epgUrl ? { customUrl: request.epgUrl } : {}),
           additionalUrls: request.additionalEpgUrls ?? [],
           ...(isXtream

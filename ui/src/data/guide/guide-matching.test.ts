@@ -42,6 +42,21 @@ describe("matchGuideChannel", () => {
   });
 });
 
+describe("a guide channel chosen by the user", () => {
+  // The channel's own guide id is a key (rule A), its dotted id would stop B, its name is a key (C).
+  const channel = { epgId: "bbc1.uk", name: "BBC One", stream_id: 7 };
+  const guide = mapOf("bbc1.uk", "BBC One", "7", "chosen");
+  it.each<MatchVariant>(["stored", "fetched", "view"])("wins over every rule (%s)", (variant) => {
+    const found = matchGuideChannel(channel, guide, variant, { manual: { "bbc1.uk": "chosen", other: "7" } });
+    expect(found && { key: found.key, rule: found.rule }).toEqual({ key: "chosen", rule: "manual" });
+  });
+
+  it("leaves the rules to it while the chosen key is not in the guide", () => {
+    const found = matchGuideChannel(channel, guide, "view", { manual: { "bbc1.uk": "gone" } });
+    expect(found?.rule).toBe("A");
+  });
+});
+
 describe("matchGuideChannels", () => {
   it("files each channel's programmes under its channel key, skipping fetched channels without a stream id", async () => {
     const channels = [

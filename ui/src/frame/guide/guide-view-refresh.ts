@@ -33,6 +33,7 @@ export async function refreshGuideForView(
   }
   const result = await download({
     playlistId: playlist.id,
+    guideMappings: store.getState().guideMappings?.[playlist.id],
     server: playlist.server,
     username: playlist.username,
     password: playlist.password,
