@@ -74,15 +74,18 @@ describe("EPG download dialog", () => {
       channel: `xml ${i}`,
       error: "x",
     }));
+    const onChooseGuide = vi.fn();
     show(record({ phase: "complete", successCount: 5, errorCount: 53, errors }), {
       channelsWithoutGuide: ["Local TV"],
+      onChooseGuide,
     });
     fireEvent.click(screen.getByRole("button", { name: /Technical Details \(5 succeeded, 53 skipped\) Show/ }));
     expect(screen.getByText("Channels without EPG data (normal):")).toBeInTheDocument();
     expect(screen.getByText("xml 49")).toBeInTheDocument();
     expect(screen.queryByText("xml 50")).toBeNull();
     expect(screen.getByText("...and 3 more")).toBeInTheDocument();
-    expect(screen.getByText("Local TV")).toBeInTheDocument();
+    fireEvent.click(screen.getByRole("button", { name: "Local TV" })); // leads to choosing its guide channel
+    expect(onChooseGuide).toHaveBeenCalledWith("Local TV");
     expect(screen.getByRole("button", { name: /Hide/ })).toBeInTheDocument();
   });
 
