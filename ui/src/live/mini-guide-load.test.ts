@@ -70,6 +70,19 @@ describe("loading the mini guide", () => {
     expect(statuses).toEqual(["Loading EPG...", "Parsing..."]);
   });
 
+  it("moves fetched programmes by the source's guide time shift", async () => {
+    const { s } = sources({
+      fetchGuide: async () => ({ "BBC One HD": [p("News")] }),
+      addresses: { epgUrl: "http://a/epg.xml", days: 3 },
+      shiftHours: -2,
+    });
+    const load = await loadMiniGuide(channels, s);
+    expect(load.programmes["bbc1.uk"][0]).toMatchObject({
+      start: Date.parse("2026-03-15T08:00:00Z"),
+      end: Date.parse("2026-03-15T09:00:00Z"),
+    });
+  });
+
   it("without a fetcher stops after the stored guide", async () => {
     const { s, statuses } = sources({ addresses: { epgUrl: "http://a/epg.xml", days: 3 } });
     expect(await loadMiniGuide(channels, s)).toEqual({ from: "none", programmes: {} });

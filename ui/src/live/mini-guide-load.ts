@@ -2,6 +2,7 @@
 // Live TV or an earlier open already looked up), the source's stored guide,
 // then guide files fetched afresh.
 import { GuideKeys, matchGuideChannels, type MatchableChannel } from "../data/guide/guide-matching";
+import { timeOf } from "../data/guide/programmes";
 import type { CategoryEntry, GuideProgramme } from "../state/epg-memory";
 import { guideCategory } from "./mini-guide-rules";
 
@@ -31,6 +32,8 @@ export interface MiniGuideSources {
   addresses?: GuideAddresses;
   /** Channel key → guide key chosen by the user, for this source. */
   manual?: Readonly<Record<string, string>>;
+  /** The source's guide time shift in hours, applied to fetched files (the stored guide has it already). */
+  shiftHours?: number;
   status(text: string): void;
   now(): number;
 }
@@ -64,6 +67,16 @@ export async function readGuideFiles(fetchGuide: GuideFileFetcher, addresses: Gu
   return merged;
 }
 
+function shiftMap(map: ProgrammeMap, hours: number): ProgrammeMap {
+  if (!hours) return map;
+  const by = hours * 3_600_000;
+  const out: ProgrammeMap = {};
+  for (const [key, list] of Object.entries(map)) {
+    out[key] = list.map((p) => ({ ...p, start: timeOf(p.start) + by, end: timeOf(p.end) + by }));
+  }
+  return out;
+}
+
 export async function loadMiniGuide(
   channels: readonly MatchableChannel[],
   sources: MiniGuideSources,
@@ -94,6 +107,7 @@ export async function loadMiniGuide(
   const fetched = await readGuideFiles(sources.fetchGuide, sources.addresses);
   if (Object.keys(fetched).length === 0) return { from: "none", programmes: {} };
   sources.status("Parsing...");
-  const programmes = await matchGuideChannels(channels, new GuideKeys(fetched), "fetched", { manual: sources.manual });
+  const shifted = shiftMap(fetched, sources.shiftHours ?? 0);
+  const programmes = await matchGuideChannels(channels, new GuideKeys(shifted), "fetched", { manual: sources.manual });
   return { from: "files", programmes };
 }

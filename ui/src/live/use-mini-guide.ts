@@ -68,6 +68,7 @@ export function useMiniGuide(options: {
         days: Number(settingOf(settings, "epgDaysToLoad")) || 3,
       },
       manual,
+      shiftHours: shift,
       status: setStatus,
       now: Date.now,
     });
