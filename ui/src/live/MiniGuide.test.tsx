@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { LiveChannel } from "./live-channel";
 import { MiniGuide, type MiniGuideProps } from "./MiniGuide";
@@ -16,8 +16,8 @@ const programmes = {
   ],
 };
 
-function show(over: Partial<MiniGuideProps> = {}) {
-  const props: MiniGuideProps = {
+function propsWith(over: Partial<MiniGuideProps> = {}): MiniGuideProps {
+  return {
     channels,
     current: channels[0],
     programmes,
@@ -34,6 +34,10 @@ function show(over: Partial<MiniGuideProps> = {}) {
     onChooseGuide: vi.fn(),
     ...over,
   };
+}
+
+function show(over: Partial<MiniGuideProps> = {}) {
+  const props = propsWith(over);
   render(<MiniGuide {...props} />);
   return props;
 }
@@ -84,6 +88,25 @@ describe("the mini guide", () => {
     show(over);
     expect(screen.getAllByText(text).length).toBeGreaterThan(0);
     expect(screen.getByRole("button", { name: "Refresh EPG" })).toHaveProperty("disabled", "loading" in over);
+  });
+
+  it("brings the current channel's row into view once the rows are there", () => {
+    vi.useFakeTimers();
+    try {
+      const scrolled: string[] = [];
+      Element.prototype.scrollIntoView = function (this: Element) {
+        scrolled.push(this.id);
+      };
+      const { rerender } = render(<MiniGuide {...propsWith({ programmes: {}, loaded: false, loading: true })} />);
+      act(() => vi.advanceTimersByTime(500));
+      expect(scrolled).toEqual([]);
+      rerender(<MiniGuide {...propsWith()} />);
+      act(() => vi.advanceTimersByTime(100));
+      expect(scrolled).toEqual(["miniguide-channel-1"]);
+    } finally {
+      Element.prototype.scrollIntoView = () => {};
+      vi.useRealTimers();
+    }
   });
 
   it("shows channels with No Data once a load found nothing", () => {

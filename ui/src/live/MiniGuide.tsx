@@ -42,14 +42,16 @@ export function MiniGuide(props: MiniGuideProps) {
   const busy = props.loading || props.refreshing;
   const empty = Object.keys(programmes).length === 0;
 
+  const showsRows = !(empty && (props.loading || !props.loaded));
   const currentId = current?.id;
+  // Rows may appear only when the data has come: the scroll waits for them.
   useEffect(() => {
-    if (currentId === undefined) return;
+    if (currentId === undefined || !showsRows) return;
     const timer = setTimeout(() => {
       document.getElementById(`miniguide-channel-${currentId}`)?.scrollIntoView({ block: "center" });
     }, SCROLL_DELAY_MS);
     return () => clearTimeout(timer);
-  }, [currentId]);
+  }, [currentId, showsRows]);
 
   return (
     <div className={`mg${props.overlay === false ? " mg--block" : ""}`} data-testid="mini-guide">
@@ -68,7 +70,7 @@ export function MiniGuide(props: MiniGuideProps) {
           <X size={16} />
         </button>
       </header>
-      {empty && (props.loading || !props.loaded) ? (
+      {!showsRows ? (
         <div className="mg__loading">Loading EPG data...</div>
       ) : (
         <div className="mg__body">
