@@ -18,7 +18,7 @@ import { useChannelPlayback } from "./use-channel-playback";
 import { useLiveContent } from "./use-live-content";
 import { useLiveIntents } from "./use-live-intents";
 import { useNowNext } from "./use-now-next";
-import { useResizableWidth } from "./use-resizable-width";
+import { useResizableWidth } from "../components/resize/use-resizable-width";
 import { useWindowModes } from "./use-window-modes";
 import { useZapping } from "./use-zapping";
 import "./live-tv.css";
