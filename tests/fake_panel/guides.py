@@ -187,5 +187,5 @@ def document_slot(channels, megabytes, foreign):
     that makes the document about that large."""
     if not megabytes:
         return HOUR
-    per_day = megabytes * 1024 * 1024 / (max(1, channels + foreign) * 720 * 7)  # ~720 bytes a programme
+    per_day = megabytes * 1024 * 1024 / (max(1, channels + foreign) * 550 * 7)  # ~550 bytes a programme
     return max(300, (24 * HOUR) // max(1, int(per_day)))
