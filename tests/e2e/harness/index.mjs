@@ -252,6 +252,20 @@ class App {
     return this._xWindow(["exists", "KestroIPT"]).status === 0;
   }
 
+  /**
+   * Types into a native window of the application (a question dialog) once
+   * it shows, as the keyboard would: combos such as "Alt_L+y". Throws when
+   * no window with that title comes within waitMs.
+   */
+  async typeInto(title, combos, { waitMs = 10000 } = {}) {
+    const child = spawn("python3", [join(here, "x_window.py"), "keys", title, String(waitMs), ...combos], {
+      env: { ...process.env, DISPLAY: this.display },
+      stdio: "ignore",
+    });
+    const status = await new Promise((done) => child.once("exit", done));
+    if (status !== 0) throw new Error(`no window "${title}" to type into (x_window.py: ${status})`);
+  }
+
   _xWindow(args) {
     const result = spawnSync("python3", [join(here, "x_window.py"), ...args], {
       env: { ...process.env, DISPLAY: this.display },

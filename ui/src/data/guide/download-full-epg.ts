@@ -11,6 +11,7 @@ import { withPanelText } from "../xtream/panel-text";
 import { xtreamApi, type XtreamClient } from "../xtream/xtream-api";
 import { xmltvUrl } from "../xtream/xtream-urls";
 import { GUIDE_DB, guideStore } from "./guide-store";
+import { normalizeChannelId } from "./programmes";
 
 export type DownloadPhase = "epg" | "channels" | "complete" | "error";
 
@@ -97,11 +98,13 @@ const blankProgress = (): DownloadProgress => ({
   errors: [],
 });
 
-/** The key a channel's guide row is filed under: its guide id, else its stream id. */
+/**
+ * The key a channel's guide row is filed under: the key every view reads it
+ * by (its guide id, else its name, else its stream id). Filed by stream id, a
+ * channel without a guide id, as most panels send them, would never show it.
+ */
 export function guideKeyOf(channel: ChannelRecord): string {
-  const id = channel.epg_channel_id;
-  if (id !== undefined && id !== null && String(id) !== "") return String(id);
-  return channel.stream_id === undefined || channel.stream_id === null ? "" : String(channel.stream_id);
+  return normalizeChannelId(channel as unknown as Record<string, unknown>);
 }
 
 export function guideChannelArgs(channels: readonly ChannelRecord[]): GuideChannelArg[] {
