@@ -147,6 +147,7 @@ struct FileSource : kestro::guide::GuideSource {
 int parse(const std::string& path, int days) {
   const long before = peak_rss_kb();
   const auto start = Clock::now();
+  const double cpu = thread_seconds();
   const auto now =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
           .count();
@@ -159,9 +160,9 @@ int parse(const std::string& path, int days) {
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
   const double mb = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
   std::printf(
-      "%-24s %9.1f MB  %d days  %7.2f s wall (%.2f s reading)  %8.0f MB/s (of the file)  %9zu programmes kept  "
+      "%-24s %9.1f MB  %d days  %7.2f s wall (%.2f s reading)  %7.2f s CPU  %9zu programmes kept  "
       "answer %.0f MB  peak memory +%ld MB%s\n",
-      std::filesystem::path(path).filename().c_str(), mb, days, wall, read_wall, mb / wall, kept,
+      std::filesystem::path(path).filename().c_str(), mb, days, wall, read_wall, thread_seconds() - cpu, kept,
       static_cast<double>(answer.size()) / 1e6, (peak_rss_kb() - before) / 1024,
       read.end == kestro::guide::StreamEnd::Read ? "" : ("  FAILED: " + read.error).c_str());
   return read.end == kestro::guide::StreamEnd::Read ? 0 : 1;
