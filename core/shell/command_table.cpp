@@ -9,6 +9,7 @@
 #include "core/proxy/proxy_endpoint.h"
 #include "core/shell/greet.h"
 #include "core/shell/guide_command.h"
+#include "core/shell/guide_parse_command.h"
 #include "core/shell/services/service_commands.h"
 
 namespace kestro::shell {
@@ -246,6 +247,7 @@ CommandTable app_command_table() {
       {"cancel_reminder", {{"reminderId", Json}}, RunMode::Call, services::cancel_reminder},
   });
   services::add_window_commands(rows);
+  add_guide_parse_command(rows);
   return CommandTable(std::move(rows));
 }
 

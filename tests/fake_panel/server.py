@@ -285,6 +285,8 @@ class Handler(BaseHTTPRequestHandler):
         guide = guides.resource(path, query_text)
         if guide is not None:
             return Reply(guide[0], guide[1], guide[2])
+        if path == "/xmltv/around-now.xml":
+            return Reply(ctype="application/xml", body=guide_around_now())
         if path == "/html":
             return Reply(ctype="text/html", body=content.HTML_ERROR_PAGE)
         if path == "/echo":
@@ -391,6 +393,21 @@ class Server(ThreadingHTTPServer):
 
     def handle_error(self, request, client_address):  # clients hanging up are normal
         pass
+
+
+def guide_around_now():
+    """A guide whose programmes start at fixed hours from now (the title says
+    how many), for cutting by days: one a week ago, then 1, 71, 73, 240 and
+    480 hours ahead."""
+    now = int(time.time()) // 60 * 60
+    stamp = lambda hours: time.strftime("%Y%m%d%H%M%S +0000", time.gmtime(now + hours * 3600))
+    parts = ['<?xml version="1.0" encoding="UTF-8"?>\n<tv>\n',
+             '  <channel id="now.test"><display-name>Now Test</display-name></channel>\n']
+    for hours in (-168, 1, 71, 73, 240, 480):
+        parts.append('  <programme start="%s" stop="%s" channel="now.test"><title>%dh</title></programme>\n'
+                     % (stamp(hours), stamp(hours + 1), hours))
+    parts.append("</tv>\n")
+    return "".join(parts).encode()
 
 
 def self_signed_context(workdir):

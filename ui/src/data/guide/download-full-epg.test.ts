@@ -149,6 +149,7 @@ describe("full guide download", () => {
           [95, "Saving 1 channels to database...", 1],
         ] as const) {
           bridge.emit("guide_download_progress", {
+            playlistId: "p1",
             phase: "epg",
             percentage,
             message,
@@ -158,7 +159,23 @@ describe("full guide download", () => {
             errorCount: 1,
           });
         }
-        bridge.emit("guide_download_progress", { phase: "complete", percentage: 100, message: "ignored" });
+        // Another source's download running at the same time.
+        bridge.emit("guide_download_progress", {
+          playlistId: "p2",
+          phase: "epg",
+          percentage: 40,
+          message: "Saving EPG data: 25/90 channels",
+          currentChannelName: "Elsewhere",
+          totalChannels: 90,
+          successCount: 25,
+          errorCount: 0,
+        });
+        bridge.emit("guide_download_progress", {
+          playlistId: "p1",
+          phase: "complete",
+          percentage: 100,
+          message: "ignored",
+        });
         return { ...placed, totalChannels: 2, successCount: 1 };
       },
     });

@@ -65,8 +65,8 @@ export const CANCELLED = "Download cancelled by user";
 export const NO_CACHED_CHANNELS = "No cached channels for this playlist. Open the playlist once, then try again.";
 const TAG = "[EPG]";
 
-// The core's progress events name no download: while two run, each would
-// see the other's. The automatic refresh waits while any download runs.
+// Downloads in flight; the automatic refresh waits while any runs, so that
+// it never overlaps a download of the same playlist.
 let running = 0;
 export const isGuideDownloadRunning = () => running > 0;
 
@@ -218,7 +218,8 @@ async function download(request: DownloadRequest, deps: Deps): Promise<DownloadR
     // The core fetches, reads, places and stores; its progress is the "epg" phase.
     const base = { currentCategory: "All Channels", categoryIndex: 1, totalCategories: 1 };
     const unlisten = guideDownload.onProgress((event) => {
-      if (event.phase !== "epg") return; // the end of the download is reported below
+      // Another playlist's download may run meanwhile; its end is reported below.
+      if (event.playlistId !== playlistId || event.phase !== "epg") return;
       epgRecord = {
         ...blankProgress(),
         ...base,
