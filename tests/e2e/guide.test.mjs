@@ -3,25 +3,12 @@
 // download dialog to its end, and the programmes in Live TV.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { existsSync } from "node:fs";
 import { join } from "node:path";
-import { createInterface } from "node:readline";
 import { By, Key, until } from "selenium-webdriver";
 import { repoRoot, startApp } from "./harness/index.mjs";
+import { startPanel } from "./harness/fake-panel.mjs";
 
-const sharedData = [join(repoRoot, "../shared/data"), join(repoRoot, "../../shared/data")].find((d) => existsSync(d));
 const QUESTION_TITLE = "Download EPG Data (Comprehensive Matching)";
-
-async function startPanel() {
-  const args = [join(repoRoot, "tests/fake_panel/server.py"), "--exit-on-stdin-close", "--data-dir", sharedData];
-  const proc = spawn("python3", args, { stdio: ["pipe", "pipe", "inherit"] });
-  const line = await new Promise((resolve, reject) => {
-    createInterface({ input: proc.stdout }).once("line", resolve);
-    proc.once("exit", () => reject(new Error("fake panel ended")));
-  });
-  return { url: `http://127.0.0.1:${JSON.parse(line).port}`, stop: () => proc.kill() };
-}
 
 describe("TV guide download", () => {
   let panel;
