@@ -83,7 +83,8 @@ interface Deps {
   now: () => number;
 }
 
-const blankProgress = (): DownloadProgress => ({
+/** A progress record with nothing done yet. */
+export const blankProgress = (): DownloadProgress => ({
   phase: "epg",
   currentCategory: "",
   categoryIndex: 0,
