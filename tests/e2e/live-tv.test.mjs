@@ -3,24 +3,10 @@
 // keep their own scroll position.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { existsSync } from "node:fs";
 import { join } from "node:path";
-import { createInterface } from "node:readline";
 import { By, Key, until } from "selenium-webdriver";
 import { repoRoot, startApp } from "./harness/index.mjs";
-
-const sharedData = [join(repoRoot, "../shared/data"), join(repoRoot, "../../shared/data")].find((d) => existsSync(d));
-
-async function startPanel() {
-  const args = [join(repoRoot, "tests/fake_panel/server.py"), "--exit-on-stdin-close", "--data-dir", sharedData];
-  const proc = spawn("python3", args, { stdio: ["pipe", "pipe", "inherit"] });
-  const line = await new Promise((resolve, reject) => {
-    createInterface({ input: proc.stdout }).once("line", resolve);
-    proc.once("exit", () => reject(new Error("fake panel ended")));
-  });
-  return { url: `http://127.0.0.1:${JSON.parse(line).port}`, stop: () => proc.kill() };
-}
+import { startPanel } from "./harness/fake-panel.mjs";
 
 describe("Live TV with M3U sources", () => {
   let panel;

@@ -4,6 +4,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { useNavigate } from "react-router-dom";
 import { useStore } from "zustand";
+import { useResizableWidth } from "../components/resize/use-resizable-width";
 import { guideStore } from "../data/guide/guide-store";
 import { timeShiftHours } from "../data/guide/programmes";
 import { HeaderBar } from "../frame/header/HeaderBar";
@@ -49,26 +50,6 @@ function writeStored(key: string, value: string): void {
     // Storage unavailable: the choice lasts for this visit.
   }
 }
-const clamp = (value: number, min: number, max: number) => Math.min(max, Math.max(min, Math.round(value)));
-
-function useDrag(onMove: (x: number) => void) {
-  const moveRef = useRef(onMove);
-  moveRef.current = onMove;
-  const stop = useRef<(() => void) | null>(null);
-  useEffect(() => () => stop.current?.(), []);
-  return useCallback(() => {
-    stop.current?.();
-    const move = (e: PointerEvent) => moveRef.current(e.clientX);
-    const up = () => stop.current?.();
-    window.addEventListener("pointermove", move);
-    window.addEventListener("pointerup", up);
-    stop.current = () => {
-      window.removeEventListener("pointermove", move);
-      window.removeEventListener("pointerup", up);
-      stop.current = null;
-    };
-  }, []);
-}
 
 /** Every programme the EPG memory store holds, by channel key. */
 function memoryProgrammes(): Programmes {
@@ -93,8 +74,8 @@ export function GuideView() {
   const [openUpcoming, setOpenUpcoming] = useState<ReadonlySet<string>>(new Set());
   const [refreshing, setRefreshing] = useState(false);
   const [timedOut, setTimedOut] = useState<string | null>(null);
-  const [panelWidth, setPanelWidth] = useState(() => clamp(Number(readStored(PANEL_WIDTH_KEY)) || 260, 200, 400));
-  const [cellWidth, setCellWidth] = useState(260);
+  const panel = useResizableWidth(PANEL_WIDTH_KEY, 260, 200, 400);
+  const cell = useResizableWidth(null, 260, 200, 500);
   const loadingState = useSyncExternalStore(subscribeMemory, loadingStateOf);
   const activeCategory = useStore(epgMemory, (s) => s.activeCategory);
   const refreshAbort = useRef<AbortController | null>(null);
@@ -109,9 +90,8 @@ export function GuideView() {
   const { reminders, toggle } = useGuideReminders();
 
   useEffect(() => writeStored(VIEW_MODE_KEY, mode), [mode]);
-  useEffect(() => writeStored(PANEL_WIDTH_KEY, String(panelWidth)), [panelWidth]);
-  const startPanelDrag = useDrag((x) => setPanelWidth(clamp(x, 200, 400)));
-  const startCellDrag = useDrag((x) => setCellWidth(clamp(x - 280, 200, 500)));
+  const startPanelDrag = () => panel.startDrag((x) => x);
+  const startCellDrag = () => cell.startDrag((x) => x - 280);
 
   // The first category is selected once there are any.
   const category = selected ?? categories[0]?.name ?? null;
@@ -244,7 +224,7 @@ export function GuideView() {
       <HeaderBar />
       <div className="gv-view">
         <CategoryPanel
-          width={panelWidth}
+          width={panel.width}
           categories={categories}
           selected={category}
           onSelect={selectCategory}
@@ -292,7 +272,7 @@ export function GuideView() {
                 dayStart={dayStart}
                 now={now}
                 reminders={reminders}
-                cellWidth={cellWidth}
+                cellWidth={cell.width}
                 scrollKey={[programmes, shownChannels]}
                 onResizeStart={startCellDrag}
                 onOpen={open}

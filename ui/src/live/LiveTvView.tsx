@@ -22,7 +22,7 @@ import { useLiveContent } from "./use-live-content";
 import { useLiveIntents } from "./use-live-intents";
 import { useMiniGuide } from "./use-mini-guide";
 import { useNowNext } from "./use-now-next";
-import { useResizableWidth } from "./use-resizable-width";
+import { useResizableWidth } from "../components/resize/use-resizable-width";
 import { useWindowModes } from "./use-window-modes";
 import { useZapping } from "./use-zapping";
 import "./live-tv.css";

@@ -15,6 +15,8 @@ import {
   type DownloadProgress,
 } from "./download-full-epg";
 import { GUIDE_DB, guideStore } from "./guide-store";
+import { normalizeChannelId } from "./programmes";
+import type { ChannelRecord } from "../../state/types";
 
 let bridge: FakeBridge;
 let files: SqlFiles;
@@ -115,7 +117,7 @@ describe("full guide download", () => {
     expect(args.customUrl).toBeUndefined();
     expect((args.channels as unknown[]).slice(0, 2)).toEqual([
       { key: "ch1.uk", name: "Ch 1", epgChannelId: "ch1.uk", category: "Cat 1" },
-      { key: "11", name: "Plain 1", epgChannelId: "", category: "Cat 1" },
+      { key: "Plain 1", name: "Plain 1", epgChannelId: "", category: "Cat 1" },
     ]);
 
     const channelPhase = progress.filter((p) => p.phase === "channels");
@@ -164,6 +166,7 @@ describe("full guide download", () => {
           [95, "Saving 1 channels to database...", 1],
         ] as const) {
           bridge.emit("guide_download_progress", {
+            playlistId: "p1",
             phase: "epg",
             percentage,
             message,
@@ -173,7 +176,23 @@ describe("full guide download", () => {
             errorCount: 1,
           });
         }
-        bridge.emit("guide_download_progress", { phase: "complete", percentage: 100, message: "ignored" });
+        // Another source's download running at the same time.
+        bridge.emit("guide_download_progress", {
+          playlistId: "p2",
+          phase: "epg",
+          percentage: 40,
+          message: "Saving EPG data: 25/90 channels",
+          currentChannelName: "Elsewhere",
+          totalChannels: 90,
+          successCount: 25,
+          errorCount: 0,
+        });
+        bridge.emit("guide_download_progress", {
+          playlistId: "p1",
+          phase: "complete",
+          percentage: 100,
+          message: "ignored",
+        });
         return { ...placed, totalChannels: 2, successCount: 1 };
       },
     });
@@ -269,5 +288,19 @@ describe("full guide download", () => {
     const result = await run({ epgUrl: "http://guides.test/x.xml" });
     expect(result).toMatchObject({ success: false, errors: [{ category, channel: "N/A", error }] });
     expect(progress.at(-1)!.message).toBe(`Download failed: ${error}`);
+  });
+});
+
+describe("the key a channel's guide is filed under", () => {
+  // Live TV and the guide views read a channel's programmes by its channel key.
+  it.each([
+    ["a guide id", { name: "BBC One", stream_id: 7, epg_channel_id: "bbc1.uk" }, "bbc1.uk"],
+    ["no guide id (most panels)", { name: "Sky News", stream_id: 8, epg_channel_id: "" }, "Sky News"],
+    ["a null guide id", { name: "ITV", stream_id: 9, epg_channel_id: null }, "ITV"],
+    ["neither guide id nor name", { name: "", stream_id: 10 }, "10"],
+  ])("with %s, is the key the views read", (_, channel, key) => {
+    const [arg] = guideChannelArgs([channel as ChannelRecord]);
+    expect(arg.key).toBe(key);
+    expect(arg.key).toBe(normalizeChannelId(channel));
   });
 });

@@ -67,8 +67,8 @@ export const CANCELLED = "Download cancelled by user";
 export const NO_CACHED_CHANNELS = "No cached channels for this playlist. Open the playlist once, then try again.";
 const TAG = "[EPG]";
 
-// The core's progress events name no download: while two run, each would
-// see the other's. The automatic refresh waits while any download runs.
+// Downloads in flight; the automatic refresh waits while any runs, so that
+// it never overlaps a download of the same playlist.
 let running = 0;
 export const isGuideDownloadRunning = () => running > 0;
 
@@ -85,7 +85,8 @@ interface Deps {
   now: () => number;
 }
 
-const blankProgress = (): DownloadProgress => ({
+/** A progress record with nothing done yet. */
+export const blankProgress = (): DownloadProgress => ({
   phase: "epg",
   currentCategory: "",
   categoryIndex: 0,
@@ -100,11 +101,13 @@ const blankProgress = (): DownloadProgress => ({
   errors: [],
 });
 
-/** The key a channel's guide row is filed under: its guide id, else its stream id. */
+/**
+ * The key a channel's guide row is filed under: the key every view reads it
+ * by (its guide id, else its name, else its stream id). Filed by stream id, a
+ * channel without a guide id, as most panels send them, would never show it.
+ */
 export function guideKeyOf(channel: ChannelRecord): string {
-  const id = channel.epg_channel_id;
-  if (id !== undefined && id !== null && String(id) !== "") return String(id);
-  return channel.stream_id === undefined || channel.stream_id === null ? "" : String(channel.stream_id);
+  return normalizeChannelId(channel as unknown as Record<string, unknown>);
 }
 
 export function guideChannelArgs(
@@ -223,7 +226,8 @@ async function download(request: DownloadRequest, deps: Deps): Promise<DownloadR
     // The core fetches, reads, places and stores; its progress is the "epg" phase.
     const base = { currentCategory: "All Channels", categoryIndex: 1, totalCategories: 1 };
     const unlisten = guideDownload.onProgress((event) => {
-      if (event.phase !== "epg") return; // the end of the download is reported below
+      // Another playlist's download may run meanwhile; its end is reported below.
+      if (event.playlistId !== playlistId || event.phase !== "epg") return;
       epgRecord = {
         ...blankProgress(),
         ...base,

@@ -1,21 +1,13 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { DownloadProgress } from "../../data/guide/download-full-epg";
+import { blankProgress, type DownloadProgress } from "../../data/guide/download-full-epg";
 import { EpgDownloadDialog } from "./EpgDownloadDialog";
 
 const record = (changes: Partial<DownloadProgress>): DownloadProgress => ({
-  phase: "epg",
+  ...blankProgress(),
   currentCategory: "All Channels",
   categoryIndex: 1,
   totalCategories: 1,
-  channelIndex: 0,
-  totalChannels: 0,
-  successCount: 0,
-  errorCount: 0,
-  currentChannelName: "",
-  percentage: 0,
-  message: "",
-  errors: [],
   ...changes,
 });
 
