@@ -3,6 +3,7 @@
 //   guide_bench <guide.xml>...
 //   guide_bench --pipeline <guide.xml|.gz|.xz>   (decode, read, keep 3 days; time and peak memory)
 //   guide_bench --download <guide> <channels>    (the whole download without network and database)
+//   guide_bench --parse <guide> [days]           (one guide read and answered as JSON text, 7 days unless said)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -21,6 +22,7 @@
 
 #include "core/guide/guide_collector.h"
 #include "core/guide/guide_download.h"
+#include "core/guide/parsed_guide.h"
 #include "core/guide/stream_decoder.h"
 #include "core/guide/xmltv_reader.h"
 
@@ -130,17 +132,47 @@ int pipeline(const std::string& path) {
   return ok ? 0 : 1;
 }
 
+// A guide file as the answer to any address: its path.
+struct FileSource : kestro::guide::GuideSource {
+  kestro::Status fetch(const std::string& address, const std::function<bool(std::string_view)>& piece) override {
+    bool going = true;
+    each_piece(address, [&](std::string_view bytes) { going = going && piece(bytes); });
+    return kestro::ok_status();
+  }
+  void pause(std::chrono::milliseconds) override {}
+};
+
+// One guide file read as parse_guide reads an address (decode, read, keep
+// `days` days) and answered as its JSON text.
+int parse(const std::string& path, int days) {
+  const long before = peak_rss_kb();
+  const auto start = Clock::now();
+  const double cpu = thread_seconds();
+  const auto now =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  FileSource source;
+  kestro::guide::GuideCollector collector(now, days);
+  const auto read = kestro::guide::stream_guide(path, source, collector, now, [] { return false; });
+  const std::size_t kept = collector.programmes_kept();
+  const double read_wall = std::chrono::duration<double>(Clock::now() - start).count();
+  const std::string answer = kestro::guide::parsed_guide_json(std::move(collector).finish());
+  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  const double mb = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+  std::printf(
+      "%-24s %9.1f MB  %d days  %7.2f s wall (%.2f s reading)  %7.2f s CPU  %9zu programmes kept  "
+      "answer %.0f MB  peak memory +%ld MB%s\n",
+      std::filesystem::path(path).filename().c_str(), mb, days, wall, read_wall, thread_seconds() - cpu, kept,
+      static_cast<double>(answer.size()) / 1e6, (peak_rss_kb() - before) / 1024,
+      read.end == kestro::guide::StreamEnd::Read ? "" : ("  FAILED: " + read.error).c_str());
+  return read.end == kestro::guide::StreamEnd::Read ? 0 : 1;
+}
+
 // The guide download without network and database: the file as the answer,
 // a playlist of `channels` channels (ids chan<i>.uk, as the generator writes),
 // rows enciphered and counted.
 int download(const std::string& path, std::size_t channels) {
-  struct FileSource : kestro::guide::GuideSource {
-    kestro::Status fetch(const std::string& address, const std::function<bool(std::string_view)>& piece) override {
-      each_piece(address, [&](std::string_view bytes) { piece(bytes); });
-      return kestro::ok_status();
-    }
-    void pause(std::chrono::milliseconds) override {}
-  } source;
+  FileSource source;
   struct CountingStore : kestro::guide::GuideRowStore {
     std::size_t rows = 0;
     std::size_t bytes = 0;
@@ -178,6 +210,7 @@ int download(const std::string& path, std::size_t channels) {
 
 int main(int argc, char** argv) {
   if (argc > 2 && std::string_view(argv[1]) == "--pipeline") return pipeline(argv[2]);
+  if (argc > 2 && std::string_view(argv[1]) == "--parse") return parse(argv[2], argc > 3 ? std::atoi(argv[3]) : 7);
   if (argc > 3 && std::string_view(argv[1]) == "--download") return download(argv[2], std::stoul(argv[3]));
   std::printf("%-22s %8s %12s %12s %12s %12s %7s %9s\n", "file", "MB", "scan MB/s", "reader MB/s", "scan CPU",
               "reader CPU", "ratio", "programmes");

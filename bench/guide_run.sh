@@ -5,7 +5,8 @@
 #     reader (xmllint --stream) and a JavaScript SAX parser building the same
 #     records (saxes);
 #  2. the whole read of a guide as a download makes it (decode, read, keep
-#     3 days): time and peak memory growth, plain, .gz and .xz, 200 MB and 1 GB.
+#     3 days): time and peak memory growth, plain, .gz and .xz, 200 MB and 1 GB;
+#  3. one guide read and answered as JSON text, as parse_guide does.
 #   bench/guide_run.sh        (needs the core built in build/, Node, xmllint, xz)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -42,4 +43,9 @@ done
 echo "== whole read: decode, read, keep 3 days"
 for f in guide_200mb.xml guide_200mb.xml.gz guide_200mb.xml.xz guide_1000mb.xml guide_1000mb.xml.gz guide_1000mb.xml.xz; do
   "$bench" --pipeline "$out/$f"
+done
+
+echo "== one guide read and answered as parse_guide does (7 days)"
+for f in guide_200mb.xml guide_200mb.xml.gz guide_200mb.xml.xz; do
+  "$bench" --parse "$out/$f" 7
 done

@@ -8,8 +8,6 @@
 #include "core/guide/guide_collector.h"
 #include "core/guide/programme_records.h"
 #include "core/guide/stored_cipher.h"
-#include "core/guide/stream_decoder.h"
-#include "core/guide/xmltv_reader.h"
 
 namespace kestro::guide {
 
@@ -18,7 +16,6 @@ namespace {
 constexpr int kGuideDays = 3;
 constexpr int kAttempts = 2;
 constexpr std::chrono::milliseconds kBetweenAttempts{2000};
-constexpr std::uint64_t kShortestGuide = 100;  // bytes; shorter answers count as failed
 constexpr const char* kCancelled = "Download cancelled by user";
 
 struct Cancelled {};
@@ -72,25 +69,9 @@ Attempt read_address(const std::string& address, GuideSource& source, Placement&
   GuideCollector collector(now_ms, kGuideDays, [&](std::string_view id, std::string_view name) {
     return placement.place(id, name).has_value();
   });
-  XmltvReader reader(collector, now_ms);
-  std::uint64_t decoded = 0;
-  StreamDecoder decoder([&](std::string_view bytes) {
-    decoded += bytes.size();
-    reader.feed(bytes);
-  });
-  bool stopped = false;
-  const Status fetched = source.fetch(address, [&](std::string_view piece) {
-    if (cancelled()) {
-      stopped = true;
-      return false;
-    }
-    return decoder.feed(piece);
-  });
-  if (stopped) throw Cancelled{};
-  if (!fetched) return {std::nullopt, fetched.error()};
-  if (!decoder.finish()) return {std::nullopt, "The guide could not be read: " + decoder.error()};
-  if (decoded <= kShortestGuide) return {std::nullopt, "The guide is empty"};
-  reader.finish();
+  const GuideStreamResult read = stream_guide(address, source, collector, now_ms, cancelled);
+  if (read.end == StreamEnd::Cancelled) throw Cancelled{};
+  if (read.end == StreamEnd::Failed) return {std::nullopt, read.error};
   return {std::move(collector).finish(), ""};
 }
 
@@ -178,8 +159,7 @@ GuideDownloadResult download_guide(const GuideDownloadRequest& request, GuideSou
         if (provided.document)
           guide = std::move(provided.document);
         else
-          last_error =
-              provided.error == "The guide is empty" ? "Provider XMLTV content too short or empty" : provided.error;
+          last_error = provided.error == kEmptyGuide ? "Provider XMLTV content too short or empty" : provided.error;
       }
       if (!guide) {
         log::warn("[EPG] ❌ All EPG sources failed");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/common/result.h"
+#include "core/guide/guide_stream.h"
 
 namespace kestro::guide {
 
@@ -36,17 +37,6 @@ struct GuideDownloadRequest {
   std::string passphrase;
   bool clear_old_data = true;
   std::int64_t now_ms = 0;
-};
-
-// Where guide documents come from.
-class GuideSource {
- public:
-  virtual ~GuideSource() = default;
-  // Streams the body of `address` to `piece` (which returns false to stop);
-  // an error text when the transfer fails.
-  virtual Status fetch(const std::string& address, const std::function<bool(std::string_view)>& piece) = 0;
-  // Waits between two attempts at one address.
-  virtual void pause(std::chrono::milliseconds duration) = 0;
 };
 
 struct GuideRow {

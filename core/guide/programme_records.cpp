@@ -76,6 +76,15 @@ void append_json_string(std::string& out, std::string_view text) {
   out += '"';
 }
 
+void append_programme_texts(std::string& out, const ChannelProgrammes& programmes, const GuideProgramme& p,
+                            std::string_view untitled) {
+  out += ",\"title\":";
+  const std::string_view title = programmes.title(p);
+  append_json_string(out, title.empty() ? untitled : title);
+  out += ",\"description\":";
+  append_json_string(out, programmes.description(p));
+}
+
 std::string programme_records_json(std::string_view channel_key, const ChannelProgrammes& programmes,
                                    std::int64_t made_ms) {
   std::string out = "[";
@@ -88,11 +97,7 @@ std::string programme_records_json(std::string_view channel_key, const ChannelPr
     append_json_string(out, std::string(channel_key) + "-" + std::to_string(p.start_ms));
     out += ",\"channelId\":";
     out += key_json;
-    out += ",\"title\":";
-    const std::string_view title = programmes.title(p);
-    append_json_string(out, title.empty() ? std::string_view("No Information") : title);
-    out += ",\"description\":";
-    append_json_string(out, programmes.description(p));
+    append_programme_texts(out, programmes, p, "No Information");
     out += ",\"start\":\"" + iso_time(p.start_ms) + "\",\"end\":\"" + iso_time(p.end_ms) + "\",\"timestamp\":" + made;
     out += '}';
   }

@@ -16,6 +16,11 @@ std::string iso_time(std::int64_t ms);
 // Appends `text` as a JSON string (quotes included); invalid UTF-8 becomes U+FFFD.
 void append_json_string(std::string& out, std::string_view text);
 
+// Appends `,"title":…,"description":…` of a programme; `untitled` stands for
+// a title the guide does not give.
+void append_programme_texts(std::string& out, const ChannelProgrammes& programmes, const GuideProgramme& p,
+                            std::string_view untitled);
+
 // The records of one playlist channel, filed under its channel key; an empty
 // title reads "No Information".
 std::string programme_records_json(std::string_view channel_key, const ChannelProgrammes& programmes,

@@ -15,7 +15,7 @@
 namespace kestro::shell {
 
 // Arguments larger than this are refused without being parsed.
-inline constexpr std::size_t kMaxRequestBody = 64 * 1024 * 1024;
+inline constexpr std::size_t kMaxRequestBody = std::size_t{64} * 1024 * 1024;
 
 struct BridgeRequest {
   std::string command;                // already percent-decoded

@@ -45,6 +45,13 @@ struct CommandSpec {
   Handler run;
 };
 
+// A body's answer: the value `result` holds as JSON, or its failure.
+template <class T>
+Outcome answer(Result<T> result) {
+  if (!result) return fail(result.error());
+  return Reply{nlohmann::json(std::move(result).value())};
+}
+
 class CommandTable {
  public:
   explicit CommandTable(std::vector<CommandSpec> commands);

@@ -1,12 +1,11 @@
 #include "core/shell/guide_command.h"
 
 #include <chrono>
-#include <thread>
 
 #include "core/common/cancel.h"
 #include "core/common/text.h"
-#include "core/net/http_client.h"
 #include "core/shell/command_table.h"
+#include "core/shell/guide_http_source.h"
 #include "core/shell/services/guide_row_store.h"
 #include "core/shell/services/shell_services.h"
 
@@ -15,38 +14,6 @@ namespace kestro::shell {
 namespace {
 
 constexpr std::string_view kProgressEvent = "guide_download_progress";
-// No byte for this long fails the attempt; a large guide may take minutes in all.
-constexpr std::chrono::seconds kStall{30};
-
-// Guide documents over HTTP, streamed, through the download profile.
-class HttpGuideSource final : public guide::GuideSource {
- public:
-  Status fetch(const std::string& address, const std::function<bool(std::string_view)>& piece) override {
-    const auto encoded = encode_request_address(address);
-    if (!encoded || !net::is_http_url(*encoded)) return fail("unsupported address: only http and https can be fetched");
-    auto client = net::HttpClient::create(net::Profile::Download);
-    if (!client) return fail(client.error());
-    net::Request request{*encoded, {}, false, std::nullopt, kStall};
-    long status = 0;
-    net::StreamCallbacks callbacks{[&](const net::ResponseHead& head) {
-                                     status = head.status;
-                                     return head.status >= 200 && head.status < 300;
-                                   },
-                                   [&](std::string_view chunk) { return piece(chunk); },
-                                   [] { return !cancel_requested(); }};
-    const auto head = client.value()->stream(request, callbacks);
-    if (status != 0 && (status < 200 || status >= 300)) return fail("HTTP " + std::to_string(status));
-    if (!head) return fail(head.error());
-    return ok_status();
-  }
-
-  void pause(std::chrono::milliseconds duration) override {
-    const auto until = std::chrono::steady_clock::now() + duration;
-    while (std::chrono::steady_clock::now() < until && !cancel_requested()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-  }
-};
 
 std::string text_field(const nlohmann::json& entry, const char* key) {
   const auto found = entry.find(key);
@@ -95,8 +62,9 @@ Result<guide::GuideDownloadRequest> guide_request(const Args& args, std::int64_t
   return request;
 }
 
-nlohmann::json guide_progress_json(const guide::GuideProgress& p) {
-  return {{"phase", p.phase},
+nlohmann::json guide_progress_json(const guide::GuideProgress& p, const std::string& playlist_id) {
+  return {{"playlistId", playlist_id},
+          {"phase", p.phase},
           {"percentage", p.percentage},
           {"message", p.message},
           {"currentChannelName", p.current_channel},
@@ -127,7 +95,9 @@ Outcome download_guide(const Args& args, CommandContext& context) {
   sql::GuideRowStore store(*context.services->sql, args.text("database"));
   const guide::GuideDownloadResult result = guide::download_guide(
       request.value(), source, store,
-      [&](const guide::GuideProgress& p) { context.events.emit(kProgressEvent, guide_progress_json(p)); },
+      [&](const guide::GuideProgress& p) {
+        context.events.emit(kProgressEvent, guide_progress_json(p, request->playlist_id));
+      },
       [] { return cancel_requested(); });
   return Reply(guide_result_json(result));
 }

@@ -1,6 +1,16 @@
 // What the core needs from the desktop platform: one window with a web view
 // that serves the embedded interface and carries the bridge, a tray icon, and
-// the event loop. One backend per platform implements it (linux/ here).
+// the event loop. Every method is pure, so a backend that forgets one does not
+// build. One backend per platform implements it; the files of each:
+//
+//   Linux  linux/gtk_platform.cpp   Platform itself: window, web view, dialogs, clipboard, exit
+//          linux/uri_schemes.cpp    the web view's app:// (interface) and ipc:// (bridge) schemes
+//          linux/tray_linux.cpp, desktop_notifications.cpp, window_manager.cpp, main_thread.cpp
+//                                   tray, notifications, window-manager facts, the main loop's queue
+//          linux/folders_linux.cpp, credential_store_linux.cpp, autostart_linux.cpp,
+//          system_info_linux.cpp    folders.h, credential_store.h, autostart.h, system_info.h
+//
+// Tests use the one fake of tests/core/shell/fake_platform.h.
 #pragma once
 
 #include <functional>
@@ -91,45 +101,41 @@ class Platform {
   virtual void focus_window() = 0;
   virtual bool window_visible() const = 0;
 
-  // The services below have neutral defaults so that test doubles need
-  // only what they use; every window backend overrides them all.
   // Main thread: window operations for the interface.
-  virtual double scale_factor() const { return 1.0; }
-  virtual WindowSize inner_size() const { return {}; }
-  virtual WindowSize outer_size() const { return {}; }
-  virtual WindowPosition outer_position() const { return {}; }
-  virtual void set_inner_size(WindowSize logical) {}
-  virtual void set_outer_position(WindowPosition logical) {}
-  virtual void minimize() {}
-  virtual void unminimize() {}
-  virtual bool is_minimized() const { return false; }
-  virtual void set_fullscreen(bool fullscreen) {}
-  virtual bool is_fullscreen() const { return false; }
-  virtual void set_always_on_top(bool on_top) {}
-  virtual bool is_always_on_top() const { return false; }
+  virtual double scale_factor() const = 0;
+  virtual WindowSize inner_size() const = 0;
+  virtual WindowSize outer_size() const = 0;
+  virtual WindowPosition outer_position() const = 0;
+  virtual void set_inner_size(WindowSize logical) = 0;
+  virtual void set_outer_position(WindowPosition logical) = 0;
+  virtual void minimize() = 0;
+  virtual void unminimize() = 0;
+  virtual bool is_minimized() const = 0;
+  virtual void set_fullscreen(bool fullscreen) = 0;
+  virtual bool is_fullscreen() const = 0;
+  virtual void set_always_on_top(bool on_top) = 0;
+  virtual bool is_always_on_top() const = 0;
   // While the guard is on, the close button does not close the window but
   // reports WindowEventKind::CloseRequested; close_window() then closes it,
   // or keep_window_open() keeps it. A page that gives neither answer within
   // kCloseAnswerTimeMs (hung, or busy for that long) does not keep the window
   // open: it closes anyway.
-  virtual void set_close_guard(bool on) {}
-  virtual void close_window() {}
-  virtual void keep_window_open() {}
+  virtual void set_close_guard(bool on) = 0;
+  virtual void close_window() = 0;
+  virtual void keep_window_open() = 0;
 
   // Main thread: system services. `done` runs later on the main thread.
-  virtual void write_clipboard_text(const std::string& text) {}
-  virtual void read_clipboard_text(std::function<void(std::optional<std::string>)> done) { done(std::nullopt); }
-  virtual void ask_question(const QuestionDialog& dialog, std::function<void(bool yes)> done) { done(false); }
-  virtual void show_notification(const std::string& title, const std::string& body) {}
-  virtual bool notifications_permitted() const { return false; }
-  virtual void open_address(const std::string& address, std::function<void(Status)> done) {
-    done(fail("not supported"));
-  }
+  virtual void write_clipboard_text(const std::string& text) = 0;
+  virtual void read_clipboard_text(std::function<void(std::optional<std::string>)> done) = 0;
+  virtual void ask_question(const QuestionDialog& dialog, std::function<void(bool yes)> done) = 0;
+  virtual void show_notification(const std::string& title, const std::string& body) = 0;
+  virtual bool notifications_permitted() const = 0;
+  virtual void open_address(const std::string& address, std::function<void(Status)> done) = 0;
 
   // Main thread: closes the window and ends the event loop; run() then
   // returns and the process ends with exit_status().
-  virtual void request_exit(int status) {}
-  virtual int exit_status() const { return 0; }
+  virtual void request_exit(int status) = 0;
+  virtual int exit_status() const = 0;
 };
 
 inline constexpr int kCloseAnswerTimeMs = 2000;

@@ -4,29 +4,14 @@
 // delete a source, and find everything as it was after a restart.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { createInterface } from "node:readline";
 import { By, Key, until } from "selenium-webdriver";
 import { repoRoot, startApp } from "./harness/index.mjs";
+import { sharedData, startPanel } from "./harness/fake-panel.mjs";
 
-// The shared samples sit beside the clone (a worktree may sit one level deeper).
-const sharedData = [join(repoRoot, "../shared/data"), join(repoRoot, "../../shared/data")].find((d) => existsSync(d));
 const count = (file) => JSON.parse(readFileSync(join(sharedData, "xtream", file), "utf8")).length;
-
-async function startPanel() {
-  const args = [join(repoRoot, "tests/fake_panel/server.py"), "--exit-on-stdin-close", "--data-dir", sharedData];
-  const proc = spawn("python3", args, {
-    stdio: ["pipe", "pipe", "inherit"],
-  });
-  const line = await new Promise((resolve, reject) => {
-    createInterface({ input: proc.stdout }).once("line", resolve);
-    proc.once("exit", () => reject(new Error("fake panel ended")));
-  });
-  return { url: `http://127.0.0.1:${JSON.parse(line).port}`, stop: () => proc.kill() };
-}
 
 describe("app frame and sources", () => {
   let panel;

@@ -3,24 +3,10 @@
 // keep their own scroll position.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { existsSync } from "node:fs";
 import { join } from "node:path";
-import { createInterface } from "node:readline";
 import { By, Key, until } from "selenium-webdriver";
 import { repoRoot, startApp } from "./harness/index.mjs";
-
-const sharedData = [join(repoRoot, "../shared/data"), join(repoRoot, "../../shared/data")].find((d) => existsSync(d));
-
-async function startPanel() {
-  const args = [join(repoRoot, "tests/fake_panel/server.py"), "--exit-on-stdin-close", "--data-dir", sharedData];
-  const proc = spawn("python3", args, { stdio: ["pipe", "pipe", "inherit"] });
-  const line = await new Promise((resolve, reject) => {
-    createInterface({ input: proc.stdout }).once("line", resolve);
-    proc.once("exit", () => reject(new Error("fake panel ended")));
-  });
-  return { url: `http://127.0.0.1:${JSON.parse(line).port}`, stop: () => proc.kill() };
-}
+import { startPanel } from "./harness/fake-panel.mjs";
 
 describe("Live TV with M3U sources", () => {
   let panel;
@@ -99,5 +85,52 @@ describe("Live TV with M3U sources", () => {
     await waitFor(async () => Math.abs((await listState()).scrollTop - down.scrollTop) <= 1, "Group 0 at its offset");
     await waitFor(async () => (await listState()).rows.some((r) => down.rows.includes(r)), "the rows seen before");
     assert.ok(!(await listState()).rows.includes("Channel 0 é中 HD"));
+  });
+
+  it("opens the mini guide over the player, plays a channel from it and offers choosing a guide channel", async () => {
+    await openCategory("Group 1");
+    await waitFor(async () => (await listState()).rows[0] === "Channel 1 é中 HD", "Group 1");
+    await app.run("document.querySelector('.lt-row').click()");
+    await (await el("button[title='Guide']")).click();
+    await el("[data-testid=mini-guide] .mg__row--current");
+    const guide = () =>
+      app.run(`
+        const g = document.querySelector('[data-testid=mini-guide]');
+        const now = new Date();
+        now.setMinutes(now.getMinutes() < 30 ? 0 : 30);
+        return {
+          slots: Array.from(g.querySelectorAll('.mg__row--head .mg__cell')).map((c) => c.textContent),
+          expectedFirst: String(now.getHours()).padStart(2, '0') + ':' + String(now.getMinutes()).padStart(2, '0'),
+          rows: Array.from(g.querySelectorAll('.mg__row:not(.mg__row--head) .mg__name')).map((n) => n.textContent),
+          current: g.querySelector('.mg__row--current .mg__name')?.textContent,
+          height: g.getBoundingClientRect().height,
+        };`);
+    await waitFor(async () => (await guide()).rows.length > 0, "the mini guide's rows");
+    const first = await guide();
+    await app.screenshot("mini-guide");
+    assert.equal(first.slots.length, 8);
+    assert.equal(first.slots[0], first.expectedFirst);
+    assert.equal(first.current, "Channel 1 é中 HD");
+    assert.equal(first.rows.length, 26); // the first channel and the 25 after it
+    assert.ok(first.height <= 400, `grid height ${first.height}`);
+
+    await app.run(
+      "Array.from(document.querySelectorAll('.mg__name')).find((n) => n.textContent === arguments[0]).click()",
+      first.rows[2],
+    );
+    await waitFor(
+      async () => (await pageText(".lt-row--selected .lt-row__name")) === first.rows[2],
+      "the channel chosen in the mini guide playing",
+    );
+    await waitFor(async () => (await guide()).current === first.rows[2], "its row marked in the mini guide");
+
+    await app.run("document.querySelector('.mg__row--current .mg__map').click()");
+    await el("[data-testid=guide-channel-dialog]");
+    await app.screenshot("guide-channel-dialog");
+    await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+    await waitFor(async () => (await app.run("return !document.querySelector('[data-testid=guide-channel-dialog]')")), "the dialog closed");
+    assert.ok(await app.run("return !!document.querySelector('[data-testid=mini-guide]')"), "Escape closes the dialog only");
+    await app.driver.actions().sendKeys(Key.ESCAPE).perform();
+    await waitFor(async () => (await app.run("return !document.querySelector('[data-testid=mini-guide]')")), "the mini guide closed");
   });
 });

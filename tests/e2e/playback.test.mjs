@@ -4,27 +4,12 @@
 // handed to mpv (headless) reports its exit.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { createInterface } from "node:readline";
 import { By, Key, until } from "selenium-webdriver";
 import { artifactsDir, repoRoot, startApp } from "./harness/index.mjs";
-
-const sharedData = [join(repoRoot, "../shared/data"), join(repoRoot, "../../shared/data")].find((d) => existsSync(d));
-
-async function startPanel() {
-  const args = [join(repoRoot, "tests/fake_panel/server.py"), "--exit-on-stdin-close", "--media", "--data-dir", sharedData];
-  const proc = spawn("python3", args, { stdio: ["pipe", "pipe", "inherit"] });
-  const line = await new Promise((resolve, reject) => {
-    createInterface({ input: proc.stdout }).once("line", resolve);
-    proc.once("exit", () => reject(new Error("fake panel ended")));
-  });
-  const url = `http://127.0.0.1:${JSON.parse(line).port}`;
-  const paths = async () => (await (await fetch(`${url}/__requests`)).json()).map((r) => r.path);
-  return { url, paths, reset: () => fetch(`${url}/__reset`), stop: () => proc.kill() };
-}
+import { startPanel } from "./harness/fake-panel.mjs";
 
 describe("playback", () => {
   let panel;
@@ -95,7 +80,7 @@ describe("playback", () => {
   }
 
   before(async () => {
-    panel = await startPanel();
+    panel = await startPanel({ media: true });
     // mpv reads this from HOME: no window, no sound device.
     mkdirSync(join(home, ".config/mpv"), { recursive: true });
     writeFileSync(join(home, ".config/mpv/mpv.conf"), "vo=null\nao=null\n");
@@ -152,6 +137,24 @@ describe("playback", () => {
     assert.match(video.src, /^blob:/, "the last channel plays through mpegts.js, not the plain video element");
     assert.equal(video.error, null);
     await app.screenshot("playback-quick-switch");
+  });
+
+  it("changes channels by keys: Page Down wraps to the first, a typed number, Backspace to the last channel", async () => {
+    // The quick switching above ended on the category's last channel.
+    const press = (key) => app.driver.actions().sendKeys(key).perform();
+    const playing = () => app.run("return document.querySelector('.lt-row--selected .lt-row__name')?.textContent ?? ''");
+    const waitOn = (name) => app.driver.wait(async () => (await playing()) === name, 5000, `${name} to be playing`);
+    await waitOn("Entertainment");
+    await panel.reset();
+    await press(Key.PAGE_DOWN);
+    await waitOn("News 24/7");
+    await waitPlaying("channel down");
+    assert.ok((await panel.paths()).includes("/live/testuser/testpass/1.ts"));
+    await press("2");
+    await waitOn("Sports HD");
+    await press(Key.BACK_SPACE);
+    await waitOn("News 24/7");
+    await waitPlaying("last channel");
   });
 
   it("plays an HLS channel (master playlist, two variants) in the window", async () => {

@@ -15,6 +15,7 @@ import argparse
 import atexit
 import gzip
 import json
+import lzma
 import os
 import select
 import shutil
@@ -32,6 +33,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import content  # noqa: E402
+import guides  # noqa: E402
 import media  # noqa: E402
 import relay_content  # noqa: E402
 import xtream  # noqa: E402
@@ -72,6 +74,7 @@ class Reply:
         self.chunk_size = 64 * 1024
         self.send_length = True
         self.stall = False  # send the head, then nothing
+        self.stall_after = None  # send this many bytes of the body, then nothing
         self.truncate = False  # announce the whole body, send half, hang up
         self.stream = None  # an iterator of bytes sent instead of body
 
@@ -143,7 +146,7 @@ class Handler(BaseHTTPRequestHandler):
             target = parsed.path + ("?" + parsed.query if parsed.query else "")
         path, _, query_text = target.partition("?")
         if path.startswith("/__"):
-            return self._send(self._control(path), head)
+            return self._send(self._control(path, query_text), head)
         self._record()
         try:
             reply = self._route(path, query_text)
@@ -151,7 +154,7 @@ class Handler(BaseHTTPRequestHandler):
             reply = Reply(500, body=("fake panel error: %r" % e).encode())
         self._send(reply, head)
 
-    def _control(self, path):
+    def _control(self, path, query_text=""):
         rec = self.server.ctx.recorder
         if path == "/__requests":
             return Reply(body=json.dumps(rec.take()).encode(), ctype="application/json")
@@ -163,6 +166,9 @@ class Handler(BaseHTTPRequestHandler):
         extra = relay_content.control(path, Reply)
         if extra is not None:
             return extra
+        schedule = guides.control(path, query_text)
+        if schedule is not None:
+            return Reply(body=schedule, ctype="application/json")
         return Reply(404, body=b"unknown control route")
 
     def _route(self, path, query_text):
@@ -215,6 +221,17 @@ class Handler(BaseHTTPRequestHandler):
             inner = self._route("/" + "/".join(segments[1:]), query_text)
             inner.body = gzip.compress(inner.body)
             inner.ctype = "application/gzip"
+            return inner
+        if directive == "xzfile":
+            # An .xz file served as bytes under any name.
+            inner = self._route("/" + "/".join(segments[1:]), query_text)
+            inner.body = lzma.compress(inner.body, preset=1)
+            inner.ctype = "application/x-xz"
+            return inner
+        if directive == "stallafter" and len(segments) >= 2:
+            # /stallafter/<bytes>/...: that much of the body, then silence.
+            inner = self._route(rest, query_text)
+            inner.stall_after = int(segments[1])
             return inner
         if directive == "slow" and len(segments) >= 2:
             # /slow/<milliseconds>/...: the body spread evenly over that time.
@@ -284,6 +301,8 @@ class Handler(BaseHTTPRequestHandler):
         ctx = self.server.ctx
         if path.endswith("/player_api.php"):
             return self._xtream(query_text)
+        if path.endswith("/guide-now/xmltv.php"):
+            return Reply(ctype="application/xml", body=guides.panel_guide(ctx.xtream))
         if path.endswith("/xmltv.php"):
             with open(os.path.join(ctx.data_dir, "xmltv", "xmltv-t-data_test.xml"), "rb") as f:
                 return Reply(ctype="application/xml", body=f.read())
@@ -291,6 +310,11 @@ class Handler(BaseHTTPRequestHandler):
             name = path[len("/poster/"):-len(".svg")]
             if name.isdigit():
                 return Reply(ctype="image/svg+xml", body=xtream.poster_svg(int(name)))
+        guide = guides.resource(path, query_text)
+        if guide is not None:
+            return Reply(guide[0], guide[1], guide[2])
+        if path == "/xmltv/around-now.xml":
+            return Reply(ctype="application/xml", body=guide_around_now())
         if path == "/html":
             return Reply(ctype="text/html", body=content.HTML_ERROR_PAGE)
         if path == "/echo":
@@ -348,8 +372,12 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         if head:
             return
-        if reply.stall:
-            self.wfile.flush()
+        if reply.stall or reply.stall_after is not None:
+            try:
+                self.wfile.write(reply.body[: reply.stall_after or 0])
+                self.wfile.flush()
+            except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
+                pass
             time.sleep(3600)
             return
         if reply.stream is not None:
@@ -393,6 +421,21 @@ class Server(ThreadingHTTPServer):
 
     def handle_error(self, request, client_address):  # clients hanging up are normal
         pass
+
+
+def guide_around_now():
+    """A guide whose programmes start at fixed hours from now (the title says
+    how many), for cutting by days: one a week ago, then 1, 71, 73, 240 and
+    480 hours ahead."""
+    now = int(time.time()) // 60 * 60
+    stamp = lambda hours: time.strftime("%Y%m%d%H%M%S +0000", time.gmtime(now + hours * 3600))
+    parts = ['<?xml version="1.0" encoding="UTF-8"?>\n<tv>\n',
+             '  <channel id="now.test"><display-name>Now Test</display-name></channel>\n']
+    for hours in (-168, 1, 71, 73, 240, 480):
+        parts.append('  <programme start="%s" stop="%s" channel="now.test"><title>%dh</title></programme>\n'
+                     % (stamp(hours), stamp(hours + 1), hours))
+    parts.append("</tv>\n")
+    return "".join(parts).encode()
 
 
 def self_signed_context(workdir):

@@ -18,7 +18,7 @@ const LAYERS = [
   ["components"],
   ["player"],
   ["frame"],
-  ["live", "settings", "movies"],
+  ["live", "settings", "guide-view", "movies"],
   ["App.tsx"],
   ["main.tsx"],
 ];

@@ -1,5 +1,5 @@
 import { HashRouter, Route, Routes } from "react-router-dom";
-import { CalendarClock, Clapperboard, Heart, History, LayoutGrid } from "lucide-react";
+import { Clapperboard, Heart, History, LayoutGrid } from "lucide-react";
 import { ErrorScreen } from "./frame/layout/ErrorScreen";
 import { HomePlaceholder } from "./frame/layout/HomePlaceholder";
 import { MainLayout } from "./frame/layout/MainLayout";
@@ -9,21 +9,13 @@ import { ToastStack } from "./frame/toasts/ToastStack";
 import { SettingsView } from "./settings/SettingsView";
 import { LiveTvView } from "./live/LiveTvView";
 import { MoviesView } from "./movies/MoviesView";
+import { GuideView } from "./guide-view/GuideView";
 import { registerStoredGuide } from "./live/stored-guide";
 import { registerGuideServices } from "./frame/guide/register-guide";
 
 // The guide area's services: the frame's hooks and reset steps, the live view's guide.
 registerGuideServices();
 registerStoredGuide();
-
-const guide = (
-  <PlaceholderPage
-    withHeader
-    title="TV Guide"
-    description="The programme guide of your channels will appear here."
-    icon={<CalendarClock size={32} />}
-  />
-);
 
 export function AppRoutes() {
   return (
@@ -43,8 +35,8 @@ export function AppRoutes() {
             />
           }
         />
-        <Route path="epg" element={guide} />
-        <Route path="epg-v2" element={guide} />
+        <Route path="epg" element={<GuideView />} />
+        <Route path="epg-v2" element={<GuideView />} />
         <Route
           path="history"
           element={

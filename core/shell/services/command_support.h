@@ -17,20 +17,32 @@ inline Outcome value(nlohmann::json v) { return Reply{std::move(v)}; }
 inline Outcome null_value() { return Reply{nlohmann::json(nullptr)}; }
 inline Outcome from(const Status& status) { return status ? null_value() : Outcome(fail(status.error())); }
 
-// A body that needs the window platform; without one (unit tests without a
-// window) the command fails with a fixed text.
+// The window platform and the shell services, or the failure a command gives
+// without them (unit tests without a window or services).
+inline Result<Platform*> window_platform(CommandContext& c) {
+  if (c.platform == nullptr) return fail("window services are not available");
+  return c.platform;
+}
+inline Result<ShellServices*> shell_services(CommandContext& c) {
+  if (c.services == nullptr) return fail("shell services are not available");
+  return c.services;
+}
+
+// A body that needs the window platform.
 inline Handler with_platform(std::function<Outcome(const Args&, Platform&)> body) {
   return [body = std::move(body)](const Args& a, CommandContext& c) -> Outcome {
-    if (c.platform == nullptr) return fail("window services are not available");
-    return body(a, *c.platform);
+    auto platform = window_platform(c);
+    if (!platform) return fail(platform.error());
+    return body(a, *platform.value());
   };
 }
 
 // A body that needs the shell services.
 inline Handler with_services(std::function<Outcome(const Args&, ShellServices&)> body) {
   return [body = std::move(body)](const Args& a, CommandContext& c) -> Outcome {
-    if (c.services == nullptr) return fail("shell services are not available");
-    return body(a, *c.services);
+    auto services = shell_services(c);
+    if (!services) return fail(services.error());
+    return body(a, *services.value());
   };
 }
 

@@ -1,4 +1,11 @@
 // The main window's commands and events, with their table rows.
+// Events (geometry in physical pixels):
+//   "window-resized"          {width, height}, the inner size
+//   "window-moved"            {x, y}, the outer position
+//   "window-close-requested"  null: the close button was pressed while the close guard is on;
+//                             the page answers with window_close or window_keep_open within two
+//                             seconds, else the window closes anyway
+//   "drag-drop"               files dropped onto the window (sent by the platform backend)
 #include <cmath>
 #include <optional>
 #include <string>

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <future>
 #include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "core/common/task_runtime.h"
@@ -226,6 +228,17 @@ TEST(AppCommandTable, GreetsByName) {
     ASSERT_TRUE(o.ok());
     EXPECT_EQ(std::get<json>(o.value()), json("Hello, Ana! Welcome to KestroIPT!"));
   });
+}
+
+// The families add their rows from separate files; a name added twice would
+// leave the second body unreachable.
+TEST(AppCommandTable, EveryNameHasOneRow) {
+  const CommandTable table = app_command_table();
+  std::set<std::string> names;
+  for (const auto& command : table.commands()) {
+    EXPECT_TRUE(names.insert(command.name).second) << command.name;
+    EXPECT_TRUE(command.run) << command.name;
+  }
 }
 
 }  // namespace

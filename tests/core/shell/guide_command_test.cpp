@@ -46,6 +46,7 @@ TEST_F(GuideCommandTest, StoresThePlacedChannelsOfAGuidePlainOrCompressed) {
   ASSERT_FALSE(progress.empty());
   EXPECT_EQ(progress.back()["phase"], "complete");
   EXPECT_EQ(progress.back()["message"], "Complete! 1 channels loaded");
+  for (const json& p : progress) EXPECT_EQ(p["playlistId"], "p1") << p.dump();
 }
 
 TEST_F(GuideCommandTest, AGuideThatCannotBeHadKeepsTheStoredOne) {

@@ -2,24 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "fake_platform.h"
+
 namespace kestro::shell {
 namespace {
-
-// Records the window calls the tray handler makes.
-class FakeWindow final : public Platform {
- public:
-  Status build(const ShellOptions&, ShellHandlers) override { return ok_status(); }
-  void run() override {}
-  void post_to_main(std::function<void()> work) override { work(); }
-  void emit_to_page(std::string, std::string) override {}
-  void show_window() override { visible = true, calls += "show "; }
-  void hide_window() override { visible = false, calls += "hide "; }
-  void focus_window() override { calls += "focus "; }
-  bool window_visible() const override { return visible; }
-
-  bool visible = true;
-  std::string calls;
-};
 
 TEST(TrayEvents, ActOnTheMainWindow) {
   struct Case {
@@ -54,7 +40,7 @@ TEST(TrayEvents, ActOnTheMainWindow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    FakeWindow window;
+    testing::FakePlatform window;
     window.visible = c.visible_before;
     bool quit = false;
     for (const auto& event : c.events) handle_tray_event(event, window, [&] { quit = true; });

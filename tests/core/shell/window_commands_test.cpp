@@ -3,10 +3,8 @@
 // main thread.
 #include <gtest/gtest.h>
 
-#include <thread>
-
-#include "core/shell/platform.h"
 #include "core/shell/services/service_commands.h"
+#include "fake_platform.h"
 #include "services_fixture.h"
 
 namespace kestro::shell {
@@ -14,40 +12,14 @@ namespace {
 
 using nlohmann::json;
 
-class FakeWindow final : public Platform {
- public:
-  Status build(const ShellOptions&, ShellHandlers) override { return ok_status(); }
-  void run() override {}
-  // A separate thread stands in for the main loop.
-  void post_to_main(std::function<void()> work) override { std::thread(std::move(work)).detach(); }
-  void emit_to_page(std::string, std::string) override {}
-  void show_window() override {}
-  void hide_window() override {}
-  void focus_window() override {}
-  bool window_visible() const override { return true; }
-
-  double scale_factor() const override { return 2.0; }
-  WindowSize inner_size() const override { return {2800, 1800}; }
-  void set_inner_size(WindowSize logical) override { set_size = logical; }
-  void set_outer_position(WindowPosition logical) override { set_position = logical; }
-  void ask_question(const QuestionDialog& dialog, std::function<void(bool)> done) override {
-    asked = dialog;
-    done(dialog.kind == DialogKind::Warning);
-  }
-  void read_clipboard_text(std::function<void(std::optional<std::string>)> done) override { done(clipboard); }
-  void request_exit(int status) override { exit_status = status; }
-
-  WindowSize set_size;
-  WindowPosition set_position;
-  QuestionDialog asked;
-  std::optional<std::string> clipboard;
-  std::optional<int> exit_status;
-};
-
 class WindowCommandsTest : public testing::ServicesTest {
  protected:
-  WindowCommandsTest() { context.platform = &window; }
-  FakeWindow window;
+  WindowCommandsTest() {
+    window.scale = 2.0;
+    window.inner = {2800, 1800};
+    context.platform = &window;
+  }
+  testing::FakePlatform window;
 };
 
 TEST_F(WindowCommandsTest, GeometryArgumentsAreTakenAsLogicalOrPhysicalPixels) {
@@ -66,20 +38,56 @@ TEST_F(WindowCommandsTest, GeometryArgumentsAreTakenAsLogicalOrPhysicalPixels) {
             "Failed to set the window size: the size must be positive");
 }
 
+// Each row is built from a method of the window: a row bound to the wrong
+// method (unminimize for minimize, another switch's flag) shows here.
+TEST_F(WindowCommandsTest, EachCommandReachesItsOwnWindowMethod) {
+  struct Case {
+    const char* command;
+    json args;
+    const char* query;
+    json answer;
+  };
+  const Case cases[] = {
+      {"window_minimize", json::object(), "window_is_minimized", true},
+      {"window_unminimize", json::object(), "window_is_minimized", false},
+      {"window_hide", json::object(), "window_is_visible", false},
+      {"window_show", json::object(), "window_is_visible", true},
+      {"window_set_fullscreen", {{"fullscreen", true}}, "window_is_fullscreen", true},
+      {"window_set_fullscreen", json::object(), "window_is_fullscreen", false},
+      {"window_set_always_on_top", {{"alwaysOnTop", true}}, "window_is_always_on_top", true},
+      {"window_set_always_on_top", {{"alwaysOnTop", false}}, "window_is_always_on_top", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_EQ(ok(c.command, c.args), json(nullptr));
+    EXPECT_EQ(ok(c.query), c.answer);
+  }
+  ok("window_set_close_guard", {{"enabled", true}});
+  EXPECT_TRUE(window.close_guard);
+  ok("window_focus");
+  ok("window_close");
+  ok("window_keep_open");
+  EXPECT_EQ(window.calls, "hide show focus close keep ");
+}
+
 TEST_F(WindowCommandsTest, AnswersFromTheMainThreadReachTheCaller) {
+  window.answer_yes = true;
   EXPECT_EQ(ok("ask_question", {{"message", "Continue?"}, {"title", "Download EPG Data"}, {"kind", "warning"}}),
             json(true));
   EXPECT_EQ(window.asked.title, "Download EPG Data");
   EXPECT_EQ(window.asked.message, "Continue?");
+  EXPECT_EQ(window.asked.kind, DialogKind::Warning);
+  window.answer_yes = false;
   EXPECT_EQ(ok("ask_question", {{"message", "Continue?"}}), json(false));
   EXPECT_EQ(window.asked.title, "KestroIPT");
+  EXPECT_EQ(window.asked.kind, DialogKind::Info);
 
   EXPECT_EQ(ok("clipboard_read_text"), json(nullptr));
   window.clipboard = "copied";
   EXPECT_EQ(ok("clipboard_read_text"), json("copied"));
 
   ok("exit_app", {{"code", 3}});
-  EXPECT_EQ(window.exit_status, 3);
+  EXPECT_EQ(window.exit_requested, 3);
 }
 
 TEST(WindowEvents, BecomePageEventsWithPhysicalGeometry) {

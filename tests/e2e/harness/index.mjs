@@ -16,7 +16,7 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
-import { Builder, By, until } from "selenium-webdriver";
+import { Builder, By, WebElement, until } from "selenium-webdriver";
 
 const here = dirname(fileURLToPath(import.meta.url));
 export const repoRoot = resolve(here, "../../..");
@@ -27,6 +27,27 @@ const BROWSER_NAME = "KestroIPT";
 export class CommandError extends Error {}
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The web view's driver says only that a click was intercepted; name what lay
+// over the element, so that a failed run shows which layer was in the way.
+const plainClick = WebElement.prototype.click;
+WebElement.prototype.click = async function clickNamingWhatIsInTheWay() {
+  try {
+    return await plainClick.call(this);
+  } catch (error) {
+    if (error?.name !== "ElementClickInterceptedError") throw error;
+    const inTheWay = await this.getDriver()
+      .executeScript(
+        `const box = arguments[0].getBoundingClientRect();
+         const top = document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2);
+         return top ? top.outerHTML.slice(0, 300) : "nothing";`,
+        this,
+      )
+      .catch(() => "unknown");
+    error.message = `${error.message} (in the way: ${inTheWay})`;
+    throw error;
+  }
+};
 
 export async function freePort() {
   return new Promise((resolvePort, reject) => {
@@ -250,6 +271,20 @@ class App {
   /** True while the main window exists on the display. */
   async windowOpen() {
     return this._xWindow(["exists", "KestroIPT"]).status === 0;
+  }
+
+  /**
+   * Types into a native window of the application (a question dialog) once
+   * it shows, as the keyboard would: combos such as "Alt_L+y". Throws when
+   * no window with that title comes within waitMs.
+   */
+  async typeInto(title, combos, { waitMs = 10000 } = {}) {
+    const child = spawn("python3", [join(here, "x_window.py"), "keys", title, String(waitMs), ...combos], {
+      env: { ...process.env, DISPLAY: this.display },
+      stdio: "ignore",
+    });
+    const status = await new Promise((done) => child.once("exit", done));
+    if (status !== 0) throw new Error(`no window "${title}" to type into (x_window.py: ${status})`);
   }
 
   _xWindow(args) {

@@ -8,6 +8,10 @@ manager's close button does (a WM_DELETE_WINDOW client message).
         exit 0 when the request was sent; with WAIT_MS, waits that long for
         the window to go, prints the milliseconds it took and exits 3 when
         it is still there (timed here, apart from this program's own start)
+    x_window.py keys TITLE WAIT_MS COMBO...
+        waits up to WAIT_MS for the window, gives it the keyboard focus and
+        types each combo (key names joined by "+", e.g. Alt_L+y) as a real
+        keyboard would (XTest); exit 1 when the window did not come
 """
 import ctypes
 import sys
@@ -35,6 +39,17 @@ class Event(ctypes.Union):  # XEvent: 24 longs
 
 
 x = ctypes.CDLL("libX11.so.6")
+class WindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", Window), ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
 x.XOpenDisplay.restype = ctypes.c_void_p
 x.XOpenDisplay.argtypes = [ctypes.c_char_p]
 x.XDefaultRootWindow.restype = Window
@@ -50,6 +65,29 @@ x.XFree.argtypes = [ctypes.c_void_p]
 x.XGetGeometry.argtypes = [ctypes.c_void_p, Window, ctypes.POINTER(Window)] + [ctypes.POINTER(ctypes.c_int)] * 2 + \
     [ctypes.POINTER(ctypes.c_uint)] * 4
 x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+# Xlib's default error handler ends the program. A window listed by XQueryTree
+# can be gone by the time it is asked for its name or size (GTK and WebKit
+# make and drop small windows all the time, and all of them while the
+# application closes): such a window just does not match.
+ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+x.XSetErrorHandler.argtypes = [ERROR_HANDLER]
+x.XSetErrorHandler.restype = ctypes.c_void_p
+ignore_errors = ERROR_HANDLER(lambda _display, _event: 0)
+x.XSetErrorHandler(ignore_errors)
+x.XSetInputFocus.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_ulong]
+x.XRaiseWindow.argtypes = [ctypes.c_void_p, Window]
+x.XStringToKeysym.restype = ctypes.c_ulong
+x.XStringToKeysym.argtypes = [ctypes.c_char_p]
+x.XKeysymToKeycode.restype = ctypes.c_ubyte
+x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, Window, ctypes.POINTER(WindowAttributes)]
+
+
+def viewable(display, window):
+    attributes = WindowAttributes()
+    return bool(x.XGetWindowAttributes(display, window, ctypes.byref(attributes))) and attributes.map_state == 2
 
 
 def size_of(display, window):
@@ -85,12 +123,39 @@ def find(display, title):
     return found
 
 
+def type_keys(display, window, combos):
+    xtst = ctypes.CDLL("libXtst.so.6")
+    xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+    x.XRaiseWindow(display, window)
+    x.XSetInputFocus(display, window, 2, 0)  # RevertToParent, CurrentTime
+    x.XSync(display, 0)
+    time.sleep(0.2)  # the toolkit sees its focus arrive before the keys
+    for combo in combos:
+        codes = [x.XKeysymToKeycode(display, x.XStringToKeysym(name.encode())) for name in combo.split("+")]
+        for code in codes:
+            xtst.XTestFakeKeyEvent(display, code, 1, 0)
+        for code in reversed(codes):
+            xtst.XTestFakeKeyEvent(display, code, 0, 0)
+        x.XSync(display, 0)
+
+
 def main():
     mode, title = sys.argv[1], sys.argv[2]
     display = x.XOpenDisplay(None)
     if not display:
         return 2
     try:
+        if mode == "keys":
+            until = time.monotonic() + int(sys.argv[3]) / 1000
+            # Focus can only go to a window on screen: wait until it is mapped.
+            window = find(display, title)
+            while (window is None or not viewable(display, window)) and time.monotonic() < until:
+                time.sleep(0.05)
+                window = find(display, title)
+            if window is None or not viewable(display, window):
+                return 1
+            type_keys(display, window, sys.argv[4:])
+            return 0
         window = find(display, title)
         if window is None:
             return 1

@@ -20,6 +20,9 @@ function setting(name: string, fallback: string, length: number): string {
   return value;
 }
 
+/** The application's version, from the one build setting (the root CMakeLists.txt); empty outside Vite. */
+export const APP_VERSION = buildEnv().VITE_APP_VERSION ?? "";
+
 /** Salt of the app store's passphrase. */
 export const STORAGE_SALT = setting("VITE_STORAGE_SALT", "bTpYJudDMS2QVggC4", 17);
 

@@ -14,6 +14,7 @@ import {
 } from "./cache/list-codec";
 import { base64Pieces, bytesFromBase64Pieces } from "../lib/base64";
 import { decryptPieces, encryptParts } from "../lib/crypto/openssl-aes";
+import { loadEpgForChannels } from "./guide/guide-store";
 import { parseM3U } from "./m3u/parse-m3u";
 import { loadDatabase } from "./sql/sql-database";
 import { m3uChannelRecords } from "./sources/records";
@@ -41,4 +42,5 @@ window.__KESTRO_DATA__ = {
   crypto: { encryptParts, decryptPieces, base64Pieces, bytesFromBase64Pieces },
   text: { encodeUtf8, decodeUtf8Pieces },
   sql: { loadDatabase, replaceRow, readLargeText },
+  guide: { loadEpgForChannels },
 };

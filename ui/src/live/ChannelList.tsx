@@ -105,6 +105,20 @@ function ChannelRows(props: ChannelListProps) {
 
   useEffect(() => virtualizer.measure(), [virtualizer, layout, props.channels]);
 
+  // Zapping by keys moves the playing channel: keep it in view. Not on the
+  // first draw (it restores the list's offset) nor when a search narrows the list.
+  const channelsRef = useRef(props.channels);
+  channelsRef.current = props.channels;
+  const drawnOnce = useRef(false);
+  useEffect(() => {
+    if (!drawnOnce.current) {
+      drawnOnce.current = true;
+      return;
+    }
+    const index = channelsRef.current.findIndex((c) => c.id === props.selectedId);
+    if (index >= 0) virtualizer.scrollToIndex(index, { align: "auto" });
+  }, [virtualizer, props.selectedId]);
+
   return (
     <div
       ref={scrollRef}

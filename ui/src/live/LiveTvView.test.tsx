@@ -6,6 +6,7 @@ import { resetLiveViewCache } from "./live-view-cache";
 import { forgetCachedChannels } from "./live-content";
 import { liveGuide, registerLiveGuide } from "./guide-access";
 import { appStore } from "../state/app-store";
+import { epgMemory } from "../state/epg-memory";
 import { playlistCopyPath } from "../data/m3u/playlist-copy";
 import { installFakeBridge, type FakeBridge } from "../test/fake-bridge";
 import { fakeShellState, shellHandlers } from "../test/fake-shell";
@@ -182,6 +183,33 @@ describe("Live TV view", () => {
     expect(screen.getByText("Live Broadcast")).toBeInTheDocument();
   });
 
+  it("changes channels by keys: channel down, a typed number, the last channel, an unknown number", async () => {
+    renderView();
+    const channels = await screen.findByRole("region", { name: "Channels" });
+    await waitFor(() => expect(within(channels).getByText("News Two")).toBeInTheDocument());
+    // The row marked as playing.
+    const lastPlayed = () => channels.querySelector(".lt-row--selected .lt-row__name")?.textContent;
+    const press = (key: string) => fireEvent.keyDown(window, { key });
+
+    press("PageDown");
+    await waitFor(() => expect(lastPlayed()).toBe("News Two"));
+    press("1");
+    await waitFor(() => expect(lastPlayed()).toBe("News One"));
+    press("Backspace");
+    await waitFor(() => expect(lastPlayed()).toBe("News Two"));
+    expect(screen.getByRole("button", { name: "Last channel" })).toBeInTheDocument();
+    press("9");
+    expect(await screen.findByTestId("zap-overlay")).toHaveTextContent("No channel 9");
+    expect(lastPlayed()).toBe("News Two");
+
+    // Keys typed into a field belong to it.
+    const search = screen.getByPlaceholderText("Search channels...");
+    fireEvent.keyDown(search, { key: "PageDown" });
+    fireEvent.keyDown(search, { key: "1" });
+    await new Promise((r) => setTimeout(r, 50));
+    expect(lastPlayed()).toBe("News Two");
+  });
+
   it("shows the first channel of the auto-selected group with its name and its now and next", async () => {
     const original = liveGuide().loadChannelEpg;
     const now = Date.now();
@@ -204,6 +232,38 @@ describe("Live TV view", () => {
       expect(appStore.getState().recentlyWatched).toHaveLength(0); // shown, not started
     } finally {
       registerLiveGuide({ loadChannelEpg: original });
+    }
+  });
+
+  it("opens the mini guide over the player with the group's programmes, and plays a channel from it", async () => {
+    const now = Date.now();
+    const programs = { "news.one": [{ title: "Evening Bulletin", start: now - 60_000, end: now + 3_600_000 }] };
+    const scrolled = vi.fn();
+    Element.prototype.scrollIntoView = scrolled; // not drawn by the test document
+    epgMemory.getState().setCategoryCache("News", {
+      category: "News",
+      channelIds: ["news.one"],
+      programs,
+      cachedAt: now,
+      isStale: false,
+    });
+    try {
+      renderView();
+      await screen.findByTestId("video-player");
+      fireEvent.click(screen.getByRole("button", { name: "Guide" }));
+      const guide = await screen.findByTestId("mini-guide");
+      expect(within(guide).getByText("TV Guide")).toBeInTheDocument();
+      await waitFor(() => expect(within(guide).getAllByText("Evening Bulletin").length).toBeGreaterThan(0));
+      const newsTwo = within(guide).getByText("News Two").closest(".mg__row") as HTMLElement;
+      expect(within(newsTwo).getAllByText("No Data")).toHaveLength(8);
+      await waitFor(() => expect(scrolled).toHaveBeenCalled()); // the current row is brought into view
+      fireEvent.click(within(guide).getByText("News Two"));
+      await waitFor(() =>
+        expect(document.querySelector(".lt-row--selected .lt-row__name")?.textContent).toBe("News Two"),
+      );
+      expect(appStore.getState().recentlyWatched[0]).toMatchObject({ name: "News Two" });
+    } finally {
+      epgMemory.getState().clearAllCache();
     }
   });
 

@@ -4,6 +4,7 @@
 import { useMemo, useRef, useState } from "react";
 import { useNavigate } from "react-router-dom";
 import { Tv } from "lucide-react";
+import { GuideChannelDialog } from "../components/guide-mapping/GuideChannelDialog";
 import { ROUTES } from "../frame/navigation/routes";
 import { useAppStore, useSettings } from "../state/app-store";
 import { CategoryPanel } from "./CategoryPanel";
@@ -12,14 +13,18 @@ import { PlayerArea } from "./PlayerArea";
 import { liveGuide, rowProgramme } from "./guide-access";
 import { channelKeyOf, type LiveChannel } from "./live-channel";
 import { liveViewCache } from "./live-view-cache";
-import { FAVORITES_ID, matchesSearch, nextChannel, RECENT_ID } from "./selection-rules";
+import { MiniGuidePanel } from "./MiniGuide";
+import { FAVORITES_ID, matchesSearch, miniGuideWindow, nextChannel, RECENT_ID } from "./selection-rules";
 import { toggleFavoriteChannel, useChannelLibrary } from "./use-channel-library";
 import { useChannelPlayback } from "./use-channel-playback";
+import { useGuideChoice } from "./use-guide-choice";
 import { useLiveContent } from "./use-live-content";
 import { useLiveIntents } from "./use-live-intents";
+import { useMiniGuide } from "./use-mini-guide";
 import { useNowNext } from "./use-now-next";
-import { useResizableWidth } from "../components/layout/use-resizable-width";
+import { useResizableWidth } from "../components/resize/use-resizable-width";
 import { useWindowModes } from "./use-window-modes";
+import { useZapping } from "./use-zapping";
 import "./live-tv.css";
 
 /** A row's programme title, read from the guide when the row is drawn. */
@@ -67,6 +72,29 @@ export function LiveTvView() {
     () => (channelSearch ? shownChannels.filter((c) => matchesSearch(c.name, channelSearch)) : shownChannels),
     [shownChannels, channelSearch],
   );
+
+  const guideMappings = useAppStore((s) => (playlist ? s.guideMappings?.[playlist.id] : undefined));
+  const miniChannels = useMemo(
+    () => miniGuideWindow(shownChannels, playback.selectedChannel),
+    [shownChannels, playback.selectedChannel],
+  );
+  const mini = useMiniGuide({
+    open: modes.miniGuideOpen,
+    channels: miniChannels,
+    playlist,
+    settings,
+    manual: guideMappings,
+  });
+  const guideChoice = useGuideChoice(playlist, mini.refresh);
+
+  const [infoRequest, setInfoRequest] = useState(0);
+  const zapping = useZapping({
+    list: visibleChannels,
+    selected: playback.selectedChannel,
+    play: (channel) => void playback.playChannel(channel),
+    showInfo: () => setInfoRequest((n) => n + 1),
+    toggleMute: () => playback.playerRef.current?.toggleMute(),
+  });
 
   if (!playlist) {
     return (
@@ -165,7 +193,38 @@ export function LiveTvView() {
         onToggleFavorite={() => selectedChannel && toggleFavoriteChannel(selectedChannel)}
         onToggleAlwaysOnTop={modes.toggleAlwaysOnTop}
         onToggleMiniGuide={modes.toggleMiniGuide}
+        miniGuide={
+          <MiniGuidePanel
+            channels={miniChannels}
+            current={selectedChannel}
+            programmes={mini.programmes}
+            loading={mini.loading}
+            refreshing={mini.refreshing}
+            loaded={mini.loaded}
+            status={mini.status}
+            now={mini.now}
+            onRefresh={mini.refresh}
+            onClose={modes.toggleMiniGuide}
+            onPlay={(c) => void playback.playChannel(c)}
+            onChooseGuide={guideChoice.open}
+            isMapped={(c) => !!guideMappings?.[channelKeyOf(c as unknown as Record<string, unknown>)]}
+          />
+        }
+        infoRequest={infoRequest}
+        zapText={zapping.digits || zapping.notice}
+        lastChannelName={zapping.lastChannel?.name}
+        onLastChannel={zapping.playLast}
       />
+      {guideChoice.channel && (
+        <GuideChannelDialog
+          channel={guideChoice.channel}
+          keys={guideChoice.keys}
+          current={guideChoice.current}
+          onChoose={(key) => void guideChoice.choose(key)}
+          onRemove={() => void guideChoice.remove()}
+          onClose={guideChoice.close}
+        />
+      )}
     </div>
   );
 }

@@ -1,7 +1,7 @@
 // The player column: the in-window player with the channel's overlays, its
 // buttons, "Now & Next" and the stream-unavailable panel.
 import { useCallback, useEffect, useRef, useState, type Ref } from "react";
-import { CalendarClock, ExternalLink, Maximize2, Pin, Star, Tv, X } from "lucide-react";
+import { CalendarClock, ExternalLink, History, Maximize2, Pin, Star, Tv, X } from "lucide-react";
 import { VideoPlayer, type VideoPlayerHandle } from "../player/VideoPlayer";
 import { ProxiedImage } from "../components/image/ProxiedImage";
 import { decodeDisplayText } from "../frame/decode-display-text";
@@ -23,6 +23,13 @@ export interface PlayerAreaProps {
   source: { name: string; type: string };
   playerRef: Ref<VideoPlayerHandle>;
   miniGuide?: React.ReactNode;
+  /** Raised by the information key: the channel's overlay shows again, in theater mode too. */
+  infoRequest?: number;
+  /** The typed channel number or a short notice, shown large over the player. */
+  zapText?: string;
+  /** The channel played before this one, offered by "Last channel". */
+  lastChannelName?: string;
+  onLastChannel?(): void;
   onPlayerError(reason: string): void;
   onTryAgain(): void;
   onTryNative(): void;
@@ -66,6 +73,16 @@ export function PlayerArea(props: PlayerAreaProps) {
     if (infoTimer.current) clearTimeout(infoTimer.current);
     infoTimer.current = setTimeout(() => setInfoVisible(false), INFO_SHOWN_MS);
   }, []);
+
+  const [asked, setAsked] = useState(false);
+  useEffect(() => {
+    if (!props.infoRequest) return;
+    setAsked(true);
+    showInfo();
+  }, [props.infoRequest, showInfo]);
+  useEffect(() => {
+    if (!infoVisible) setAsked(false);
+  }, [infoVisible]);
 
   // A new channel shows its name for a while.
   const channelId = channel?.id;
@@ -122,13 +139,29 @@ export function PlayerArea(props: PlayerAreaProps) {
           />
         )}
 
-        {!props.theater && infoVisible && (
+        {(!props.theater || asked) && infoVisible && (
           <div className="lt-info" data-testid="channel-info">
             <ProxiedImage src={channel.logo} alt="" className="lt-info__logo" fallback={<Tv size={28} />} />
             <div>
               <div className="lt-info__name">{decodeDisplayText(channel.name)}</div>
               <div className="lt-info__group">{channel.group}</div>
+              {asked && now?.title && (
+                <div className="lt-info__programme">
+                  <span>Now</span> {decodeDisplayText(now.title)}
+                </div>
+              )}
+              {asked && next?.title && (
+                <div className="lt-info__programme">
+                  <span>Next</span> {decodeDisplayText(next.title)}
+                </div>
+              )}
             </div>
+          </div>
+        )}
+
+        {props.zapText && (
+          <div className="lt-zap" role="status" data-testid="zap-overlay">
+            {props.zapText}
           </div>
         )}
 
@@ -161,6 +194,16 @@ export function PlayerArea(props: PlayerAreaProps) {
             <button type="button" title="Guide" aria-pressed={props.miniGuideOpen} onClick={props.onToggleMiniGuide}>
               <CalendarClock size={16} />
             </button>
+            {props.lastChannelName && props.onLastChannel && (
+              <button
+                type="button"
+                title={`Last channel: ${decodeDisplayText(props.lastChannelName)} (Backspace)`}
+                aria-label="Last channel"
+                onClick={props.onLastChannel}
+              >
+                <History size={16} />
+              </button>
+            )}
             <Clock />
           </div>
         )}

@@ -63,4 +63,18 @@ describe("the live view's stored guide", () => {
     epgMemory.getState().clearAllCache();
     expect(liveGuide().categoryCache().size).toBe(0);
   });
+
+  it("reads the guide channel the user chose for a channel, its own while the choice is not stored", async () => {
+    appStore.setState({
+      playlists: [{ id: "m", name: "M", type: "m3u" }],
+      guideMappings: { m: { "zed.id": "bbc1.uk", "bbc1.uk": "gone.id" }, other: { Plain: "bbc1.uk" } },
+    });
+    const programmes = await liveGuide().loadEpgForChannels("m", [
+      { epg_channel_id: "zed.id", name: "Zed" },
+      { epg_channel_id: "bbc1.uk" },
+      { name: "Plain" },
+    ]);
+    expect(Object.keys(programmes).sort()).toEqual(["bbc1.uk", "zed.id"]);
+    expect(programmes["zed.id"].map((p) => p.title)).toEqual(["At 0", "At 2"]);
+  });
 });

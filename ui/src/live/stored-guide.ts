@@ -1,7 +1,7 @@
 // The Live TV view's guide access backed by the guide store and the EPG
 // memory store, with the source's guide time shift applied as rows are read.
 import { loadEpgForChannels, guideStore, type GuideMap } from "../data/guide/guide-store";
-import { timeOf, timeShiftHours, type ProgrammeRecord } from "../data/guide/programmes";
+import { normalizeChannelId, timeOf, timeShiftHours, type ProgrammeRecord } from "../data/guide/programmes";
 import { appStore } from "../state/app-store";
 import { epgMemory, type CategoryEntry } from "../state/epg-memory";
 import { registerLiveGuide, type CategoryGuide } from "./guide-access";
@@ -42,10 +42,29 @@ function asCategoryGuide(entry: CategoryEntry): CategoryGuide {
   return guide;
 }
 
+/**
+ * The channels' programmes by channel key; a channel the user gave a guide
+ * channel reads that one instead (its own while the chosen one is not stored).
+ */
+async function loadMapped(playlistId: string, channels: Record<string, unknown>[]): Promise<GuideMap> {
+  const manual = appStore.getState().guideMappings?.[playlistId] ?? {};
+  const chosen = new Map<string, string>();
+  for (const channel of channels) {
+    const key = normalizeChannelId(channel);
+    if (manual[key]) chosen.set(key, manual[key]);
+  }
+  const shift = shiftOf(playlistId);
+  const found = await loadEpgForChannels(playlistId, channels, shift);
+  if (chosen.size > 0) {
+    const mapped = await guideStore.loadChannelsEpg(playlistId, [...new Set(chosen.values())], shift);
+    for (const [key, guideKey] of chosen) if (mapped[guideKey]) found[key] = mapped[guideKey];
+  }
+  return found;
+}
+
 export function registerStoredGuide(): void {
   registerLiveGuide({
-    loadEpgForChannels: async (playlistId, channels) =>
-      toProgrammes(await loadEpgForChannels(playlistId, channels, shiftOf(playlistId))),
+    loadEpgForChannels: async (playlistId, channels) => toProgrammes(await loadMapped(playlistId, channels)),
     loadChannelEpg: async (playlistId, key) =>
       ((await guideStore.loadChannelEpg(playlistId, key, shiftOf(playlistId))) ?? []).map(toProgramme),
     setCategoryCache: (category, guide) => {

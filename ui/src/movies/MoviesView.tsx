@@ -5,7 +5,7 @@ import { useCallback, useEffect, useMemo, useState } from "react";
 import { useNavigate } from "react-router-dom";
 import { ArrowDownWideNarrow, ArrowUpNarrowWide, Film, RefreshCw, Search } from "lucide-react";
 import { isInShell } from "../bridge";
-import { useResizableWidth } from "../components/layout/use-resizable-width";
+import { useResizableWidth } from "../components/resize/use-resizable-width";
 import { HeaderBar } from "../frame/header/HeaderBar";
 import { ROUTES } from "../frame/navigation/routes";
 import { appWindow } from "../shell";

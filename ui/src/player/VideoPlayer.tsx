@@ -24,6 +24,7 @@ import "./player.css";
 export interface VideoPlayerHandle {
   play(): Promise<void>;
   pause(): void;
+  toggleMute(): void;
 }
 
 export interface VideoPlayerProps {
@@ -96,15 +97,6 @@ export function VideoPlayer(props: VideoPlayerProps) {
     if (videoRef.current) videoRef.current.muted = muted;
   }, [muted]);
 
-  useImperativeHandle(
-    props.ref,
-    () => ({
-      play: () => session.current?.play() ?? Promise.resolve(),
-      pause: () => videoRef.current?.pause(),
-    }),
-    [session],
-  );
-
   const { offer, resume, startOver } = useWatchProgress(videoRef, src, props.historyKey, duration);
 
   const togglePlay = useCallback(() => {
@@ -137,6 +129,16 @@ export function VideoPlayer(props: VideoPlayerProps) {
     setIsMuted(next);
     if (video) video.muted = next;
   }, [isMuted]);
+
+  useImperativeHandle(
+    props.ref,
+    () => ({
+      play: () => session.current?.play() ?? Promise.resolve(),
+      pause: () => videoRef.current?.pause(),
+      toggleMute,
+    }),
+    [session, toggleMute],
+  );
 
   const setFit = useCallback((next: VideoFit) => updateSettings({ aspectRatio: next }), [updateSettings]);
 

@@ -1,14 +1,20 @@
 // The HLS path: hls.js with the core's loader, its tracks and levels, the
 // automatic quality, and its recovery rules. A fatal network error restarts
 // loading once per failure while something loads in between; otherwise the
-// path ends in the error state.
+// path ends in the error state. For the first half minute a start watch
+// nudges a pipeline that sits on buffered data.
 import { autoQualityTick, initialAutoQuality, type AutoQualityState } from "./auto-quality";
 import { hlsEngineSettings } from "./engine-settings";
 import type { HlsEngine, HlsErrorType } from "./engine-types";
 import { ERROR_REASONS, MESSAGES } from "./messages";
 import type { PathContext, PathController } from "./path-context";
+import type { TimerHandle } from "./session-timers";
+import { INITIAL_NUDGE, NUDGE_CHECK_MS, nudgeIfStuck, nudgesSpent, type NudgeState } from "./startup-nudge";
 import { hlsStatsFields, type LevelInfo } from "./statistics";
 import { trackLabel, type TrackInfo } from "./track-names";
+
+/** How long after loading the start watch runs. */
+const START_WATCH_MS = 30_000;
 
 export class HlsPath implements PathController {
   private hls: HlsEngine | null = null;
@@ -17,6 +23,8 @@ export class HlsPath implements PathController {
   /** The engine was told to load again after a fatal network error, and nothing has loaded since. */
   private restartedWithoutProgress = false;
   private quality: AutoQualityState;
+  private nudge: NudgeState = INITIAL_NUDGE;
+  private startWatch: TimerHandle | null = null;
 
   /** `qualitySince`: when the automatic quality starts measuring (the session's start). */
   constructor(
@@ -58,9 +66,11 @@ export class HlsPath implements PathController {
     this.hls = hls;
     ctx.update({ path: "hls" });
     hls.load(this.source, ctx.video);
+    this.watchStart();
   }
 
   destroy(): void {
+    this.stopStartWatch();
     const hls = this.hls;
     this.hls = null;
     try {
@@ -109,6 +119,28 @@ export class HlsPath implements PathController {
       hls.setNextLevel(result.switchTo);
       this.ctx.update({ selectedLevel: result.switchTo });
     }
+  }
+
+  /**
+   * Checks the start every second for a while. Not until the position first
+   * moves: a live stream's start jumps to the live edge, where it may stall.
+   */
+  private watchStart(): void {
+    const { video } = this.ctx;
+    const until = this.ctx.now() + START_WATCH_MS;
+    this.nudge = INITIAL_NUDGE;
+    this.startWatch = this.ctx.timers.every(NUDGE_CHECK_MS, () => {
+      if (!this.hls || this.ctx.now() > until || nudgesSpent(this.nudge)) {
+        this.stopStartWatch();
+        return;
+      }
+      this.nudge = nudgeIfStuck(this.nudge, video, "HLS");
+    });
+  }
+
+  private stopStartWatch(): void {
+    this.startWatch?.cancel();
+    this.startWatch = null;
   }
 
   private onManifestParsed(levels: LevelInfo[]): void {

@@ -6,7 +6,7 @@ import type { MpegtsEngine } from "./engine-types";
 import type { PathContext, PathController } from "./path-context";
 import type { TimerHandle } from "./session-timers";
 import { checkStartup, startupState, type StartupState } from "./startup-deadline";
-import { checkStartupNudge, INITIAL_NUDGE, NUDGE_CHECK_MS, type NudgeState } from "./startup-nudge";
+import { INITIAL_NUDGE, NUDGE_CHECK_MS, nudgeIfStuck, type NudgeState } from "./startup-nudge";
 import { mpegtsStatsFields } from "./statistics";
 
 const FRAME_CHECK_MS = 5000;
@@ -102,16 +102,7 @@ export class MpegtsPath implements PathController {
   }
 
   private nudgeStartup(): void {
-    const { video } = this.ctx;
-    const buffered = video.buffered;
-    const result = checkStartupNudge(this.nudge, {
-      readyState: video.readyState,
-      buffered: buffered && buffered.length > 0 ? { start: buffered.start(0), end: buffered.end(0) } : null,
-    });
-    this.nudge = result.state;
-    if (result.seekTo === null) return;
-    console.warn("[Player] MPEG-TS start sits on buffered data without a frame; seeking to", result.seekTo);
-    video.currentTime = result.seekTo;
+    this.nudge = nudgeIfStuck(this.nudge, this.ctx.video, "MPEG-TS");
   }
 
   private onError(type: string, details: string): void {

@@ -83,6 +83,25 @@ describe("playback session", () => {
     expect(video.play).toHaveBeenCalled();
   });
 
+  it("nudges an HLS start whose clock never starts on buffered data, and leaves a moving one alone", async () => {
+    const { engines, created } = fakeEngines();
+    const { video } = startSession("http://h/live/u/p/7.m3u8", { engines });
+    Object.defineProperty(video, "readyState", { get: () => 4 });
+    Object.defineProperty(video, "buffered", { get: () => ({ length: 1, start: () => 0.02, end: () => 30 }) });
+    await flush();
+    created.hls[0].events.manifestParsed([]);
+    await flush();
+    video.setPosition(0.24);
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(video.currentTime).toBeCloseTo(0.44);
+    // Once it plays, the watch stays quiet.
+    for (let t = 1; t <= 10; t++) {
+      video.setPosition(0.44 + t);
+      await vi.advanceTimersByTimeAsync(1000);
+    }
+    expect(video.currentTime).toBeCloseTo(10.44);
+  });
+
   it("recovers fatal HLS network and media errors quietly and gives up on others", async () => {
     const { engines, created } = fakeEngines();
     const { last, onError } = startSession("http://cdn/x/master.m3u8", { engines });

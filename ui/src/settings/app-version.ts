@@ -1,13 +1,12 @@
+import { APP_VERSION } from "../config/build-settings";
 import { app } from "../shell";
 
-export const FALLBACK_VERSION = "1.0.64";
-
-/** The application's version, or the fallback when the shell cannot tell. */
+/** The application's version, or the build's own when the shell cannot tell. */
 export async function appVersion(): Promise<string> {
   try {
     const version = await app.version();
-    return typeof version === "string" && version ? version : FALLBACK_VERSION;
+    return typeof version === "string" && version ? version : APP_VERSION;
   } catch {
-    return FALLBACK_VERSION;
+    return APP_VERSION;
   }
 }

@@ -268,6 +268,8 @@ export interface GuideDownloadAnswer {
 }
 
 export interface GuideProgressEvent {
+  /** The playlist whose download sent it. */
+  playlistId: string;
   phase: string;
   percentage: number;
   message: string;
@@ -284,6 +286,37 @@ export const guideDownload = {
   onProgress: (handler: (progress: GuideProgressEvent) => void): Unlisten =>
     listen<GuideProgressEvent>("guide_download_progress", handler),
 };
+
+/** A programme of a guide file as the core read it; times in milliseconds since the epoch. */
+export interface ParsedProgramme {
+  channelId: string;
+  title: string;
+  description: string;
+  start: number;
+  end: number;
+}
+
+/** A guide file read by the core, by guide channel id. */
+export interface ParsedGuide {
+  /** Channels with programmes, in the order the file first names them. */
+  programs: Record<string, ParsedProgramme[]>;
+  /** Every channel the file declares or gives programmes to (the name is the id when it gives none). */
+  channels: Record<string, { id: string; displayName: string }>;
+}
+
+export interface ParseGuideOptions {
+  /** Days of programmes from now (7 when not given; 1 to 14); programmes already past are kept. */
+  days?: number;
+  signal?: AbortSignal;
+}
+
+/**
+ * One guide address fetched and read by the core as it arrives (gzip and xz
+ * recognised by their first bytes). Fails with the reason: "HTTP 404", "The
+ * guide is empty", "The guide could not be read: …"; `signal` cancels it.
+ */
+export const parseGuide = (url: string, { days, signal }: ParseGuideOptions = {}) =>
+  invoke<ParsedGuide>("parse_guide", days === undefined ? { url } : { url, days }, { signal });
 
 /** Files dropped onto the window. */
 export const onFilesDropped = (handler: (drop: { paths: string[]; position: Position }) => void): Unlisten =>

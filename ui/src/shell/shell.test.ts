@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { appWindow, logicalSize, physicalPosition, reminders, sql, toLogicalSize } from "./index";
-import { installFakeBridge, type FakeBridge } from "../test/fake-bridge";
+import { appWindow, logicalSize, parseGuide, physicalPosition, reminders, sql, toLogicalSize } from "./index";
+import { CommandFailure, installFakeBridge, type FakeBridge } from "../test/fake-bridge";
 
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 
@@ -73,5 +73,39 @@ describe("shell services", () => {
     bridge.emit("reminder-triggered", { id: 7, program_title: "News", channel_name: "One", start_time: 2000 });
     stop();
     expect(seen).toEqual([{ id: 7, program_title: "News", channel_name: "One", start_time: 2000 }]);
+  });
+
+  it("reads a guide file in the core, for the days asked, and gives up on it when aborted", async () => {
+    const guide = {
+      programs: { "bbc1.uk": [{ channelId: "bbc1.uk", title: "News", description: "", start: 1000, end: 2000 }] },
+      channels: { "bbc1.uk": { id: "bbc1.uk", displayName: "BBC One" } },
+    };
+    let release = () => {};
+    bridge = installFakeBridge({
+      parse_guide: (args) =>
+        args.url === "http://host/slow.xml"
+          ? new Promise((resolve) => (release = () => resolve(guide)))
+          : args.url === "http://host/missing.xml"
+            ? new CommandFailure("HTTP 404")
+            : guide,
+      cancel_call: () => null,
+    });
+    await expect(parseGuide("http://host/epg.xml.gz", { days: 3 })).resolves.toEqual(guide);
+    await expect(parseGuide("http://host/epg.xml")).resolves.toEqual(guide);
+    await expect(parseGuide("http://host/missing.xml")).rejects.toBe("HTTP 404");
+    expect(bridge.calls.map((c) => c.args)).toEqual([
+      { url: "http://host/epg.xml.gz", days: 3 },
+      { url: "http://host/epg.xml" },
+      { url: "http://host/missing.xml" },
+    ]);
+
+    const giveUp = new AbortController();
+    const pending = parseGuide("http://host/slow.xml", { signal: giveUp.signal });
+    await flush();
+    giveUp.abort();
+    await expect(pending).rejects.toBe("command parse_guide cancelled");
+    release();
+    const [call, cancel] = bridge.calls.slice(-2);
+    expect(cancel).toEqual({ name: "cancel_call", args: { id: call.callId } });
   });
 });

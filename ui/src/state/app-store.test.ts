@@ -274,13 +274,13 @@ describe("app store: filters and parental lock", () => {
 });
 
 describe("app store: persistence", () => {
-  it("writes the persisted fields in order with version 9", async () => {
+  it("writes the persisted fields in order with version 10", async () => {
     const { store, persistence } = setup();
     const writer = startPersisting(store, persistence);
     store.getState().setSearchOpen(true); // memory-only changes write too
     await writer.flush();
     const stored = await storedJson();
-    expect(stored.version).toBe(9);
+    expect(stored.version).toBe(10);
     expect(Object.keys(stored.state)).toEqual([
       "playlists",
       "activePlaylistId",
@@ -296,6 +296,7 @@ describe("app store: persistence", () => {
       "hiddenChannels",
       "parentalPin",
       "lockedCategories",
+      "guideMappings",
     ]);
     await writer.stop();
   });
@@ -336,7 +337,33 @@ describe("app store: persistence", () => {
     expect(settingOf(store.getState().settings, "epgDaysToLoad")).toBe(3);
     expect(settingOf(store.getState().settings, "theme")).toBe("darker");
     expect(log).toHaveBeenCalledWith("[Migration v9] Applied legacy filters to playlist:", "B");
-    expect((await storedJson()).version).toBe(9);
+    expect((await storedJson()).version).toBe(10);
+  });
+
+  it("keeps guide choices per source across a restart, and an older state starts with none", async () => {
+    const first = setup();
+    const writer = startPersisting(first.store, first.persistence);
+    const s = () => first.store.getState();
+    s().setGuideMapping("a", "Sky Sports 1", "skysports1.uk");
+    s().setGuideMapping("a", "Film4", "film4.uk");
+    s().setGuideMapping("b", "Sky Sports 1", "other.id");
+    s().removeGuideMapping("a", "Film4");
+    await writer.flush();
+    await writer.stop();
+
+    const restarted = setup();
+    await loadPersisted(restarted.store, restarted.persistence);
+    expect(restarted.store.getState().guideMappings).toEqual({
+      a: { "Sky Sports 1": "skysports1.uk" },
+      b: { "Sky Sports 1": "other.id" },
+    });
+
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    await writeStored({ playlists: [] }, 9);
+    const older = setup();
+    await loadPersisted(older.store, older.persistence);
+    expect(older.store.getState().guideMappings).toEqual({});
+    expect((await storedJson()).state.guideMappings).toEqual({});
   });
 
   it("applies the older steps in order", async () => {

@@ -10,6 +10,7 @@ import { sha256Hex } from "../lib/crypto/sha256";
 import { createContentSlice } from "./content-slice";
 import { readSettings, settingOf } from "./defaults";
 import { createFilterSlice } from "./filter-slice";
+import { createGuideMappingSlice } from "./guide-mapping-slice";
 import { newId } from "./ids";
 import { createInterfaceSlice } from "./interface-slice";
 import { createLibrarySlice } from "./library-slice";
@@ -27,6 +28,7 @@ export function createAppStore(deps: StoreDeps): StoreApi<AppState> {
     ...createLibrarySlice(deps)(...a),
     ...createInterfaceSlice(deps)(...a),
     ...createFilterSlice(deps)(...a),
+    ...createGuideMappingSlice(deps)(...a),
   }));
 }
 

@@ -1,7 +1,7 @@
 // Brings a stored state of an older version to the current layout.
 import { defaultMultiViewSlots } from "./defaults";
 
-export const STORE_VERSION = 9;
+export const STORE_VERSION = 10;
 
 type Stored = Record<string, unknown> & { settings?: Record<string, unknown> };
 
@@ -57,5 +57,6 @@ export function migrateState(input: unknown, version: number, log: (...args: unk
       log("[Migration v9] Legacy filters migrated successfully");
     }
   }
+  if (version < 10 && !(state.guideMappings && typeof state.guideMappings === "object")) state.guideMappings = {};
   return state;
 }

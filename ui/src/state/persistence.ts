@@ -96,6 +96,7 @@ const ACCEPTS: Record<(typeof PERSISTED_KEYS)[number], (v: unknown) => boolean> 
   hiddenChannels: isList,
   parentalPin: (v) => v === null || typeof v === "string",
   lockedCategories: isList,
+  guideMappings: isRecord,
 };
 
 async function readStored(

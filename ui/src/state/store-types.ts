@@ -122,6 +122,13 @@ export interface FilterSlice {
   unlockParentalControl(pin: string): boolean;
 }
 
-export type AppState = PlaylistSlice & ContentSlice & LibrarySlice & InterfaceSlice & FilterSlice;
+export interface GuideMappingSlice {
+  /** Source id → channel key → the guide key the user chose for it. */
+  guideMappings: Record<string, Record<string, string>>;
+  setGuideMapping(playlistId: string, channelKey: string, guideKey: string): void;
+  removeGuideMapping(playlistId: string, channelKey: string): void;
+}
+
+export type AppState = PlaylistSlice & ContentSlice & LibrarySlice & InterfaceSlice & FilterSlice & GuideMappingSlice;
 
 export type Slice<T> = (deps: StoreDeps) => StateCreator<AppState, [], [], T>;

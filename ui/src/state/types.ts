@@ -180,6 +180,7 @@ export interface PersistedState {
   hiddenChannels: string[];
   parentalPin: string | null;
   lockedCategories: string[];
+  guideMappings: Record<string, Record<string, string>>;
 }
 
 export const PERSISTED_KEYS = [
@@ -197,4 +198,5 @@ export const PERSISTED_KEYS = [
   "hiddenChannels",
   "parentalPin",
   "lockedCategories",
+  "guideMappings",
 ] as const satisfies readonly (keyof PersistedState)[];

@@ -4,15 +4,18 @@ import { GUIDE_CACHE_PASSPHRASE } from "../../config/build-settings";
 import { encryptText } from "../../lib/crypto/openssl-aes";
 import { installFakeBridge, type CommandHandler, type FakeBridge } from "../../test/fake-bridge";
 import { sqlHandlers, type SqlFiles } from "../../test/sql-bridge";
+import type { ChannelRecord } from "../../state/types";
 import { channelCache } from "../cache/channel-cache";
 import {
   CANCELLED,
   NO_CACHED_CHANNELS,
   downloadFullEpg,
+  guideChannelArgs,
   isGuideDownloadRunning,
   type DownloadProgress,
 } from "./download-full-epg";
 import { GUIDE_DB, guideStore } from "./guide-store";
+import { normalizeChannelId } from "./programmes";
 
 let bridge: FakeBridge;
 let files: SqlFiles;
@@ -63,6 +66,22 @@ afterEach(() => {
 const run = (request: Partial<Parameters<typeof downloadFullEpg>[0]>) =>
   downloadFullEpg({ playlistId: "p1", onProgress: (p) => progress.push(p), ...request });
 
+describe("the channels handed to the core", () => {
+  it("carry the guide id the user chose in place of the channel's own", () => {
+    const channels = [
+      { name: "BBC One", epg_channel_id: "bbc1", stream_id: 1 },
+      { name: "No Id", stream_id: 2 },
+      { name: "Other", epg_channel_id: "other.uk", stream_id: 3 },
+    ] as unknown as ChannelRecord[];
+    const args = guideChannelArgs(channels, { bbc1: "bbcone.uk", "No Id": "noid.uk" });
+    expect(args.map((a) => [a.key, a.epgChannelId])).toEqual([
+      ["bbc1", "bbcone.uk"],
+      ["2", "noid.uk"],
+      ["other.uk", "other.uk"],
+    ]);
+  });
+});
+
 describe("full guide download", () => {
   it("loads only the visible categories one by one, hands their channels to the core and caches them", async () => {
     await install({
@@ -97,7 +116,7 @@ describe("full guide download", () => {
     expect(args.customUrl).toBeUndefined();
     expect((args.channels as unknown[]).slice(0, 2)).toEqual([
       { key: "ch1.uk", name: "Ch 1", epgChannelId: "ch1.uk", category: "Cat 1" },
-      { key: "11", name: "Plain 1", epgChannelId: "", category: "Cat 1" },
+      { key: "Plain 1", name: "Plain 1", epgChannelId: "", category: "Cat 1" },
     ]);
 
     const channelPhase = progress.filter((p) => p.phase === "channels");
@@ -146,6 +165,7 @@ describe("full guide download", () => {
           [95, "Saving 1 channels to database...", 1],
         ] as const) {
           bridge.emit("guide_download_progress", {
+            playlistId: "p1",
             phase: "epg",
             percentage,
             message,
@@ -155,7 +175,23 @@ describe("full guide download", () => {
             errorCount: 1,
           });
         }
-        bridge.emit("guide_download_progress", { phase: "complete", percentage: 100, message: "ignored" });
+        // Another source's download running at the same time.
+        bridge.emit("guide_download_progress", {
+          playlistId: "p2",
+          phase: "epg",
+          percentage: 40,
+          message: "Saving EPG data: 25/90 channels",
+          currentChannelName: "Elsewhere",
+          totalChannels: 90,
+          successCount: 25,
+          errorCount: 0,
+        });
+        bridge.emit("guide_download_progress", {
+          playlistId: "p1",
+          phase: "complete",
+          percentage: 100,
+          message: "ignored",
+        });
         return { ...placed, totalChannels: 2, successCount: 1 };
       },
     });
@@ -251,5 +287,19 @@ describe("full guide download", () => {
     const result = await run({ epgUrl: "http://guides.test/x.xml" });
     expect(result).toMatchObject({ success: false, errors: [{ category, channel: "N/A", error }] });
     expect(progress.at(-1)!.message).toBe(`Download failed: ${error}`);
+  });
+});
+
+describe("the key a channel's guide is filed under", () => {
+  // Live TV and the guide views read a channel's programmes by its channel key.
+  it.each([
+    ["a guide id", { name: "BBC One", stream_id: 7, epg_channel_id: "bbc1.uk" }, "bbc1.uk"],
+    ["no guide id (most panels)", { name: "Sky News", stream_id: 8, epg_channel_id: "" }, "Sky News"],
+    ["a null guide id", { name: "ITV", stream_id: 9, epg_channel_id: null }, "ITV"],
+    ["neither guide id nor name", { name: "", stream_id: 10 }, "10"],
+  ])("with %s, is the key the views read", (_, channel, key) => {
+    const [arg] = guideChannelArgs([channel as ChannelRecord]);
+    expect(arg.key).toBe(key);
+    expect(arg.key).toBe(normalizeChannelId(channel));
   });
 });

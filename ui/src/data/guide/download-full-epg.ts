@@ -11,6 +11,7 @@ import { withPanelText } from "../xtream/panel-text";
 import { xtreamApi, type XtreamClient } from "../xtream/xtream-api";
 import { xmltvUrl } from "../xtream/xtream-urls";
 import { GUIDE_DB, guideStore } from "./guide-store";
+import { normalizeChannelId } from "./programmes";
 
 export type DownloadPhase = "epg" | "channels" | "complete" | "error";
 
@@ -44,6 +45,8 @@ export interface DownloadRequest {
   additionalEpgUrls?: string[];
   hiddenCategories?: string[];
   clearOldData?: boolean;
+  /** Channel key → guide channel id the user chose; handed to the core as the channel's guide id. */
+  guideMappings?: Readonly<Record<string, string>>;
   onProgress?: (progress: DownloadProgress) => void;
   signal?: AbortSignal;
 }
@@ -64,8 +67,8 @@ export const CANCELLED = "Download cancelled by user";
 export const NO_CACHED_CHANNELS = "No cached channels for this playlist. Open the playlist once, then try again.";
 const TAG = "[EPG]";
 
-// The core's progress events name no download: while two run, each would
-// see the other's. The automatic refresh waits while any download runs.
+// Downloads in flight; the automatic refresh waits while any runs, so that
+// it never overlaps a download of the same playlist.
 let running = 0;
 export const isGuideDownloadRunning = () => running > 0;
 
@@ -82,7 +85,8 @@ interface Deps {
   now: () => number;
 }
 
-const blankProgress = (): DownloadProgress => ({
+/** A progress record with nothing done yet. */
+export const blankProgress = (): DownloadProgress => ({
   phase: "epg",
   currentCategory: "",
   categoryIndex: 0,
@@ -97,19 +101,26 @@ const blankProgress = (): DownloadProgress => ({
   errors: [],
 });
 
-/** The key a channel's guide row is filed under: its guide id, else its stream id. */
+/**
+ * The key a channel's guide row is filed under: the key every view reads it
+ * by (its guide id, else its name, else its stream id). Filed by stream id, a
+ * channel without a guide id, as most panels send them, would never show it.
+ */
 export function guideKeyOf(channel: ChannelRecord): string {
-  const id = channel.epg_channel_id;
-  if (id !== undefined && id !== null && String(id) !== "") return String(id);
-  return channel.stream_id === undefined || channel.stream_id === null ? "" : String(channel.stream_id);
+  return normalizeChannelId(channel as unknown as Record<string, unknown>);
 }
 
-export function guideChannelArgs(channels: readonly ChannelRecord[]): GuideChannelArg[] {
+export function guideChannelArgs(
+  channels: readonly ChannelRecord[],
+  manual: Readonly<Record<string, string>> = {},
+): GuideChannelArg[] {
   return channels
     .map((c) => ({
       key: guideKeyOf(c),
       name: String(c.name ?? ""),
-      epgChannelId: c.epg_channel_id === undefined || c.epg_channel_id === null ? "" : String(c.epg_channel_id),
+      epgChannelId:
+        manual[normalizeChannelId(c as unknown as Record<string, unknown>)] ??
+        (c.epg_channel_id === undefined || c.epg_channel_id === null ? "" : String(c.epg_channel_id)),
       category: String(c.category_name ?? ""),
     }))
     .filter((c) => c.key !== "");
@@ -215,7 +226,8 @@ async function download(request: DownloadRequest, deps: Deps): Promise<DownloadR
     // The core fetches, reads, places and stores; its progress is the "epg" phase.
     const base = { currentCategory: "All Channels", categoryIndex: 1, totalCategories: 1 };
     const unlisten = guideDownload.onProgress((event) => {
-      if (event.phase !== "epg") return; // the end of the download is reported below
+      // Another playlist's download may run meanwhile; its end is reported below.
+      if (event.playlistId !== playlistId || event.phase !== "epg") return;
       epgRecord = {
         ...blankProgress(),
         ...base,
@@ -236,7 +248,7 @@ async function download(request: DownloadRequest, deps: Deps): Promise<DownloadR
           playlistId,
           database: GUIDE_DB,
           passphrase: GUIDE_CACHE_PASSPHRASE,
-          channels: guideChannelArgs(channels),
+          channels: guideChannelArgs(channels, request.guideMappings),
           ...(request.epgUrl ? { customUrl: request.epgUrl } : {}),
           additionalUrls: request.additionalEpgUrls ?? [],
           ...(isXtream

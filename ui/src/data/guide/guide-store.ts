@@ -164,6 +164,21 @@ export const guideStore = {
     }
   },
 
+  /** The guide channels stored for a source (key and name), without reading their programmes. */
+  async loadChannelKeys(playlistId: string): Promise<{ key: string; name: string }[]> {
+    try {
+      const db = await open();
+      const rows = await db.select<{ channel_id: string; channel_name: string | null }>(
+        "SELECT channel_id, channel_name FROM epg_channels WHERE playlist_id = $1 ORDER BY channel_id",
+        [playlistId],
+      );
+      return rows.map((row) => ({ key: row.channel_id, name: row.channel_name ?? "" }));
+    } catch (error) {
+      console.error(`${TAG} Failed to list channels:`, error);
+      return [];
+    }
+  },
+
   async loadAllPlaylistEpg(playlistId: string, shiftHours = 0): Promise<GuideMap> {
     const found: GuideMap = {};
     try {

@@ -80,6 +80,7 @@ export function startGuideAutoRefresh(deps: AutoRefreshDeps): () => void {
     try {
       const result = await download({
         playlistId: playlist.id,
+        guideMappings: store.getState().guideMappings?.[playlist.id],
         server: playlist.server,
         username: playlist.username,
         password: playlist.password,

@@ -61,4 +61,21 @@ describe("guide view refresh", () => {
       message: "Failed to download EPG data: Download failed",
     });
   });
+
+  it("reports nothing and records nothing when the user cancels", async () => {
+    const s = store();
+    s.setState({ playlists: [xtream] });
+    const controller = new AbortController();
+    const download = vi.fn(async () => {
+      controller.abort();
+      return outcome(false);
+    });
+    expect(await refreshGuideForView(xtream, { store: s, download, signal: controller.signal })).toEqual({
+      ok: false,
+      message: "",
+      toSettings: false,
+    });
+    expect(download).toHaveBeenCalledWith(expect.objectContaining({ signal: controller.signal }));
+    expect(s.getState().playlists[0].epgLastUpdated).toBeUndefined();
+  });
 });

@@ -1,7 +1,7 @@
 // The guide view's refresh button: a new guide download for an Xtream source
 // (an M3U source is sent to "Update Now" in the settings instead).
 import type { StoreApi } from "zustand";
-import { downloadFullEpg } from "../../data/guide/download-full-epg";
+import { downloadFullEpg, type DownloadRequest } from "../../data/guide/download-full-epg";
 import type { AppState } from "../../state/app-store";
 import type { Playlist } from "../../state/types";
 
@@ -12,9 +12,15 @@ export type GuideViewRefresh =
 
 export async function refreshGuideForView(
   playlist: Playlist | null,
-  options: { store: StoreApi<AppState>; download?: typeof downloadFullEpg; now?: () => Date },
+  options: {
+    store: StoreApi<AppState>;
+    download?: typeof downloadFullEpg;
+    now?: () => Date;
+    signal?: AbortSignal;
+    onProgress?: DownloadRequest["onProgress"];
+  },
 ): Promise<GuideViewRefresh> {
-  const { store, download = downloadFullEpg, now = () => new Date() } = options;
+  const { store, download = downloadFullEpg, now = () => new Date(), signal, onProgress } = options;
   if (!playlist) return { ok: false, message: "No active playlist", toSettings: false };
   if (playlist.type === "m3u") {
     return {
@@ -27,12 +33,17 @@ export async function refreshGuideForView(
   }
   const result = await download({
     playlistId: playlist.id,
+    guideMappings: store.getState().guideMappings?.[playlist.id],
     server: playlist.server,
     username: playlist.username,
     password: playlist.password,
     clearOldData: true,
     hiddenCategories: store.getState().getPlaylistFilters(playlist.id).hiddenCategories,
+    signal,
+    onProgress,
   });
+  // A cancelled download is the user's choice, not a failure to report.
+  if (signal?.aborted) return { ok: false, message: "", toSettings: false };
   if (!result.success) return { ok: false, message: "Failed to download EPG data: Download failed", toSettings: false };
   store.getState().updatePlaylist(playlist.id, { epgLastUpdated: now().toISOString() });
   return { ok: true };

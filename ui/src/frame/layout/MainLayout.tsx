@@ -1,5 +1,6 @@
 import { Outlet } from "react-router-dom";
 import { GlobalSearch } from "../search/GlobalSearch";
+import { ShortcutHelp } from "../shortcuts/ShortcutHelp";
 import { UpdateBanner } from "./UpdateBanner";
 import { useContentBootstrap } from "./use-content-bootstrap";
 import "./layout.css";
@@ -19,6 +20,7 @@ export function MainLayout() {
       </div>
       <UpdateBanner />
       <GlobalSearch />
+      <ShortcutHelp />
     </div>
   );
 }

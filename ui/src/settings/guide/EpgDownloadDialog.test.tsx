@@ -1,21 +1,13 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { DownloadProgress } from "../../data/guide/download-full-epg";
+import { blankProgress, type DownloadProgress } from "../../data/guide/download-full-epg";
 import { EpgDownloadDialog } from "./EpgDownloadDialog";
 
 const record = (changes: Partial<DownloadProgress>): DownloadProgress => ({
-  phase: "epg",
+  ...blankProgress(),
   currentCategory: "All Channels",
   categoryIndex: 1,
   totalCategories: 1,
-  channelIndex: 0,
-  totalChannels: 0,
-  successCount: 0,
-  errorCount: 0,
-  currentChannelName: "",
-  percentage: 0,
-  message: "",
-  errors: [],
   ...changes,
 });
 
@@ -74,15 +66,18 @@ describe("EPG download dialog", () => {
       channel: `xml ${i}`,
       error: "x",
     }));
+    const onChooseGuide = vi.fn();
     show(record({ phase: "complete", successCount: 5, errorCount: 53, errors }), {
       channelsWithoutGuide: ["Local TV"],
+      onChooseGuide,
     });
     fireEvent.click(screen.getByRole("button", { name: /Technical Details \(5 succeeded, 53 skipped\) Show/ }));
     expect(screen.getByText("Channels without EPG data (normal):")).toBeInTheDocument();
     expect(screen.getByText("xml 49")).toBeInTheDocument();
     expect(screen.queryByText("xml 50")).toBeNull();
     expect(screen.getByText("...and 3 more")).toBeInTheDocument();
-    expect(screen.getByText("Local TV")).toBeInTheDocument();
+    fireEvent.click(screen.getByRole("button", { name: "Local TV" })); // leads to choosing its guide channel
+    expect(onChooseGuide).toHaveBeenCalledWith("Local TV");
     expect(screen.getByRole("button", { name: /Hide/ })).toBeInTheDocument();
   });
 

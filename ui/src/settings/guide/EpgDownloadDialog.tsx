@@ -7,13 +7,35 @@ import "./guide-settings.css";
 
 const LISTED = 50;
 
-function ShortList({ heading, names }: { heading: string; names: string[] }) {
+function ShortList({
+  heading,
+  names,
+  onChoose,
+}: {
+  heading: string;
+  names: string[];
+  /** Makes each name a link to choosing its guide channel. */
+  onChoose?: (name: string) => void;
+}) {
   return (
     <div className="epg-details__list">
       <p>{heading}</p>
       <ul>
         {names.slice(0, LISTED).map((name, i) => (
-          <li key={`${name}-${i}`}>{name}</li>
+          <li key={`${name}-${i}`}>
+            {onChoose ? (
+              <button
+                type="button"
+                className="epg-details__choose"
+                title="Choose guide channel…"
+                onClick={() => onChoose(name)}
+              >
+                {name}
+              </button>
+            ) : (
+              name
+            )}
+          </li>
         ))}
       </ul>
       {names.length > LISTED && <p>...and {names.length - LISTED} more</p>}
@@ -29,6 +51,8 @@ export interface EpgDownloadDialogProps {
   onCancel: () => void;
   /** Playlist channels that got no guide in this download. */
   channelsWithoutGuide?: string[];
+  /** Opens "Choose guide channel…" for one of them. */
+  onChooseGuide?: (name: string) => void;
 }
 
 export function EpgDownloadDialog({
@@ -38,6 +62,7 @@ export function EpgDownloadDialog({
   cancellable,
   onCancel,
   channelsWithoutGuide = [],
+  onChooseGuide,
 }: EpgDownloadDialogProps) {
   const [stalled, setStalled] = useState(false);
   const [details, setDetails] = useState(false);
@@ -160,7 +185,11 @@ export function EpgDownloadDialog({
             <>
               {errorNames.length > 0 && <ShortList heading="Channels without EPG data (normal):" names={errorNames} />}
               {channelsWithoutGuide.length > 0 && (
-                <ShortList heading="Playlist channels without a guide:" names={channelsWithoutGuide} />
+                <ShortList
+                  heading="Playlist channels without a guide:"
+                  names={channelsWithoutGuide}
+                  onChoose={onChooseGuide}
+                />
               )}
             </>
           )}

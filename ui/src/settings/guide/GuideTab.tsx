@@ -9,6 +9,7 @@ import { dialogs } from "../../shell";
 import { appStore, useAppStore } from "../../state/app-store";
 import type { Settings } from "../../state/types";
 import { EpgDownloadDialog } from "./EpgDownloadDialog";
+import { GuideChoiceForName } from "./GuideChoiceForName";
 import { offeredCategoryNames } from "./guide-categories";
 import {
   UPDATE_QUESTION,
@@ -176,6 +177,7 @@ export function GuideTab({ onOpenContentFilters }: { onOpenContentFilters: () =>
   const [progress, setProgress] = useState<DownloadProgress | null>(null);
   const [dialogOpen, setDialogOpen] = useState(false);
   const [withoutGuide, setWithoutGuide] = useState<string[]>([]);
+  const [choosingFor, setChoosingFor] = useState<string | null>(null);
   const [confirmClear, setConfirmClear] = useState(false);
   const [clearing, setClearing] = useState(false);
   const download = useRef<AbortController | null>(null);
@@ -352,7 +354,11 @@ export function GuideTab({ onOpenContentFilters }: { onOpenContentFilters: () =>
         cancellable
         onCancel={cancel}
         channelsWithoutGuide={withoutGuide}
+        onChooseGuide={setChoosingFor}
       />
+      {choosingFor !== null && playlist && (
+        <GuideChoiceForName playlistId={playlist.id} name={choosingFor} onClose={() => setChoosingFor(null)} />
+      )}
     </section>
   );
 }

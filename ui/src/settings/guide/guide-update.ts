@@ -43,6 +43,7 @@ export async function runGuideUpdate(playlist: Playlist, options: GuideUpdateOpt
   const { store, signal, onProgress, download = downloadFullEpg, now = () => new Date() } = options;
   const result = await download({
     playlistId: playlist.id,
+    guideMappings: store.getState().guideMappings?.[playlist.id],
     server: playlist.server ?? "",
     username: playlist.username ?? "",
     password: playlist.password ?? "",

@@ -1,11 +1,13 @@
-// A column width the user drags, remembered in local storage under its key.
+// A column width the user drags, remembered in local storage under its key
+// (or for the view's lifetime only, without a key).
 import { useCallback, useEffect, useRef, useState } from "react";
 
 export function clampWidth(value: number, min: number, max: number): number {
   return Math.min(max, Math.max(min, Math.round(value)));
 }
 
-export function readStoredWidth(key: string, fallback: number, min: number, max: number): number {
+export function readStoredWidth(key: string | null, fallback: number, min: number, max: number): number {
+  if (key === null) return fallback;
   try {
     const stored = Number(window.localStorage.getItem(key));
     return stored ? clampWidth(stored, min, max) : fallback;
@@ -15,7 +17,7 @@ export function readStoredWidth(key: string, fallback: number, min: number, max:
 }
 
 /** `widthFor` turns the pointer's x position into the column's width. */
-export function useResizableWidth(key: string, fallback: number, min: number, max: number) {
+export function useResizableWidth(key: string | null, fallback: number, min: number, max: number) {
   const [width, setWidth] = useState(() => readStoredWidth(key, fallback, min, max));
   const stop = useRef<(() => void) | null>(null);
 
@@ -38,6 +40,7 @@ export function useResizableWidth(key: string, fallback: number, min: number, ma
   );
 
   useEffect(() => {
+    if (key === null) return;
     try {
       window.localStorage.setItem(key, String(width));
     } catch {

@@ -1,0 +1,201 @@
+// The timeline: one row a channel, 48 half-hour columns. Rows are virtualised
+// and each drawn row draws only the blocks of the visible time range, so a
+// category of thousands of channels costs what the screen shows.
+import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useVirtualizer } from "@tanstack/react-virtual";
+import { Bell, BellOff } from "lucide-react";
+import { ProxiedImage } from "../components/image/ProxiedImage";
+import { decodeDisplayText } from "../frame/decode-display-text";
+import type { ViewProgramme } from "./guide-programmes";
+import type { ReminderMap } from "../frame/guide/programme-reminders";
+import { canRemind, clockTime, type GuideChannel } from "./guide-rules";
+import {
+  blocksInRange,
+  DAY_PX,
+  nowLineOffset,
+  rowBlocks,
+  scrollTargetFor,
+  SLOT_LABELS,
+  SLOT_PX,
+  type RowBlocks,
+} from "./timeline-geometry";
+
+export const ROW_HEIGHT = 64;
+const HEADER_HEIGHT = 36;
+/** The drawn time range moves in steps, so a scroll redraws rows only now and then. */
+const RANGE_STEP = 400;
+const RANGE_MARGIN = 800;
+
+export interface GuideTimelineProps {
+  channels: readonly GuideChannel[];
+  programmesOf(channel: GuideChannel): readonly ViewProgramme[];
+  dayStart: number;
+  now: number;
+  reminders: ReminderMap;
+  cellWidth: number;
+  /** Changes when the rows should scroll to now again (new programmes or channels). */
+  scrollKey: unknown;
+  onResizeStart(): void;
+  onOpen(channel: GuideChannel): void;
+  onToggleReminder(programme: ViewProgramme, channel: GuideChannel): void;
+}
+
+const blocksCache = new WeakMap<readonly ViewProgramme[], Map<number, RowBlocks>>();
+function blocksOf(list: readonly ViewProgramme[], dayStart: number): RowBlocks {
+  let byDay = blocksCache.get(list);
+  if (!byDay) blocksCache.set(list, (byDay = new Map()));
+  let row = byDay.get(dayStart);
+  if (!row) byDay.set(dayStart, (row = rowBlocks(list, dayStart)));
+  return row;
+}
+
+function rangeFor(scrollLeft: number, width: number): [number, number] {
+  const from = Math.floor(Math.max(0, scrollLeft - RANGE_MARGIN) / RANGE_STEP) * RANGE_STEP;
+  const to = Math.ceil((scrollLeft + width + RANGE_MARGIN) / RANGE_STEP) * RANGE_STEP;
+  return [from, to];
+}
+
+export function GuideTimeline(props: GuideTimelineProps) {
+  const { channels, dayStart, now, cellWidth } = props;
+  const scrollRef = useRef<HTMLDivElement | null>(null);
+  const [range, setRange] = useState<[number, number]>(() => rangeFor(0, 1600));
+
+  const rows = useVirtualizer({
+    count: channels.length,
+    getScrollElement: () => scrollRef.current,
+    estimateSize: () => ROW_HEIGHT,
+    initialRect: { width: 1200, height: typeof window === "undefined" ? 800 : window.innerHeight },
+    overscan: 6,
+  });
+
+  const updateRange = () => {
+    const element = scrollRef.current;
+    if (!element) return;
+    const next = rangeFor(element.scrollLeft, element.clientWidth || 1600);
+    setRange((current) => (current[0] === next[0] && current[1] === next[1] ? current : next));
+  };
+
+  // To the current time less 400 pixels at once, and again once the rows have settled.
+  const { scrollKey } = props;
+  useLayoutEffect(() => {
+    const toNow = () => {
+      const element = scrollRef.current;
+      if (!element) return;
+      element.scrollLeft = scrollTargetFor(Date.now());
+      updateRange();
+    };
+    toNow();
+    const timers = [setTimeout(toNow, 100), setTimeout(toNow, 500)];
+    return () => timers.forEach(clearTimeout);
+  }, [scrollKey]);
+
+  const [from, to] = range;
+  const line = nowLineOffset(now, dayStart);
+  const height = HEADER_HEIGHT + rows.getTotalSize();
+
+  return (
+    <div ref={scrollRef} className="gv-timeline" data-testid="guide-timeline" onScroll={updateRange}>
+      <div className="gv-timeline__canvas" style={{ width: cellWidth + DAY_PX, height }}>
+        <div className="gv-timeline__head" style={{ height: HEADER_HEIGHT }}>
+          <div className="gv-timeline__corner" style={{ width: cellWidth }}>
+            Channels
+          </div>
+          {SLOT_LABELS.map((label) => (
+            <div key={label} className="gv-timeline__slot" style={{ width: SLOT_PX }}>
+              {label}
+            </div>
+          ))}
+        </div>
+        {rows.getVirtualItems().map((item) => {
+          const channel = channels[item.index];
+          const blocks = blocksInRange(
+            blocksOf(props.programmesOf(channel), dayStart),
+            from - cellWidth,
+            to - cellWidth,
+          );
+          return (
+            <div
+              key={item.key}
+              className="gv-row"
+              style={{ height: ROW_HEIGHT, transform: `translateY(${HEADER_HEIGHT + item.start}px)` }}
+            >
+              <div className="gv-row__channel" style={{ width: cellWidth }}>
+                <button
+                  type="button"
+                  className="gv-row__logo"
+                  title="Click to watch live"
+                  onClick={() => props.onOpen(channel)}
+                >
+                  <ProxiedImage src={channel.stream_icon as string} alt="" loading="lazy" fallback="TV" />
+                </button>
+                <span className="gv-row__number">{String(channel.num ?? item.index + 1)}</span>
+                <button
+                  type="button"
+                  className="gv-row__name"
+                  title="Click to watch live"
+                  onClick={() => props.onOpen(channel)}
+                >
+                  {decodeDisplayText(channel.name)}
+                </button>
+                <div className="gv-row__resizer" onPointerDown={props.onResizeStart} />
+              </div>
+              {blocks.map(({ left, width, programme }) => {
+                if (!programme) {
+                  return (
+                    <div
+                      key="none"
+                      className="gv-block gv-block--none"
+                      style={{ left: cellWidth + left, width }}
+                      title="EPG data not available"
+                    >
+                      No Information
+                    </div>
+                  );
+                }
+                const title = decodeDisplayText(programme.title);
+                const reminder = props.reminders.has(programme.id);
+                return (
+                  <div
+                    key={programme.id}
+                    className={`gv-block${programme.end < now ? " gv-block--past" : ""}`}
+                    style={{ left: cellWidth + left, width }}
+                    title={`${title}\n${clockTime(programme.start)} - ${clockTime(programme.end)}`}
+                    // A click opens the channel; the channel's name is the keyboard way.
+                    onClick={() => props.onOpen(channel)}
+                  >
+                    <span className="gv-block__title">{title}</span>
+                    {canRemind(programme, now) && (
+                      <button
+                        type="button"
+                        className={`gv-bell${reminder ? " gv-bell--on" : ""}`}
+                        title={reminder ? "Remove reminder" : "Set reminder (5 min before)"}
+                        aria-label={reminder ? "Remove reminder" : "Set reminder (5 min before)"}
+                        onClick={(e) => {
+                          e.stopPropagation();
+                          props.onToggleReminder(programme, channel);
+                        }}
+                      >
+                        {reminder ? <BellOff size={14} /> : <Bell size={14} />}
+                      </button>
+                    )}
+                  </div>
+                );
+              })}
+            </div>
+          );
+        })}
+        {line !== null && <div className="gv-now" style={{ left: cellWidth + line, height }} />}
+      </div>
+    </div>
+  );
+}
+
+/** Keeps the current time fresh for the view (once a minute). */
+export function useMinuteClock(): number {
+  const [now, setNow] = useState(() => Date.now());
+  useEffect(() => {
+    const timer = setInterval(() => setNow(Date.now()), 60_000);
+    return () => clearInterval(timer);
+  }, []);
+  return now;
+}

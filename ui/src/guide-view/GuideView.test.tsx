@@ -1,0 +1,89 @@
+import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { MemoryRouter } from "react-router-dom";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { appStore } from "../state/app-store";
+import { epgMemory } from "../state/epg-memory";
+import { installFakeBridge } from "../test/fake-bridge";
+import { fakeShellState, shellHandlers } from "../test/fake-shell";
+import { GuideView } from "./GuideView";
+
+const HOUR = 3_600_000;
+
+function renderView() {
+  return render(
+    <MemoryRouter initialEntries={["/epg"]}>
+      <GuideView />
+    </MemoryRouter>,
+  );
+}
+
+describe("Guide view", () => {
+  beforeEach(() => {
+    installFakeBridge(shellHandlers(fakeShellState()));
+    vi.spyOn(Element.prototype, "clientHeight", "get").mockReturnValue(600);
+    vi.spyOn(Element.prototype, "clientWidth", "get").mockReturnValue(1200);
+    for (const level of ["log", "info", "warn", "error", "debug"] as const)
+      vi.spyOn(console, level).mockImplementation(() => {});
+    // More than 50 channels with categories: the view takes the store's list as it is.
+    const channels = [
+      { name: "Silent TV", stream_id: 1, category_id: "1", category_name: "News" },
+      { name: "News 24", stream_id: 2, epg_channel_id: "news24.uk", category_id: "1", category_name: "News" },
+      ...Array.from({ length: 50 }, (_, i) => ({ name: `Kids ${i}`, stream_id: 100 + i, category_name: "Kids" })),
+    ];
+    appStore.setState({
+      playlists: [{ id: "x1", name: "Panel", type: "xtream", server: "http://panel", username: "u", password: "p" }],
+      activePlaylistId: "x1",
+      channels,
+    });
+    const now = Date.now();
+    epgMemory.getState().clearAllCache();
+    epgMemory.getState().setCategoryCache("News", {
+      category: "News",
+      channelIds: ["news24.uk"],
+      programs: {
+        "news24.uk": [
+          { id: "n1", title: "Headlines", description: "The day's news", start: now - HOUR / 2, end: now + HOUR / 2 },
+          { id: "n2", title: "Weather", description: "", start: now + HOUR / 2, end: now + HOUR },
+        ],
+      },
+      cachedAt: now,
+      isStale: false,
+    });
+  });
+
+  afterEach(() => {
+    cleanup();
+    vi.restoreAllMocks();
+    window.localStorage.clear();
+  });
+
+  it("opens a stored grid mode as the timeline, with a block across the day for a channel without programmes", async () => {
+    window.localStorage.setItem("epg_view_mode", "grid");
+    renderView();
+    const timeline = await screen.findByTestId("guide-timeline");
+    expect(within(timeline).getByText("No Information")).toHaveAttribute("title", "EPG data not available");
+    expect(within(timeline).getByText("Headlines")).toBeInTheDocument();
+    expect(within(timeline).getByRole("button", { name: "Set reminder (5 min before)" })).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: /^News\s*2$/ })).toBeInTheDocument();
+  });
+
+  it("lists what runs now and the next four hours, and remembers the mode", async () => {
+    renderView();
+    fireEvent.click(await screen.findByRole("button", { name: /List View/ }));
+    const list = await screen.findByTestId("guide-list");
+    expect(within(list).getByText("No EPG data available")).toBeInTheDocument();
+    expect(within(list).getByText("LIVE NOW")).toBeInTheDocument();
+    fireEvent.click(within(list).getByRole("button", { name: /NEXT 4 HOURS/ }));
+    expect(within(list).getByText("Weather")).toBeInTheDocument();
+    expect(within(list).getByText("30m")).toBeInTheDocument();
+    expect(window.localStorage.getItem("epg_view_mode")).toBe("list");
+  });
+
+  it("narrows the category by programme titles", async () => {
+    renderView();
+    await screen.findByTestId("guide-timeline");
+    fireEvent.change(screen.getByPlaceholderText("Search programs..."), { target: { value: "headl" } });
+    expect(screen.queryByText("Silent TV")).not.toBeInTheDocument();
+    expect(screen.getByText("News 24")).toBeInTheDocument();
+  });
+});

@@ -1,0 +1,50 @@
+import { describe, expect, it, vi } from "vitest";
+import { loadCategoryProgrammes, MatchMemo, type CategoryLoadDeps } from "./category-programmes";
+
+const news = [
+  { name: "News One", stream_id: 1, epg_channel_id: "news1.uk" },
+  { name: "Weather", stream_id: 2 },
+];
+const kids = [{ name: "Kids", stream_id: 3 }];
+const show = (title: string) => [{ title, start: "2025-03-03T10:00:00.000Z", end: "2025-03-03T11:00:00.000Z" }];
+const guide = { "news1.uk": show("Headlines"), "kids hd": show("Cartoons") };
+
+function setup(overrides: Partial<CategoryLoadDeps> = {}) {
+  const memo = new MatchMemo();
+  memo.claim("p1", "2025-03-01T00:00:00.000Z");
+  const readGuide = vi.fn(async () => guide);
+  return { memo, readGuide, deps: { memo, cached: () => null, readGuide, ...overrides } };
+}
+
+describe("loading a category's programmes", () => {
+  it("matches once, then uses the match memo until the next guide download", async () => {
+    const { memo, readGuide, deps } = setup();
+    const first = await loadCategoryProgrammes("News", news, deps);
+    expect(first).toEqual({ from: "guide", programmes: { "news1.uk": guide["news1.uk"] } });
+    expect(await loadCategoryProgrammes("News", news, deps)).toEqual({ ...first, from: "memo" });
+    // Another category is matched against the guide already read.
+    expect((await loadCategoryProgrammes("Kids", kids, deps)).programmes).toEqual({ Kids: guide["kids hd"] });
+    expect(readGuide).toHaveBeenCalledTimes(1);
+
+    memo.claim("p1", "2025-03-01T00:00:00.000Z");
+    expect((await loadCategoryProgrammes("News", news, deps)).from).toBe("memo");
+    memo.claim("p1", "2025-03-02T00:00:00.000Z");
+    expect((await loadCategoryProgrammes("News", news, deps)).from).toBe("guide");
+    memo.claim("p2", "2025-03-02T00:00:00.000Z");
+    expect((await loadCategoryProgrammes("News", news, deps)).from).toBe("guide");
+    expect(readGuide).toHaveBeenCalledTimes(3);
+  });
+
+  it("takes the EPG memory store's entry first, without reading the guide", async () => {
+    const held = { "news1.uk": show("From memory") };
+    const { readGuide, deps } = setup({ cached: (category) => (category === "News" ? held : null) });
+    expect(await loadCategoryProgrammes("News", news, deps)).toEqual({ from: "memory", programmes: held });
+    expect(readGuide).not.toHaveBeenCalled();
+  });
+
+  it("reports a matching that passes the limit, and remembers nothing of it", async () => {
+    const { memo, deps } = setup({ readGuide: () => new Promise(() => {}), limitMs: 20 });
+    expect(await loadCategoryProgrammes("News", news, deps)).toEqual({ from: "timeout", programmes: {} });
+    expect(memo.lookup(["news1.uk"])).toBeNull();
+  });
+});
