@@ -16,7 +16,6 @@ import {
 } from "./download-full-epg";
 import { GUIDE_DB, guideStore } from "./guide-store";
 import { normalizeChannelId } from "./programmes";
-import type { ChannelRecord } from "../../state/types";
 
 let bridge: FakeBridge;
 let files: SqlFiles;
