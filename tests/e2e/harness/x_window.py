@@ -65,6 +65,16 @@ x.XFree.argtypes = [ctypes.c_void_p]
 x.XGetGeometry.argtypes = [ctypes.c_void_p, Window, ctypes.POINTER(Window)] + [ctypes.POINTER(ctypes.c_int)] * 2 + \
     [ctypes.POINTER(ctypes.c_uint)] * 4
 x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+# Xlib's default error handler ends the program. A window listed by XQueryTree
+# can be gone by the time it is asked for its name or size (GTK and WebKit
+# make and drop small windows all the time, and all of them while the
+# application closes): such a window just does not match.
+ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+x.XSetErrorHandler.argtypes = [ERROR_HANDLER]
+x.XSetErrorHandler.restype = ctypes.c_void_p
+ignore_errors = ERROR_HANDLER(lambda _display, _event: 0)
+x.XSetErrorHandler(ignore_errors)
 x.XSetInputFocus.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_ulong]
 x.XRaiseWindow.argtypes = [ctypes.c_void_p, Window]
 x.XStringToKeysym.restype = ctypes.c_ulong
