@@ -5,6 +5,7 @@ import { useMemo, useRef, useState } from "react";
 import { useNavigate } from "react-router-dom";
 import { Tv } from "lucide-react";
 import { GuideChannelDialog } from "../components/guide-mapping/GuideChannelDialog";
+import { readGuideAddress } from "../data/guide/guide-address";
 import { ROUTES } from "../frame/navigation/routes";
 import { useAppStore, useSettings } from "../state/app-store";
 import { CategoryPanel } from "./CategoryPanel";
@@ -84,6 +85,7 @@ export function LiveTvView() {
     playlist,
     settings,
     manual: guideMappings,
+    fetchGuide: readGuideAddress,
   });
   const guideChoice = useGuideChoice(playlist, mini.refresh);
 

@@ -10,8 +10,8 @@ export type ProgrammeMap = Record<string, GuideProgramme[]>;
 
 /**
  * Fetches one guide address and answers its programmes by guide key for the
- * given number of days; an empty or too short body answers an empty map. The
- * core's guide parse command fills this in; until then the fetched step is skipped.
+ * given number of days (the core's guide parse command, `readGuideAddress`);
+ * a failed or empty address counts as no programmes.
  */
 export type GuideFileFetcher = (address: string, days: number) => Promise<ProgrammeMap>;
 
