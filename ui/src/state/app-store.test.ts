@@ -68,14 +68,17 @@ describe("app store: playlists", () => {
     expect(s().playlists[0].lastRefreshed).toBe("2026-03-15T12:00:00.000Z");
   });
 
-  it("removing the active playlist activates the first remaining; the last leaves none; both clear auto-load categories", () => {
+  it("removing the active playlist activates the first remaining; the last leaves none; both clear auto-load categories and the source's guide channels", () => {
     const { store } = setup();
     const s = () => store.getState();
     s().addPlaylist({ id: "a", name: "A", type: "m3u" });
     s().addPlaylist({ id: "b", name: "B", type: "m3u", active: true });
     s().updateSettings({ epgAutoLoadCategories: ["News"] });
+    s().setGuideMapping("a", "BBC One", "bbc1.uk");
+    s().setGuideMapping("b", "ITV", "itv1.uk");
     s().removePlaylist("a");
     expect(s().settings.epgAutoLoadCategories).toEqual([]);
+    expect(s().guideMappings).toEqual({ b: { ITV: "itv1.uk" } });
     expect(s().activePlaylistId).toBe("b");
     s().addPlaylist({ id: "c", name: "C", type: "m3u" });
     s().removePlaylist("b");

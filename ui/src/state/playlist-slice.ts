@@ -60,7 +60,11 @@ export const createPlaylistSlice: Slice<PlaylistSlice> = (deps) => (set, get) =>
     const remaining = state.playlists.filter((p) => p.id !== id);
     let activeId = state.activePlaylistId;
     if (activeId === id) activeId = remaining[0]?.id ?? null;
+    // Guide channels chosen by hand belong to the source's channels: they go with it.
+    const guideMappings = { ...state.guideMappings };
+    delete guideMappings[id];
     set({
+      guideMappings,
       playlists: activeId ? withActive(remaining, activeId) : remaining,
       activePlaylistId: activeId,
       settings: { ...state.settings, epgAutoLoadCategories: [] },
