@@ -22,7 +22,7 @@ CommandTable app_command_table() {
   std::vector<CommandSpec> rows;
   services::add_system_commands(rows);
   add_net_commands(rows);
-  rows.push_back({"download_guide", kDownloadGuideArgs, RunMode::Transfer, download_guide});
+  add_guide_download_command(rows);
   add_player_commands(rows);
   add_proxy_commands(rows);
   services::add_sql_commands(rows);

@@ -23,13 +23,13 @@ std::string text_field(const nlohmann::json& entry, const char* key) {
   return {};
 }
 
-}  // namespace
-
 const std::vector<ArgSpec> kDownloadGuideArgs = {
     {"playlistId", ArgType::Text},     {"database", ArgType::Text},        {"passphrase", ArgType::Text},
     {"channels", ArgType::Json},       {"customUrl", ArgType::OptText},    {"additionalUrls", ArgType::OptJson},
     {"providerUrl", ArgType::OptText}, {"clearOldData", ArgType::OptFlag},
 };
+
+}  // namespace
 
 Result<guide::GuideDownloadRequest> guide_request(const Args& args, std::int64_t now_ms) {
   guide::GuideDownloadRequest request;
@@ -100,6 +100,10 @@ Outcome download_guide(const Args& args, CommandContext& context) {
       },
       [] { return cancel_requested(); });
   return Reply(guide_result_json(result));
+}
+
+void add_guide_download_command(std::vector<CommandSpec>& rows) {
+  rows.push_back({"download_guide", kDownloadGuideArgs, RunMode::Transfer, download_guide});
 }
 
 }  // namespace kestro::shell

@@ -10,12 +10,9 @@
 #include "core/common/reply.h"
 #include "core/guide/guide_download.h"
 #include "core/shell/args.h"
+#include "core/shell/command_table.h"
 
 namespace kestro::shell {
-
-struct CommandContext;
-
-extern const std::vector<ArgSpec> kDownloadGuideArgs;
 
 // The request from the command's arguments; an error names a bad channel entry.
 Result<guide::GuideDownloadRequest> guide_request(const Args& args, std::int64_t now_ms);
@@ -25,5 +22,8 @@ nlohmann::json guide_result_json(const guide::GuideDownloadResult& result);
 nlohmann::json guide_progress_json(const guide::GuideProgress& progress, const std::string& playlist_id);
 
 Outcome download_guide(const Args& args, CommandContext& context);
+
+// Adds the command's row.
+void add_guide_download_command(std::vector<CommandSpec>& rows);
 
 }  // namespace kestro::shell
