@@ -83,6 +83,8 @@ export default tseslint.config(
     ignores: testFiles,
     rules: {
       "import-x/no-restricted-paths": ["error", { basePath: ui, zones: [...layerZones(), storeZone, testHelperZone] }],
+      // The layers above prove one-way imports between folders; this proves it inside them.
+      "import-x/no-cycle": "error",
     },
   },
   {
