@@ -91,7 +91,9 @@ describe("Live TV with M3U sources", () => {
     await openCategory("Group 1");
     await waitFor(async () => (await listState()).rows[0] === "Channel 1 é中 HD", "Group 1");
     await app.run("document.querySelector('.lt-row').click()");
-    await (await el("button[title='Guide']")).click();
+    // Playing the channel draws its player anew: reach the Guide button of the channel now shown.
+    await waitFor(async () => (await pageText(".lt-row--selected .lt-row__name")) === "Channel 1 é中 HD", "Channel 1 playing");
+    await app.run("document.querySelector(\"button[title='Guide']\").click()");
     await el("[data-testid=mini-guide] .mg__row--current");
     const guide = () =>
       app.run(`

@@ -76,7 +76,7 @@ describe("the channels handed to the core", () => {
     const args = guideChannelArgs(channels, { bbc1: "bbcone.uk", "No Id": "noid.uk" });
     expect(args.map((a) => [a.key, a.epgChannelId])).toEqual([
       ["bbc1", "bbcone.uk"],
-      ["2", "noid.uk"],
+      ["No Id", "noid.uk"],
       ["other.uk", "other.uk"],
     ]);
   });
