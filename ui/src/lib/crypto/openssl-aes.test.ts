@@ -1,9 +1,11 @@
 import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { md5 } from "./md5";
 import { sha256Hex, toHex } from "./sha256";
-import { decipherCbc, decryptText, encipherCbc, encryptText } from "./openssl-aes";
+import { decipherCbc, decryptText, encipherCbc, encryptText, UNREADABLE } from "./openssl-aes";
+
+afterEach(() => vi.restoreAllMocks());
 
 const PASSPHRASE = "TR59ptY9aAtBAdovUgFKBfx7Pf2hGGbGyPX";
 
@@ -45,7 +47,15 @@ describe("OpenSSL passphrase format", () => {
     const a = await encryptText("same", PASSPHRASE);
     const b = await encryptText("same", PASSPHRASE);
     expect(a).not.toBe(b);
-    await expect(decryptText(a, "another passphrase")).rejects.toMatchObject({ name: "OperationError" });
+    // With these salts the wrong passphrase fails the padding check, and passes it with noise that is not text.
+    for (const lastSaltByte of [0, 5]) {
+      vi.spyOn(crypto, "getRandomValues").mockImplementationOnce((array) => {
+        new Uint8Array(array.buffer, array.byteOffset, array.byteLength).set([0, 0, 0, 0, 0, 0, 0, lastSaltByte]);
+        return array;
+      });
+      const sealed = await encryptText("same", PASSPHRASE);
+      await expect(decryptText(sealed, "another passphrase")).rejects.toThrow(UNREADABLE);
+    }
     await expect(decryptText("not base64 at all!", PASSPHRASE)).rejects.toThrow("not in the salted format");
     await expect(decryptText(btoa("plain text without header, long enough"), PASSPHRASE)).rejects.toThrow(
       "not in the salted format",

@@ -9,6 +9,8 @@ import { base64Pieces, bytesFromBase64Pieces } from "../base64";
 import { md5 } from "./md5";
 
 const MAGIC = new TextEncoder().encode("Salted__");
+/** Why a text in the salted format could not be read. */
+export const UNREADABLE = "wrong passphrase or damaged text";
 const SALT_LENGTH = 8;
 
 function concat(...parts: Uint8Array[]): Uint8Array {
@@ -131,7 +133,11 @@ export async function decryptPieces(encoded: readonly string[], passphrase: stri
     throw new Error("not in the salted format");
   }
   const { key, iv } = deriveKeyAndIv(passphrase, head.subarray(8, 16));
-  return decipherCbc(await importKey(key), iv, rest);
+  try {
+    return await decipherCbc(await importKey(key), iv, rest);
+  } catch {
+    throw new Error(UNREADABLE);
+  }
 }
 
 export async function encryptBytes(plain: Uint8Array, passphrase: string): Promise<string> {
@@ -149,6 +155,15 @@ export async function encryptText(text: string, passphrase: string): Promise<str
   return (await encryptParts(parts, passphrase)).join("");
 }
 
+/**
+ * A wrong passphrase passes the padding check about once in 256 tries, and
+ * what comes out is noise: text that is not UTF-8 fails as the cipher does.
+ */
 export async function decryptText(encoded: string, passphrase: string): Promise<string> {
-  return decodeUtf8(await decryptPieces([encoded], passphrase));
+  const plain = await decryptPieces([encoded], passphrase);
+  try {
+    return await decodeUtf8(plain);
+  } catch {
+    throw new Error(UNREADABLE);
+  }
 }
