@@ -3,7 +3,7 @@ import { createHash } from "node:crypto";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { md5 } from "./md5";
 import { sha256Hex, toHex } from "./sha256";
-import { decipherCbc, decryptText, encipherCbc, encryptText, UNREADABLE } from "./openssl-aes";
+import { decipherCbc, decryptText, encipherCbc, encryptText } from "./openssl-aes";
 
 afterEach(() => vi.restoreAllMocks());
 
@@ -54,7 +54,7 @@ describe("OpenSSL passphrase format", () => {
         return array;
       });
       const sealed = await encryptText("same", PASSPHRASE);
-      await expect(decryptText(sealed, "another passphrase")).rejects.toThrow(UNREADABLE);
+      await expect(decryptText(sealed, "another passphrase")).rejects.toThrow("wrong passphrase or damaged text");
     }
     await expect(decryptText("not base64 at all!", PASSPHRASE)).rejects.toThrow("not in the salted format");
     await expect(decryptText(btoa("plain text without header, long enough"), PASSPHRASE)).rejects.toThrow(
