@@ -3,10 +3,10 @@
 // download dialog to its end, and the programmes in Live TV.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { join } from "node:path";
-import { By, Key, until } from "selenium-webdriver";
-import { repoRoot, startApp } from "./harness/index.mjs";
+import { By, until } from "selenium-webdriver";
+import { startApp } from "./harness/index.mjs";
 import { startPanel } from "./harness/fake-panel.mjs";
+import { addM3USource, addXtreamSource } from "./harness/sources.mjs";
 
 const QUESTION_TITLE = "Download EPG Data (Comprehensive Matching)";
 
@@ -24,24 +24,6 @@ describe("TV guide download", () => {
   const schedule = async (query) => (await fetch(`${panel.url}/__guide/schedule?${query}`)).json();
   const onBetween = (programmes, from, to) =>
     programmes.filter((p) => p.start <= to && from < p.end).map((p) => p.title);
-
-  async function addSource(fill) {
-    await app.run("location.hash = '#/settings'");
-    await (await el("[data-tab=playlists]")).click();
-    await (await el(".settings-section__head .btn--primary")).click();
-    await el("[data-testid=playlist-dialog]");
-    await fill();
-  }
-
-  async function addM3U(name, address, guide) {
-    await addSource(async () => {
-      await (await byText("button", "M3U Playlist")).click();
-      await (await el("input[placeholder='http://example.com/playlist.m3u']")).sendKeys(address);
-      await (await el("input[placeholder='http://example.com/epg.xml']")).sendKeys(guide);
-      await (await el("input[placeholder='My IPTV']")).sendKeys(name, Key.ENTER);
-    });
-    await waitFor(async () => (await pageText("[data-testid=source-switcher]")).includes(name), `${name} active`, 60000);
-  }
 
   // Settings → TV Guide → "Update Now", yes to the question, the dialog to its end.
   async function updateNow(shot) {
@@ -125,7 +107,7 @@ describe("TV guide download", () => {
 
   it("downloads a plain guide for an M3U playlist and shows now and next in Live TV", async () => {
     // 40 playlist channels in two groups; the guide knows 30 of them.
-    await addM3U("Guide List", `${panel.url}/m3u/gen/40-2.m3u`, `${panel.url}/guide/gen/30.xml`);
+    await addM3USource(app, { name: "Guide List", address: `${panel.url}/m3u/gen/40-2.m3u`, guide: `${panel.url}/guide/gen/30.xml`, timeout: 60000 });
     const { text, counts } = await updateNow("guide-plain-complete");
     assert.match(text, /EPG Download Complete/);
     assert.match(text, /Successfully loaded EPG data for 30 of your channels\./);
@@ -146,7 +128,7 @@ describe("TV guide download", () => {
   });
 
   it("reads an xz-compressed guide the same way", async () => {
-    await addM3U("Packed List", `${panel.url}/m3u/gen/40-2.m3u`, `${panel.url}/guide/gen/20.xml.xz`);
+    await addM3USource(app, { name: "Packed List", address: `${panel.url}/m3u/gen/40-2.m3u`, guide: `${panel.url}/guide/gen/20.xml.xz`, timeout: 60000 });
     const { counts } = await updateNow("guide-xz-complete");
     assert.equal(counts["Channels with EPG"], "20 (100%)");
     await closeDialog();
@@ -160,13 +142,7 @@ describe("TV guide download", () => {
   });
 
   it("falls back to the provider's guide for an Xtream account and shows it on the rows", async () => {
-    await addSource(async () => {
-      await (await el("input[placeholder='My IPTV']")).sendKeys("Guide Panel");
-      await (await el("input[placeholder='http://example.com:8080']")).sendKeys(`${panel.url}/guide-now`);
-      await (await el("input[placeholder=Username]")).sendKeys("testuser");
-      await (await el("input[placeholder=Password]")).sendKeys("testpass", Key.ENTER);
-    });
-    await waitFor(async () => (await pageText("[data-testid=source-switcher]")).includes("Guide Panel"), "Guide Panel");
+    await addXtreamSource(app, { name: "Guide Panel", server: `${panel.url}/guide-now`, timeout: 20000 });
     const { counts } = await updateNow("guide-xtream-complete");
     // The sample's four live channels, in the two categories that have any.
     assert.equal(counts["Channels with EPG"], "4 (100%)");

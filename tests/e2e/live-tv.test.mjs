@@ -3,10 +3,10 @@
 // keep their own scroll position.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { join } from "node:path";
 import { By, Key, until } from "selenium-webdriver";
-import { repoRoot, startApp } from "./harness/index.mjs";
+import { startApp } from "./harness/index.mjs";
 import { startPanel } from "./harness/fake-panel.mjs";
+import { addM3USource } from "./harness/sources.mjs";
 
 describe("Live TV with M3U sources", () => {
   let panel;
@@ -16,15 +16,6 @@ describe("Live TV with M3U sources", () => {
   const byText = (tag, text) => app.driver.wait(until.elementLocated(By.xpath(`//${tag}[normalize-space(.)='${text}']`)), 15000);
   const pageText = (css) => app.run("return document.querySelector(arguments[0])?.textContent ?? ''", css);
   const waitFor = (check, message, ms = 20000) => app.driver.wait(check, ms, message);
-
-  async function addM3U(name, address) {
-    await app.run("location.hash = '#/settings'");
-    await (await el(".settings-section__head .btn--primary")).click();
-    await (await byText("button", "M3U Playlist")).click();
-    await (await el("input[placeholder='http://example.com/playlist.m3u']")).sendKeys(address);
-    await (await el("input[placeholder='My IPTV']")).sendKeys(name, Key.ENTER);
-    await waitFor(async () => (await pageText("[data-testid=source-switcher]")).includes(name), `${name} to be active`, 120000);
-  }
 
   const listState = () =>
     app.run(`
@@ -55,7 +46,7 @@ describe("Live TV with M3U sources", () => {
 
   it("lists every channel of a playlist without group-title under All Channels", async () => {
     await el("[data-testid=home]");
-    await addM3U("Public List", `${panel.url}/m3u/gen/15000-0.m3u`);
+    await addM3USource(app, { name: "Public List", address: `${panel.url}/m3u/gen/15000-0.m3u` });
     await app.run("location.hash = '#/live-tv'");
     await waitFor(async () => (await listState()).rows.length > 0, "channel rows");
     const state = await listState();
@@ -67,7 +58,7 @@ describe("Live TV with M3U sources", () => {
   });
 
   it("opens each category at its own remembered offset, a new one at the top", async () => {
-    await addM3U("Two Groups", `${panel.url}/m3u/gen/2000-2.m3u`);
+    await addM3USource(app, { name: "Two Groups", address: `${panel.url}/m3u/gen/2000-2.m3u` });
     await app.run("location.hash = '#/live-tv'");
     await waitFor(async () => (await listState()).title === "Group 0" && (await listState()).rows.length > 0, "Group 0");
 

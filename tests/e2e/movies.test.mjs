@@ -3,28 +3,15 @@
 // open, and the movie plays in mpv (headless) under the window's overlay.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { createInterface } from "node:readline";
-import { By, Key, until } from "selenium-webdriver";
-import { artifactsDir, repoRoot, startApp } from "./harness/index.mjs";
+import { By, until } from "selenium-webdriver";
+import { artifactsDir, startApp } from "./harness/index.mjs";
+import { startPanel } from "./harness/fake-panel.mjs";
+import { addXtreamSource } from "./harness/sources.mjs";
 
-const sharedData = [join(repoRoot, "../shared/data"), join(repoRoot, "../../shared/data")].find((d) => existsSync(d));
 const CATALOGUE = 50000;
-
-async function startPanel() {
-  const args = [join(repoRoot, "tests/fake_panel/server.py"), "--exit-on-stdin-close", "--media", "--data-dir", sharedData];
-  const proc = spawn("python3", args, { stdio: ["pipe", "pipe", "inherit"] });
-  const line = await new Promise((resolve, reject) => {
-    createInterface({ input: proc.stdout }).once("line", resolve);
-    proc.once("exit", () => reject(new Error("fake panel ended")));
-  });
-  const url = `http://127.0.0.1:${JSON.parse(line).port}`;
-  const paths = async () => (await (await fetch(`${url}/__requests`)).json()).map((r) => r.path);
-  return { url, paths, reset: () => fetch(`${url}/__reset`), stop: () => proc.kill() };
-}
 
 describe("movies", () => {
   let panel;
@@ -38,22 +25,6 @@ describe("movies", () => {
   const cardTitles = () =>
     app.run("return Array.from(document.querySelectorAll('.mv-card__title')).map((t) => t.textContent)");
 
-  async function addXtream(name, server) {
-    await app.run("location.hash = '#/settings'");
-    await el("[data-testid=playlists-tab]");
-    await click(".settings-section__head .btn--primary");
-    await el("[data-testid=playlist-dialog]");
-    await (await el("input[placeholder='My IPTV']")).sendKeys(name);
-    await (await el("input[placeholder='http://example.com:8080']")).sendKeys(server);
-    await (await el("input[placeholder=Username]")).sendKeys("testuser");
-    await (await el("input[placeholder=Password]")).sendKeys("testpass", Key.ENTER);
-    await waitFor(
-      async () => (await app.run("return document.querySelector('[data-testid=source-switcher]')?.textContent ?? ''")).includes(name),
-      `${name} to be the active source`,
-      120000,
-    );
-  }
-
   const openCategory = (name) =>
     app.run(
       "Array.from(document.querySelectorAll('button.mv-category')).find((b) => b.textContent.trim() === arguments[0]).click()",
@@ -61,7 +32,7 @@ describe("movies", () => {
     );
 
   before(async () => {
-    panel = await startPanel();
+    panel = await startPanel({ media: true });
     mkdirSync(join(home, ".config/mpv"), { recursive: true });
     writeFileSync(join(home, ".config/mpv/mpv.conf"), "vo=null\nao=null\n");
     app = await startApp({ home });
@@ -78,7 +49,7 @@ describe("movies", () => {
 
   it("opens, searches and scrolls a catalogue of 50,000 movies quickly", async () => {
     await el("[data-testid=home]");
-    await addXtream("Big Catalogue", `${panel.url}/vod-gen/${CATALOGUE}`);
+    await addXtreamSource(app, { name: "Big Catalogue", server: `${panel.url}/vod-gen/${CATALOGUE}` });
     await app.run("location.hash = '#/movies'");
     await waitFor(async () => (await cardTitles()).length > 0, "the first genre's cards");
     await openCategory("All Movies");
@@ -141,7 +112,7 @@ describe("movies", () => {
   });
 
   it("opens a movie's details and plays it in mpv until Stop Playback", async () => {
-    await addXtream("Fake Panel", panel.url);
+    await addXtreamSource(app, { name: "Fake Panel", server: panel.url });
     await app.run("location.hash = '#/movies'");
     await waitFor(async () => (await cardTitles()).length > 0, "the movies of the fake panel");
     const first = (await cardTitles())[0];

@@ -8,8 +8,9 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { By, Key, until } from "selenium-webdriver";
-import { artifactsDir, repoRoot, startApp } from "./harness/index.mjs";
+import { artifactsDir, startApp } from "./harness/index.mjs";
 import { startPanel } from "./harness/fake-panel.mjs";
+import { addM3USource, addXtreamSource } from "./harness/sources.mjs";
 
 describe("playback", () => {
   let panel;
@@ -20,22 +21,6 @@ describe("playback", () => {
   const click = async (css) => (await el(css)).click();
   const byText = (xpathScope, text) =>
     app.driver.wait(until.elementLocated(By.xpath(`${xpathScope}[normalize-space(.)='${text}']`)), 20000);
-
-  async function addXtream(name, server) {
-    await app.run("location.hash = '#/settings'");
-    await el("[data-testid=playlists-tab]");
-    await click(".settings-section__head .btn--primary");
-    await el("[data-testid=playlist-dialog]");
-    await (await el("input[placeholder='My IPTV']")).sendKeys(name);
-    await (await el("input[placeholder='http://example.com:8080']")).sendKeys(server);
-    await (await el("input[placeholder=Username]")).sendKeys("testuser");
-    await (await el("input[placeholder=Password]")).sendKeys("testpass", Key.ENTER);
-    await app.driver.wait(
-      async () => (await app.run("return document.querySelector('[data-testid=source-switcher]')?.textContent ?? ''")).includes(name),
-      30000,
-      `${name} to be the active source`,
-    );
-  }
 
   async function openCategory(category) {
     await app.run("location.hash = '#/live-tv'");
@@ -99,7 +84,7 @@ describe("playback", () => {
   });
 
   it("plays an MPEG-TS channel in the window", async () => {
-    await addXtream("Fake Panel", panel.url);
+    await addXtreamSource(app, { name: "Fake Panel", server: panel.url });
     await panel.reset();
     // Opening a category loads its first channel, with its name and programmes; the user presses Play.
     await openCategory("Sports");
@@ -159,7 +144,7 @@ describe("playback", () => {
 
   it("plays an HLS channel (master playlist, two variants) in the window", async () => {
     // A server address naming "iptv" gets HLS live addresses.
-    await addXtream("Fake IPTV", `${panel.url}/iptv`);
+    await addXtreamSource(app, { name: "Fake IPTV", server: `${panel.url}/iptv` });
     await panel.reset();
     await playChannel("Sports", "Sports HD");
     const video = await waitPlaying("HLS");
@@ -200,16 +185,7 @@ describe("playback", () => {
   });
 
   it("plays a channel of an M3U address source in the window", async () => {
-    await app.run("location.hash = '#/settings'");
-    await click(".settings-section__head .btn--primary");
-    await (await byText("//button", "M3U Playlist")).click();
-    await (await el("input[placeholder='http://example.com/playlist.m3u']")).sendKeys(`${panel.url}/m3u/media.m3u`);
-    await (await el("input[placeholder='My IPTV']")).sendKeys("Media List", Key.ENTER);
-    await app.driver.wait(
-      async () => (await app.run("return document.querySelector('[data-testid=source-switcher]')?.textContent ?? ''")).includes("Media List"),
-      30000,
-      "Media List to be the active source",
-    );
+    await addM3USource(app, { name: "Media List", address: `${panel.url}/m3u/media.m3u`, timeout: 30000 });
     await panel.reset();
     await app.run("location.hash = '#/live-tv'");
     // The first group is picked by itself and its first channel shown; its separator line is not listed.
