@@ -207,6 +207,25 @@ describe("app store: favourites and history", () => {
     ]);
   });
 
+  it("keeps the same item of two sources as two entries, each with its source", () => {
+    const { store } = setup();
+    const s = () => store.getState();
+    store.setState({
+      recentlyWatched: [{ id: "old", type: "movie", itemId: 9, name: "Before sources", watchedAt: "" }],
+    });
+    s().addPlaylist({ id: "p1", name: "P", type: "m3u", active: true });
+    s().addToRecentlyWatched({ type: "movie", itemId: 7, name: "P's film", progress: 40 });
+    // An entry kept before entries carried a source is taken over, not doubled.
+    s().addToRecentlyWatched({ type: "movie", itemId: 9, name: "Nine" });
+    s().addPlaylist({ id: "p2", name: "Q", type: "m3u", active: true });
+    s().addToRecentlyWatched({ type: "movie", itemId: 7, name: "Q's film", progress: 90 });
+    expect(s().recentlyWatched.map((e) => [e.name, e.playlistId, e.progress])).toEqual([
+      ["Q's film", "p2", 90],
+      ["P's film", "p1", 40],
+      ["Nine", "p1", undefined],
+    ]);
+  });
+
   it("cleanup keeps entries from the same clock time 30 days ago on, and drops unreadable times", () => {
     const now = new Date(2026, 5, 20, 15, 0, 0); // local time
     const { store } = setup(now);
