@@ -119,14 +119,18 @@ function FavoriteCard({ favorite }: { favorite: Favorite }) {
         >
           <GripVertical size={16} />
         </button>
-        <div className="lib-card__hover">
+        {/* The card opens the details; its play button plays. */}
+        <div className="lib-card__hover" onClick={() => target.kind === "open" && open(favorite, "details")}>
           <button
             type="button"
             className="lib-card__play"
             aria-label={`Play ${name}`}
             disabled={target.kind !== "open"}
             title={target.kind === "open" ? undefined : target.reason}
-            onClick={() => open(favorite)}
+            onClick={(e) => {
+              e.stopPropagation();
+              open(favorite);
+            }}
           >
             <Play size={20} fill="currentColor" />
           </button>
@@ -134,7 +138,10 @@ function FavoriteCard({ favorite }: { favorite: Favorite }) {
             type="button"
             className="lib-card__remove"
             aria-label={`Remove ${name} from favorites`}
-            onClick={() => removeFavorite(favorite.id)}
+            onClick={(e) => {
+              e.stopPropagation();
+              removeFavorite(favorite.id);
+            }}
           >
             <Trash2 size={15} />
           </button>

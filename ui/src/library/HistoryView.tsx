@@ -144,14 +144,18 @@ function HistoryCard({ entry, image, selected, onToggle }: HistoryCardProps) {
             {selected && <Check size={14} strokeWidth={3} />}
           </span>
         </label>
-        <div className="lib-card__hover">
+        {/* The card opens the details; its play button plays. */}
+        <div className="lib-card__hover" onClick={() => target.kind === "open" && open(entry, "details")}>
           <button
             type="button"
             className="lib-card__play"
             aria-label={`Play ${name}`}
             disabled={target.kind !== "open"}
             title={target.kind === "open" ? undefined : target.reason}
-            onClick={() => open(entry)}
+            onClick={(e) => {
+              e.stopPropagation();
+              open(entry);
+            }}
           >
             <Play size={20} fill="currentColor" />
           </button>

@@ -174,6 +174,15 @@ describe("opening an entry", () => {
     expect(openTarget(item, "p1", playlists)).toEqual({ kind: "open", ...(expected as object) });
   });
 
+  it.each<[string, Favorite | HistoryEntry, unknown]>([
+    ["movie", entry("h", "movie", { itemId: 11, progress: 95 }), { openMovieId: 11 }],
+    ["series", entry("h", "series", { itemId: 21, name: "Show - S01E02" }), { openSeriesId: 21 }],
+    ["channel: plays", fav("f", "channel", { itemId: "7" }), { playChannelId: "7" }],
+  ])("the card itself opens the details of a %s", (_, item, intent) => {
+    const target = openTarget(item, "p1", playlists, "details");
+    expect(target.kind === "open" && target.intent).toMatchObject(intent as object);
+  });
+
   it("an entry whose source is gone is not offered under the active source", () => {
     const target = openTarget(entry("h", "movie", { itemId: 11, playlistId: "p9" }), "p1", playlists);
     expect(target.kind).toBe("unavailable");

@@ -147,14 +147,17 @@ export type OpenTarget =
   | { kind: "unavailable"; reason: string };
 
 /**
- * Where the play button of an entry leads. An entry of another source makes
- * that source active first: item ids are only unique within a source, so the
- * active source's item with the same id is never offered in its place.
+ * Where an entry leads: "play" (the play button) plays it, from where it
+ * stopped; "details" (the rest of the card) opens a movie's or a series'
+ * details, and plays a channel. An entry of another source makes that source
+ * active first: item ids are only unique within a source, so the active
+ * source's item with the same id is never offered in its place.
  */
 export function openTarget(
   entry: (Favorite | HistoryEntry) & { progress?: number; resumePosition?: number },
   activePlaylistId: string | null,
   playlists: readonly Playlist[],
+  mode: "play" | "details" = "play",
 ): OpenTarget {
   const source = entry.playlistId;
   if (source && !playlists.some((p) => p.id === source)) {
@@ -175,9 +178,10 @@ export function openTarget(
     return { kind: "open", route: ROUTES.liveTv, intent: { playChannelId: entry.itemId, channelData }, ...switchTo };
   }
   if (entry.type === "movie") {
-    return { kind: "open", route: ROUTES.movies, intent: { playMovieId: entry.itemId, ...resume }, ...switchTo };
+    const intent = mode === "play" ? { playMovieId: entry.itemId, ...resume } : { openMovieId: entry.itemId };
+    return { kind: "open", route: ROUTES.movies, intent, ...switchTo };
   }
-  const mark = "watchedAt" in entry ? episodeMark(entry.name) : null;
+  const mark = mode === "play" && "watchedAt" in entry ? episodeMark(entry.name) : null;
   const episode = mark ? { autoPlaySeason: mark.season, autoPlayEpisode: mark.episode, ...resume } : {};
   return { kind: "open", route: ROUTES.series, intent: { openSeriesId: entry.itemId, ...episode }, ...switchTo };
 }

@@ -6,12 +6,12 @@ import { appStore } from "../state/app-store";
 import type { Favorite, HistoryEntry } from "../state/types";
 import { openTarget } from "./library-rules";
 
-export function useOpenEntry(): (entry: Favorite | HistoryEntry) => void {
+export function useOpenEntry(): (entry: Favorite | HistoryEntry, mode?: "play" | "details") => void {
   const navigate = useNavigate();
   return useCallback(
-    (entry) => {
+    (entry, mode = "play") => {
       const { activePlaylistId, playlists, setActivePlaylist } = appStore.getState();
-      const target = openTarget(entry, activePlaylistId, playlists);
+      const target = openTarget(entry, activePlaylistId, playlists, mode);
       if (target.kind !== "open") return;
       if (target.switchTo) setActivePlaylist(target.switchTo);
       navigate(target.route, { state: target.intent });
