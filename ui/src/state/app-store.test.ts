@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { decryptText, encryptText } from "../lib/crypto/openssl-aes";
 import { activeFilters } from "./active-filters";
 import { settingOf } from "./defaults";
+import { entriesOfSource } from "./history";
 import { createAppStore } from "./app-store";
 import { loadPersisted, startPersisting, STORAGE_KEY, type PersistenceDeps } from "./persistence";
 import type { StoreDeps } from "./store-types";
@@ -224,6 +225,19 @@ describe("app store: favourites and history", () => {
       ["P's film", "p1", 40],
       ["Nine", "p1", undefined],
     ]);
+  });
+
+  it.each<[string | null, string[]]>([
+    ["p1", ["mine", "before sources"]],
+    ["p2", ["theirs", "before sources"]],
+    [null, ["before sources"]],
+  ])("the entries of source %s are its own and those kept before sources", (source, names) => {
+    const kept: HistoryEntry[] = [
+      { id: "a", type: "movie", itemId: 7, name: "mine", playlistId: "p1", watchedAt: "" },
+      { id: "b", type: "movie", itemId: 7, name: "theirs", playlistId: "p2", watchedAt: "" },
+      { id: "c", type: "movie", itemId: 8, name: "before sources", watchedAt: "" },
+    ];
+    expect(entriesOfSource(kept, source).map((e) => e.name)).toEqual(names);
   });
 
   it("cleanup keeps entries from the same clock time 30 days ago on, and drops unreadable times", () => {

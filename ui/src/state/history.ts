@@ -11,6 +11,11 @@ export function isEntryOf(entry: HistoryEntry, item: Pick<HistoryItem, "type" | 
   return !entry.playlistId || entry.playlistId === item.playlistId;
 }
 
+/** The entries of one source (and those kept before entries carried a source). */
+export function entriesOfSource(history: readonly HistoryEntry[], playlistId: string | null): HistoryEntry[] {
+  return history.filter((entry) => !entry.playlistId || entry.playlistId === playlistId);
+}
+
 /** Re-watching updates the entry in place; a new item goes first, the list is capped. */
 export function recordWatched(
   history: HistoryEntry[],
