@@ -6,6 +6,7 @@ import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
+import { isDeepStrictEqual } from "node:util";
 import { By, Key, until } from "selenium-webdriver";
 import { artifactsDir, startApp } from "./harness/index.mjs";
 import { startPanel } from "./harness/fake-panel.mjs";
@@ -107,13 +108,13 @@ describe("favourites and history", () => {
 
     // Keyboard: pick up the last channel, move it two places left, drop it.
     await app.run("document.querySelector('[aria-label=\"Move Entertainment\"]').focus()");
-    const keys = app.driver.actions({ async: true });
+    // A fresh action sequence per key (a builder would send its earlier keys again).
     for (const key of [Key.SPACE, Key.ARROW_LEFT, Key.ARROW_LEFT, Key.SPACE]) {
-      await keys.sendKeys(key).perform();
+      await app.driver.actions().sendKeys(key).perform();
       await new Promise((r) => setTimeout(r, 300));
     }
     const reordered = { "Live TV Channels": ["Entertainment", "News 24/7", "Sports HD"], Movies: ["Summer Adventure (2024)"] };
-    await waitFor(async () => JSON.stringify(await sections()) === JSON.stringify(reordered), "the channels reordered");
+    await waitFor(async () => isDeepStrictEqual(await sections(), reordered), "the channels reordered");
     await app.screenshot("library-favorites-reordered");
     // The order is the store's: it holds after leaving the page.
     await go("/");
