@@ -1,5 +1,5 @@
 import { HashRouter, Route, Routes } from "react-router-dom";
-import { Clapperboard, Heart, History, LayoutGrid } from "lucide-react";
+import { Clapperboard, LayoutGrid } from "lucide-react";
 import { ErrorScreen } from "./frame/layout/ErrorScreen";
 import { HomePlaceholder } from "./frame/layout/HomePlaceholder";
 import { MainLayout } from "./frame/layout/MainLayout";
@@ -10,6 +10,8 @@ import { SettingsView } from "./settings/SettingsView";
 import { LiveTvView } from "./live/LiveTvView";
 import { MoviesView } from "./movies/MoviesView";
 import { GuideView } from "./guide-view/GuideView";
+import { FavoritesView } from "./library/FavoritesView";
+import { HistoryView } from "./library/HistoryView";
 import { registerStoredGuide } from "./live/stored-guide";
 import { registerGuideServices } from "./frame/guide/register-guide";
 
@@ -37,26 +39,8 @@ export function AppRoutes() {
         />
         <Route path="epg" element={<GuideView />} />
         <Route path="epg-v2" element={<GuideView />} />
-        <Route
-          path="history"
-          element={
-            <PlaceholderPage
-              title="History"
-              description="What you watched recently will appear here."
-              icon={<History size={32} />}
-            />
-          }
-        />
-        <Route
-          path="favorites"
-          element={
-            <PlaceholderPage
-              title="Favorites"
-              description="Channels, movies and series you saved will appear here."
-              icon={<Heart size={32} />}
-            />
-          }
-        />
+        <Route path="history" element={<HistoryView />} />
+        <Route path="favorites" element={<FavoritesView />} />
         <Route
           path="multiview"
           element={

@@ -127,6 +127,21 @@ describe("Live TV view", () => {
     expect(appStore.getState().favorites.map((f) => f.id)).toEqual(["theirs"]);
   });
 
+  it("lists under Recent only this source's channels, not another's with the same item id", async () => {
+    const seen = (id: string, name: string, playlistId: string) => ({
+      id,
+      type: "channel" as const,
+      itemId: "1",
+      name,
+      watchedAt: new Date().toISOString(),
+      playlistId,
+    });
+    appStore.setState({ recentlyWatched: [seen("theirs", "Elsewhere", "other"), seen("mine", "News One", source.id)] });
+    renderView();
+    const recent = await screen.findByRole("button", { name: /Recent/ });
+    expect(recent).toHaveTextContent(/Recent\s*1$/);
+  });
+
   it("keeps a source's channels out of the store when the user switched sources while they loaded", async () => {
     const other: Playlist = { id: "m2", name: "Other", type: "m3u", url: "" };
     appStore.setState({ playlists: [source, other] });

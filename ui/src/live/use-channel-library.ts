@@ -2,6 +2,7 @@
 import { useCallback, useMemo } from "react";
 import { appStore, useAppStore } from "../state/app-store";
 import { favoriteOf } from "../state/favorites";
+import { entriesOfSource } from "../state/history";
 import type { LiveChannel } from "./live-channel";
 import { libraryItemOf } from "./live-records";
 
@@ -13,7 +14,11 @@ export function useChannelLibrary(playlistId: string | undefined) {
     () => favorites.filter((f) => f.type === "channel" && (!f.playlistId || f.playlistId === playlistId)),
     [favorites, playlistId],
   );
-  const channelHistory = useMemo(() => recentlyWatched.filter((e) => e.type === "channel"), [recentlyWatched]);
+  // Only this source's: another source's channel may share the item id.
+  const channelHistory = useMemo(
+    () => entriesOfSource(recentlyWatched, playlistId ?? null).filter((e) => e.type === "channel"),
+    [recentlyWatched, playlistId],
+  );
 
   const isFavorite = useCallback(
     (channel: LiveChannel) => channelFavorites.some((f) => f.itemId === channel.id),

@@ -222,6 +222,33 @@ describe("Movies view", () => {
     expect(screen.queryByTestId("movie-native")).not.toBeInTheDocument();
   });
 
+  it("neither resumes from nor overwrites another source's entry of the same movie id", async () => {
+    bridge.restore();
+    const url = "http://127.0.0.1:7000/stream?url=" + encodeURIComponent("http://panel.test/movie/u/secret/2.mkv");
+    bridge = handlers({
+      window_outer_position: () => ({ x: 0, y: 0 }),
+      window_outer_size: () => ({ width: 1400, height: 900 }),
+      play_in_native_player: () => "Playing with MPV",
+      stop_native_player: () => null,
+      get_mpv_all_positions: () => [{ path: url, timestamp: new Date().toISOString(), position: 333 }],
+    });
+    appStore.setState({
+      recentlyWatched: [
+        { id: "other", type: "movie", itemId: 2, name: "Else", progress: 500, playlistId: "m3u-2", watchedAt: "" },
+      ],
+    });
+    renderView({ playMovieId: "2" });
+    const overlay = await screen.findByTestId("movie-native");
+    const launch = bridge.calls.find((c) => c.name === "play_in_native_player");
+    expect(launch?.args).not.toHaveProperty("startPosition");
+    fireEvent.click(within(overlay).getByTitle("Stop Playback"));
+    await waitFor(() => expect(appStore.getState().recentlyWatched).toHaveLength(2));
+    expect(appStore.getState().recentlyWatched.map((e) => [e.playlistId, e.progress])).toEqual([
+      ["x1", 333],
+      ["m3u-2", 500],
+    ]);
+  });
+
   it("acts on a search and on opening a movie known only from the history", async () => {
     appStore.setState({
       recentlyWatched: [

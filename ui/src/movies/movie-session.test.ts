@@ -75,7 +75,7 @@ describe("a movie in mpv", () => {
     t.advance(3600);
     t.reported([{ path: RELAYED, timestamp: new Date().toISOString(), position: 612.6, duration: 6000 }]);
     expect(await t.session.end("exit")).toBe(613);
-    expect(t.history()[0].progress).toBe(613);
+    expect(t.history()[0]).toMatchObject({ progress: 613, duration: 6000 });
     expect(t.deps.stop).not.toHaveBeenCalled();
   });
 

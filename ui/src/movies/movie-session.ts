@@ -112,6 +112,8 @@ export function createMovieSession(deps: MovieSessionDeps) {
         name: String(movie.name ?? ""),
         logo: (movie.stream_icon as string | undefined) ?? "",
         progress,
+        // The history card fills its bar by it.
+        ...(position?.duration && position.duration > 0 ? { duration: Math.round(position.duration) } : {}),
       });
       console.log(`${TAG} [Stop] ✅ Added to Continue Watching at ${progress}s`);
       return progress;

@@ -4,6 +4,7 @@
 import { useEffect, useState } from "react";
 import { useNavigationIntent, type NavigationIntent } from "../frame/navigation/navigation-intent";
 import { appStore } from "../state/app-store";
+import { entriesOfSource } from "../state/history";
 import type { MovieRecord, Playlist } from "../state/types";
 import { ALL_ID } from "./catalogue-rules";
 
@@ -49,7 +50,10 @@ export function useMovieIntents(h: MovieIntentHandlers): void {
   const { movies, playlist, openId, playingId, setSearch, select, open, play } = h;
   useEffect(() => {
     if (!pending) return;
-    const { recentlyWatched, favorites } = appStore.getState();
+    // Only this source's entries: another source's item may share the id.
+    const state = appStore.getState();
+    const recentlyWatched = entriesOfSource(state.recentlyWatched, playlist?.id ?? null);
+    const favorites = state.favorites.filter((f) => !f.playlistId || f.playlistId === playlist?.id);
     if (pending.searchQuery !== undefined) {
       setSearch(pending.searchQuery);
       select(ALL_ID);

@@ -8,6 +8,7 @@ import { xtreamApi } from "../data/xtream/xtream-api";
 import { relayAddressFor, playInNativePlayer } from "../player/core-commands";
 import { appWindow } from "../shell";
 import { appStore, useAppStore } from "../state/app-store";
+import { entriesOfSource } from "../state/history";
 import type { MovieRecord } from "../state/types";
 import { createMovieSession } from "./movie-session";
 
@@ -44,7 +45,11 @@ export function useMoviePlayback() {
         launch: playInNativePlayer,
         stop: () => invoke("stop_native_player"),
         positions: getMpvPositions,
-        history: () => appStore.getState().recentlyWatched,
+        // Where a movie resumes: this source's entry only; another source's item may share its id.
+        history: () => {
+          const { recentlyWatched, activePlaylistId } = appStore.getState();
+          return entriesOfSource(recentlyWatched, activePlaylistId);
+        },
         record: (item) => appStore.getState().addToRecentlyWatched(item),
         playerSettings: () => {
           const { hardwareAcceleration, bufferSize } = appStore.getState().settings;

@@ -183,4 +183,20 @@ describe("VideoPlayer", () => {
     unmount();
     expect(appStore.getState().recentlyWatched[0].progress).toBe(600);
   });
+
+  it("does not offer another source's position for the same item id", async () => {
+    const entry = { id: "h1", type: "movie", itemId: 55, progress: 120, playlistId: "other", watchedAt: "" };
+    appStore.setState({ activePlaylistId: "mine", recentlyWatched: [entry as HistoryEntry] });
+    const { container } = render(
+      <VideoPlayer
+        src="http://h/movie/u/p/55.mp4"
+        engines={fakeEngines().engines}
+        historyKey={{ type: "movie", itemId: "55" }}
+      />,
+    );
+    const video = container.querySelector("video")!;
+    Object.defineProperty(video, "duration", { configurable: true, value: 3600 });
+    await act(async () => fireEvent(video, new Event("loadedmetadata")));
+    expect(screen.queryByText("Continue from 2:00?")).not.toBeInTheDocument();
+  });
 });

@@ -2,7 +2,14 @@
 // history by the same item id the views record it under.
 import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
 import { appStore, useAppStore } from "../state/app-store";
+import { entriesOfSource } from "../state/history";
 import { findHistoryEntry, progressToRecord, PROGRESS_WRITE_MS, resumeOffer, type HistoryKey } from "./watch-progress";
+
+/** The active source's entries: another source's item may share the item id. */
+const sourceHistory = () => {
+  const { recentlyWatched, activePlaylistId } = appStore.getState();
+  return entriesOfSource(recentlyWatched, activePlaylistId);
+};
 
 export function useWatchProgress(
   videoRef: RefObject<HTMLVideoElement | null>,
@@ -20,7 +27,7 @@ export function useWatchProgress(
   useEffect(() => {
     if (!key || offeredFor.current === source || !Number.isFinite(duration)) return;
     offeredFor.current = source;
-    setOffer(resumeOffer(findHistoryEntry(appStore.getState().recentlyWatched, key), duration));
+    setOffer(resumeOffer(findHistoryEntry(sourceHistory(), key), duration));
   }, [key, source, duration]);
 
   useEffect(() => {
@@ -37,7 +44,7 @@ export function useWatchProgress(
       const current = keyRef.current;
       if (!current) return;
       const seconds = progressToRecord(seen.position, seen.duration);
-      const entry = findHistoryEntry(appStore.getState().recentlyWatched, current);
+      const entry = findHistoryEntry(sourceHistory(), current);
       if (seconds !== null && entry) updateWatchProgress(entry.id, seconds);
     };
     video.addEventListener("timeupdate", track);

@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { decryptText, encryptText } from "../lib/crypto/openssl-aes";
 import { activeFilters } from "./active-filters";
 import { settingOf } from "./defaults";
+import { entriesOfSource } from "./history";
 import { createAppStore } from "./app-store";
 import { loadPersisted, startPersisting, STORAGE_KEY, type PersistenceDeps } from "./persistence";
 import type { StoreDeps } from "./store-types";
@@ -208,6 +209,38 @@ describe("app store: favourites and history", () => {
       ["series", "Show", undefined],
       ["movie", "Film", 30],
     ]);
+  });
+
+  it("keeps the same item of two sources as two entries, each with its source", () => {
+    const { store } = setup();
+    const s = () => store.getState();
+    store.setState({
+      recentlyWatched: [{ id: "old", type: "movie", itemId: 9, name: "Before sources", watchedAt: "" }],
+    });
+    s().addPlaylist({ id: "p1", name: "P", type: "m3u", active: true });
+    s().addToRecentlyWatched({ type: "movie", itemId: 7, name: "P's film", progress: 40 });
+    // An entry kept before entries carried a source is taken over, not doubled.
+    s().addToRecentlyWatched({ type: "movie", itemId: 9, name: "Nine" });
+    s().addPlaylist({ id: "p2", name: "Q", type: "m3u", active: true });
+    s().addToRecentlyWatched({ type: "movie", itemId: 7, name: "Q's film", progress: 90 });
+    expect(s().recentlyWatched.map((e) => [e.name, e.playlistId, e.progress])).toEqual([
+      ["Q's film", "p2", 90],
+      ["P's film", "p1", 40],
+      ["Nine", "p1", undefined],
+    ]);
+  });
+
+  it.each<[string | null, string[]]>([
+    ["p1", ["mine", "before sources"]],
+    ["p2", ["theirs", "before sources"]],
+    [null, ["before sources"]],
+  ])("the entries of source %s are its own and those kept before sources", (source, names) => {
+    const kept: HistoryEntry[] = [
+      { id: "a", type: "movie", itemId: 7, name: "mine", playlistId: "p1", watchedAt: "" },
+      { id: "b", type: "movie", itemId: 7, name: "theirs", playlistId: "p2", watchedAt: "" },
+      { id: "c", type: "movie", itemId: 8, name: "before sources", watchedAt: "" },
+    ];
+    expect(entriesOfSource(kept, source).map((e) => e.name)).toEqual(names);
   });
 
   it("cleanup keeps entries from the same clock time 30 days ago on, and drops unreadable times", () => {

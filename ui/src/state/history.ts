@@ -2,6 +2,20 @@
 import { LIST_CAP } from "./defaults";
 import type { HistoryEntry, HistoryItem } from "./types";
 
+/**
+ * True when the entry stands for this item of this source. An entry kept
+ * before entries carried their source matches the item of any source.
+ */
+export function isEntryOf(entry: HistoryEntry, item: Pick<HistoryItem, "type" | "itemId" | "playlistId">): boolean {
+  if (entry.type !== item.type || entry.itemId !== item.itemId) return false;
+  return !entry.playlistId || entry.playlistId === item.playlistId;
+}
+
+/** The entries of one source (and those kept before entries carried a source). */
+export function entriesOfSource(history: readonly HistoryEntry[], playlistId: string | null): HistoryEntry[] {
+  return history.filter((entry) => !entry.playlistId || entry.playlistId === playlistId);
+}
+
 /** Re-watching updates the entry in place; a new item goes first, the list is capped. */
 export function recordWatched(
   history: HistoryEntry[],
@@ -10,7 +24,7 @@ export function recordWatched(
   makeId: () => string,
 ): HistoryEntry[] {
   const watchedAt = now.toISOString();
-  const index = history.findIndex((entry) => entry.type === item.type && entry.itemId === item.itemId);
+  const index = history.findIndex((entry) => isEntryOf(entry, item));
   if (index >= 0) {
     const updated = history.slice();
     updated[index] = { ...history[index], ...item, id: history[index].id, watchedAt };

@@ -72,6 +72,10 @@ export interface HistoryItem {
   group?: string;
   progress?: number;
   resumePosition?: number;
+  /** Length in seconds, when the player reported one. */
+  duration?: number;
+  /** The source the item belongs to: item ids are only unique within a source. */
+  playlistId?: string;
   [field: string]: unknown;
 }
 
