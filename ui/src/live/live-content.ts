@@ -1,7 +1,8 @@
 // Loading the categories and channels the Live TV view shows, from the view
 // cache, the channel cache or the source itself.
 import type { ChannelRecord, Playlist } from "../state/types";
-import { filterCategories, type CategoryFilterRules, type LiveCategory } from "./category-filter";
+import { isChannelHidden } from "../frame/content-visibility";
+import { filterCategories, visibilityOf, type CategoryFilterRules, type LiveCategory } from "./category-filter";
 import type { LiveChannel } from "./live-channel";
 import { liveViewCache, resetLiveViewCache } from "./live-view-cache";
 import { m3uCategories, m3uChannels, type M3UChannelSource } from "./m3u-channels";
@@ -53,7 +54,8 @@ export function forgetCachedChannels(): void {
   cachedRead = null;
 }
 
-const isHidden = (rules: ContentRules, id: string) => rules.hiddenChannels.includes(id);
+const isHidden = (rules: ContentRules, channel: LiveChannel) =>
+  isChannelHidden(visibilityOf(rules), channel.id, channel.category_id ?? channel.group, channel.category_name);
 
 /** Xtream categories in provider order (before filtering). */
 export async function loadXtreamCategories(
@@ -100,7 +102,7 @@ export async function loadXtreamChannels(
   const inCategory = cached
     .filter((c) => String(c.category_id ?? "") === categoryId)
     .map((c) => xtreamStreamToChannel(c))
-    .filter((c) => !isHidden(rules, c.id));
+    .filter((c) => !isHidden(rules, c));
   if (inCategory.length > 0) {
     liveViewCache.channels.set(categoryId, inCategory);
     return { channels: inCategory, fromProvider: false };
@@ -108,7 +110,7 @@ export async function loadXtreamChannels(
 
   const name = liveViewCache.allCategories.find((c) => c.id === categoryId)?.name ?? "";
   const streams = streamsOfCategory(await deps.xtream.getLiveStreams(categoryId), categoryId);
-  const channels = streams.map((s) => xtreamStreamToChannel(s, name)).filter((c) => !isHidden(rules, c.id));
+  const channels = streams.map((s) => xtreamStreamToChannel(s, name)).filter((c) => !isHidden(rules, c));
   liveViewCache.channels.set(categoryId, channels);
   return { channels, fromProvider: true };
 }
@@ -141,7 +143,7 @@ export async function loadM3UContent(
   const categories = [m3uCategories([])[0], ...groups];
   resetLiveViewCache(playlist.id, categories);
   liveViewCache.categories = categories;
-  return { categories, channels: m3uChannels(parsed.channels, { ...rules, parentalLocked: rules.parentalLocked }) };
+  return { categories, channels: m3uChannels(parsed.channels, rules) };
 }
 
 export function toChannelRecords(channels: readonly LiveChannel[]): ChannelRecord[] {
