@@ -31,6 +31,8 @@ export interface ContentRules extends CategoryFilterRules {
   hiddenChannels: readonly string[];
 }
 
+const NO_RULES = { hiddenCategories: [], hiddenChannels: [], lockedCategories: [], parentalLocked: false };
+
 export const M3U_MESSAGES = {
   missingUrl: "M3U playlist URL is missing",
   noChannels: "No channels found in M3U playlist",
@@ -117,7 +119,10 @@ export async function loadXtreamChannels(
 
 export interface M3UContent {
   categories: LiveCategory[];
+  /** What the view lists: the visibility rule applied. */
   channels: LiveChannel[];
+  /** Every channel, for the store: other views and the content manager apply the rule themselves. */
+  all: LiveChannel[];
 }
 
 /** An M3U source's groups and channels, from its local copy or its address. */
@@ -143,7 +148,8 @@ export async function loadM3UContent(
   const categories = [m3uCategories([])[0], ...groups];
   resetLiveViewCache(playlist.id, categories);
   liveViewCache.categories = categories;
-  return { categories, channels: m3uChannels(parsed.channels, rules) };
+  const all = m3uChannels(parsed.channels, NO_RULES);
+  return { categories, channels: m3uChannels(parsed.channels, rules), all };
 }
 
 export function toChannelRecords(channels: readonly LiveChannel[]): ChannelRecord[] {
