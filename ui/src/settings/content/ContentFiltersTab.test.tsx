@@ -88,6 +88,7 @@ describe("the content manager", () => {
   it("fetches an Xtream source's categories and offers the guide update after Show All", async () => {
     bridge = installFakeBridge({
       authenticate_xtream: () => ({ user_info: { auth: 1 } }),
+      get_series_categories: () => [],
       get_live_categories: () => [
         { category_id: 10, category_name: "News" },
         { category_id: 11, category_name: "Sports" },
@@ -108,6 +109,10 @@ describe("the content manager", () => {
     expect(prompt).toHaveTextContent("You now have 3 visible categories (out of 3 total).");
     fireEvent.click(within(prompt).getByRole("button", { name: "Update TV Guide" }));
     expect(onUpdateGuide).toHaveBeenCalledTimes(1);
+    vi.useRealTimers();
+    fireEvent.click(screen.getByRole("tab", { name: "Series" }));
+    fireEvent.click(screen.getByRole("tab", { name: "Live TV" }));
+    expect(screen.getByRole("button", { name: /^Sports/ })).toBeInTheDocument(); // fetched once per visit
     expect(bridge.calls.filter((c) => c.name === "get_live_categories")).toHaveLength(1);
   });
 

@@ -15,7 +15,7 @@ import {
   type DuplicateSet,
   type ShownFilter,
 } from "./content-rules";
-import { useManagedCategories } from "./use-managed-categories";
+import { useManagedCategories, type FetchedCategories } from "./use-managed-categories";
 import "./content-filters.css";
 
 type SubTab = ContentKind | "cleanup";
@@ -37,9 +37,17 @@ interface GuidePrompt {
   total: number;
 }
 
-function CategoryManager({ kind, onLiveChanged }: { kind: ContentKind; onLiveChanged: (prompt: GuidePrompt) => void }) {
+function CategoryManager({
+  kind,
+  visit,
+  onLiveChanged,
+}: {
+  kind: ContentKind;
+  visit: FetchedCategories;
+  onLiveChanged: (prompt: GuidePrompt) => void;
+}) {
   const filters = useActiveFilters();
-  const { categories, loading, fromProvider } = useManagedCategories(kind);
+  const { categories, loading, fromProvider } = useManagedCategories(kind, visit);
   const [filter, setFilter] = useState<ShownFilter>("all");
   const [search, setSearch] = useState("");
   const hidden = filters[HIDDEN_LIST[kind]];
@@ -216,6 +224,8 @@ export function ContentFiltersTab({ onUpdateGuide }: { onUpdateGuide: () => void
   const [confirmReset, setConfirmReset] = useState(false);
   const [prompt, setPrompt] = useState<GuidePrompt | null>(null);
   const promptTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  // Provider categories fetched while the tab is shown, so switching sub-tabs does not fetch again.
+  const visit = useRef<FetchedCategories>(new Map());
   useEffect(() => () => clearTimeout(promptTimer.current ?? undefined), []);
 
   const liveChanged = (next: GuidePrompt) => {
@@ -249,7 +259,11 @@ export function ContentFiltersTab({ onUpdateGuide }: { onUpdateGuide: () => void
           </button>
         ))}
       </div>
-      {tab === "cleanup" ? <DuplicateFinder /> : <CategoryManager key={tab} kind={tab} onLiveChanged={liveChanged} />}
+      {tab === "cleanup" ? (
+        <DuplicateFinder />
+      ) : (
+        <CategoryManager key={tab} kind={tab} visit={visit.current} onLiveChanged={liveChanged} />
+      )}
       <ConfirmDialog
         isOpen={confirmReset}
         title="Reset All Filters"

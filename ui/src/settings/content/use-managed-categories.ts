@@ -20,13 +20,16 @@ export interface ManagedCategories {
   fromProvider: boolean;
 }
 
-export function useManagedCategories(kind: ContentKind | null): ManagedCategories {
+/** Fetched lists kept for one visit of the tab, per source and kind. */
+export type FetchedCategories = Map<string, ManagedCategory[]>;
+
+export function useManagedCategories(kind: ContentKind | null, visit?: FetchedCategories): ManagedCategories {
   const playlist = useAppStore((s) => s.getActivePlaylist());
   const items = useAppStore((s) =>
     kind === "live" ? s.channels : kind === "movies" ? s.movies : kind === "series" ? s.series : null,
   );
-  // Fetched lists of this visit, per source and kind.
-  const fetched = useRef(new Map<string, ManagedCategory[]>());
+  const own = useRef<FetchedCategories>(new Map());
+  const fetched = visit ?? own.current;
   const [, setVersion] = useState(0);
   const [loading, setLoading] = useState(false);
   const key = playlist && kind ? `${playlist.id}:${kind}` : "";
@@ -34,7 +37,7 @@ export function useManagedCategories(kind: ContentKind | null): ManagedCategorie
 
   useEffect(() => {
     const playlist = appStore.getState().getActivePlaylist();
-    if (!provider || !kind || !playlist || fetched.current.has(key)) return;
+    if (!provider || !kind || !playlist || fetched.has(key)) return;
     let current = true;
     setLoading(true);
     (async () => {
@@ -44,7 +47,7 @@ export function useManagedCategories(kind: ContentKind | null): ManagedCategorie
           username: playlist.username ?? "",
           password: playlist.password ?? "",
         });
-        fetched.current.set(key, providerCategories(await FETCH[kind]()));
+        fetched.set(key, providerCategories(await FETCH[kind]()));
       } catch (error) {
         console.error(`[Settings] Failed to load ${kind} categories:`, error);
       }
@@ -56,13 +59,13 @@ export function useManagedCategories(kind: ContentKind | null): ManagedCategorie
     return () => {
       current = false;
     };
-  }, [key, provider, kind]);
+  }, [key, provider, kind, fetched]);
 
   const fromStore = useMemo(
     () => (kind ? storeCategories(kind, (items ?? []) as unknown as Record<string, unknown>[]) : []),
     [kind, items],
   );
   if (!kind) return { categories: [], loading: false, fromProvider: provider };
-  if (provider) return { categories: fetched.current.get(key) ?? [], loading, fromProvider: true };
+  if (provider) return { categories: fetched.get(key) ?? [], loading, fromProvider: true };
   return { categories: fromStore, loading: false, fromProvider: false };
 }
