@@ -111,6 +111,7 @@ describe("the content manager", () => {
     expect(onUpdateGuide).toHaveBeenCalledTimes(1);
     vi.useRealTimers();
     fireEvent.click(screen.getByRole("tab", { name: "Series" }));
+    expect(await screen.findByText("No categories found.")).toBeInTheDocument();
     fireEvent.click(screen.getByRole("tab", { name: "Live TV" }));
     expect(screen.getByRole("button", { name: /^Sports/ })).toBeInTheDocument(); // fetched once per visit
     expect(bridge.calls.filter((c) => c.name === "get_live_categories")).toHaveLength(1);
