@@ -1,4 +1,4 @@
-import { ArrowLeft, Search } from "lucide-react";
+import { ArrowLeft, Lock, Search } from "lucide-react";
 import type { LiveCategory } from "./category-filter";
 import { FAVORITES_ID, matchesSearch, RECENT_ID } from "./selection-rules";
 
@@ -17,6 +17,9 @@ export interface CategoryPanelProps {
   onSelect(id: string): void;
   onHome(): void;
   onResizeStart(): void;
+  /** Locked categories are left out: offer the PIN. */
+  lockedHidden?: boolean;
+  onUnlock?(): void;
 }
 
 export function CategoryPanel(props: CategoryPanelProps) {
@@ -60,6 +63,11 @@ export function CategoryPanel(props: CategoryPanelProps) {
           {props.recentCount > 0 && item(RECENT_ID, "🕒 Recent", props.recentCount)}
           {shown.map((c) => item(c.id, c.name))}
         </ul>
+      )}
+      {props.lockedHidden && (
+        <button type="button" className="lt-locked" onClick={props.onUnlock}>
+          <Lock size={14} /> Locked categories hidden · Unlock
+        </button>
       )}
       <div className="lt-resizer" onPointerDown={props.onResizeStart} role="separator" aria-orientation="vertical" />
     </aside>

@@ -1,6 +1,7 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { MemoryRouter } from "react-router-dom";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { PARENTAL_UNLOCK_EVENT } from "../frame/header/parental-unlock";
 import { LiveTvView } from "./LiveTvView";
 import { resetLiveViewCache } from "./live-view-cache";
 import { forgetCachedChannels } from "./live-content";
@@ -63,6 +64,7 @@ describe("Live TV view", () => {
       contentFilters: {},
       lockedCategories: [],
       isParentalLocked: true,
+      parentalPin: null,
     });
   });
 
@@ -96,14 +98,21 @@ describe("Live TV view", () => {
       contentFilters: { [source.id]: { ...emptyFilters(), hiddenCategories: ["News"] } },
       lockedCategories: ["Kids"],
       isParentalLocked: true,
+      parentalPin: "salt:digest",
     });
     renderView();
     const categories = await screen.findByRole("complementary", { name: "Categories" });
     await waitFor(() => expect(appStore.getState().channels).toHaveLength(3));
     expect(within(categories).queryByText("News")).not.toBeInTheDocument();
     expect(within(categories).queryByText("Kids")).not.toBeInTheDocument();
+    const asked = vi.fn();
+    window.addEventListener(PARENTAL_UNLOCK_EVENT, asked);
+    fireEvent.click(within(categories).getByRole("button", { name: /Locked categories hidden/ }));
+    window.removeEventListener(PARENTAL_UNLOCK_EVENT, asked);
+    expect(asked).toHaveBeenCalledTimes(1);
     act(() => appStore.getState().toggleParentalLock(false));
     await waitFor(() => expect(within(categories).getByText("Kids")).toBeInTheDocument());
+    expect(within(categories).queryByRole("button", { name: /Locked categories hidden/ })).toBeNull();
     expect(within(categories).queryByText("News")).not.toBeInTheDocument();
   });
 

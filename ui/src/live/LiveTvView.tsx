@@ -5,6 +5,7 @@ import { useMemo, useRef, useState } from "react";
 import { useNavigate } from "react-router-dom";
 import { Tv } from "lucide-react";
 import { GuideChannelDialog } from "../components/guide-mapping/GuideChannelDialog";
+import { requestParentalUnlock } from "../frame/header/parental-unlock";
 import { ROUTES } from "../frame/navigation/routes";
 import { useAppStore, useSettings } from "../state/app-store";
 import { CategoryPanel } from "./CategoryPanel";
@@ -37,6 +38,7 @@ export function LiveTvView() {
   const playlist = useAppStore((s) => s.playlists.find((p) => p.id === s.activePlaylistId) ?? null);
   const settings = useSettings();
   const updateSettings = useAppStore((s) => s.updateSettings);
+  const lockedHidden = useAppStore((s) => !!s.parentalPin && s.isParentalLocked && s.lockedCategories.length > 0);
   const [categorySearch, setCategorySearch] = useState("");
   const [channelSearch, setChannelSearch] = useState("");
   const intentRunning = useRef(false);
@@ -139,6 +141,8 @@ export function LiveTvView() {
           }}
           onHome={() => navigate(ROUTES.home)}
           onResizeStart={() => categoryPanel.startDrag((x) => x)}
+          lockedHidden={lockedHidden}
+          onUnlock={requestParentalUnlock}
         />
       )}
       {!modes.theater && (

@@ -1,8 +1,9 @@
-import { fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen } from "@testing-library/react";
 import { MemoryRouter } from "react-router-dom";
 import { beforeEach, describe, expect, it } from "vitest";
 import { appStore } from "../../state/app-store";
 import { ParentalLockButton } from "./ParentalLockButton";
+import { requestParentalUnlock } from "./parental-unlock";
 
 describe("the header's parental lock", () => {
   beforeEach(() => {
@@ -31,5 +32,15 @@ describe("the header's parental lock", () => {
 
     fireEvent.click(screen.getByRole("button", { name: "Parental lock off" }));
     expect(appStore.getState().isParentalLocked).toBe(true);
+  });
+
+  it("opens the PIN entry when a view asks for it while locked", () => {
+    render(
+      <MemoryRouter>
+        <ParentalLockButton />
+      </MemoryRouter>,
+    );
+    act(() => requestParentalUnlock());
+    expect(screen.getByLabelText("Enter PIN to Unlock")).toBeInTheDocument();
   });
 });

@@ -3,6 +3,7 @@ import { useNavigate } from "react-router-dom";
 import { Lock, Unlock } from "lucide-react";
 import { useAppStore } from "../../state/app-store";
 import { ROUTES } from "../navigation/routes";
+import { PARENTAL_UNLOCK_EVENT } from "./parental-unlock";
 import { useDismiss } from "./use-dismiss";
 
 export function ParentalLockButton() {
@@ -23,6 +24,13 @@ export function ParentalLockButton() {
     setError("");
   }, []);
   useDismiss(root, open, close);
+
+  useEffect(() => {
+    if (!hasPin || !locked) return;
+    const ask = () => setOpen(true);
+    window.addEventListener(PARENTAL_UNLOCK_EVENT, ask);
+    return () => window.removeEventListener(PARENTAL_UNLOCK_EVENT, ask);
+  }, [hasPin, locked]);
 
   useEffect(() => {
     if (!open) return;
