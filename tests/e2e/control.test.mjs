@@ -1,6 +1,6 @@
 // Content filters and the parental lock as a user meets them: a category
 // hidden in the content manager is gone from Live TV; a category locked
-// behind a PIN is gone until the header's lock is opened with that PIN.
+// behind a PIN is gone until the PIN is given.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { By, Key, until } from "selenium-webdriver";
@@ -68,7 +68,7 @@ describe("content filters and the parental lock", () => {
     await app.screenshot("live-without-hidden");
   });
 
-  it("locks a category behind a new PIN; the header's lock asks for it and shows the category again", async () => {
+  it("locks a category behind a new PIN; Live TV asks for it and shows the category again", async () => {
     await openSettingsTab("parental");
     await (await el("input[aria-label='Enter 4-digit PIN']")).sendKeys("2468");
     await (await el("input[aria-label='Confirm PIN']")).sendKeys("2468", Key.ENTER);
@@ -84,8 +84,8 @@ describe("content filters and the parental lock", () => {
     await waitFor(async () => (await liveCategories()).includes("Group 0"), "Group 0 listed");
     assert.ok(!(await liveCategories()).includes("Group 2"), "Group 2 is locked");
 
-    await (await el("[data-testid=parental-lock]")).click();
-    const field = await el("#header-pin");
+    await (await el(".lt-locked")).click();
+    const field = await el("#live-pin");
     await app.screenshot("pin-asked");
     await field.sendKeys("1111", Key.ENTER);
     await waitFor(async () => (await pageText(".pin-form__error")) === "Incorrect PIN", "a wrong PIN refused");

@@ -1,4 +1,6 @@
+import { useState } from "react";
 import { ArrowLeft, Lock, Search } from "lucide-react";
+import { PinUnlockForm } from "../frame/header/PinUnlockForm";
 import type { LiveCategory } from "./category-filter";
 import { FAVORITES_ID, matchesSearch, RECENT_ID } from "./selection-rules";
 
@@ -19,10 +21,10 @@ export interface CategoryPanelProps {
   onResizeStart(): void;
   /** Locked categories are left out: offer the PIN. */
   lockedHidden?: boolean;
-  onUnlock?(): void;
 }
 
 export function CategoryPanel(props: CategoryPanelProps) {
+  const [askingPin, setAskingPin] = useState(false);
   const shown = props.search ? props.categories.filter((c) => matchesSearch(c.name, props.search)) : props.categories;
   const item = (id: string, label: string, count?: number) => (
     <li key={id}>
@@ -65,9 +67,12 @@ export function CategoryPanel(props: CategoryPanelProps) {
         </ul>
       )}
       {props.lockedHidden && (
-        <button type="button" className="lt-locked" onClick={props.onUnlock}>
+        <button type="button" className="lt-locked" onClick={() => setAskingPin((a) => !a)}>
           <Lock size={14} /> Locked categories hidden · Unlock
         </button>
+      )}
+      {props.lockedHidden && askingPin && (
+        <PinUnlockForm id="live-pin" className="lt-pin" onUnlocked={() => setAskingPin(false)} />
       )}
       <div className="lt-resizer" onPointerDown={props.onResizeStart} role="separator" aria-orientation="vertical" />
     </aside>

@@ -1,7 +1,6 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { MemoryRouter } from "react-router-dom";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { PARENTAL_UNLOCK_EVENT } from "../frame/header/parental-unlock";
 import { LiveTvView } from "./LiveTvView";
 import { resetLiveViewCache } from "./live-view-cache";
 import { forgetCachedChannels } from "./live-content";
@@ -98,19 +97,20 @@ describe("Live TV view", () => {
       contentFilters: { [source.id]: { ...emptyFilters(), hiddenCategories: ["News"] } },
       lockedCategories: ["Kids"],
       isParentalLocked: true,
-      parentalPin: "salt:digest",
     });
     renderView();
     const categories = await screen.findByRole("complementary", { name: "Categories" });
     await waitFor(() => expect(appStore.getState().channels).toHaveLength(3));
     expect(within(categories).queryByText("News")).not.toBeInTheDocument();
     expect(within(categories).queryByText("Kids")).not.toBeInTheDocument();
-    const asked = vi.fn();
-    window.addEventListener(PARENTAL_UNLOCK_EVENT, asked);
+    act(() => appStore.getState().setParentalPin("2468"));
     fireEvent.click(within(categories).getByRole("button", { name: /Locked categories hidden/ }));
-    window.removeEventListener(PARENTAL_UNLOCK_EVENT, asked);
-    expect(asked).toHaveBeenCalledTimes(1);
-    act(() => appStore.getState().toggleParentalLock(false));
+    const field = within(categories).getByLabelText("Enter PIN to Unlock");
+    fireEvent.change(field, { target: { value: "1111" } });
+    fireEvent.submit(field);
+    expect(within(categories).getByRole("alert")).toHaveTextContent("Incorrect PIN");
+    fireEvent.change(field, { target: { value: "2468" } });
+    fireEvent.submit(field);
     await waitFor(() => expect(within(categories).getByText("Kids")).toBeInTheDocument());
     expect(within(categories).queryByRole("button", { name: /Locked categories hidden/ })).toBeNull();
     expect(within(categories).queryByText("News")).not.toBeInTheDocument();

@@ -5,7 +5,6 @@ import { useMemo, useRef, useState } from "react";
 import { useNavigate } from "react-router-dom";
 import { Tv } from "lucide-react";
 import { GuideChannelDialog } from "../components/guide-mapping/GuideChannelDialog";
-import { requestParentalUnlock } from "../frame/header/parental-unlock";
 import { ROUTES } from "../frame/navigation/routes";
 import { useAppStore, useSettings } from "../state/app-store";
 import { CategoryPanel } from "./CategoryPanel";
@@ -142,7 +141,6 @@ export function LiveTvView() {
           onHome={() => navigate(ROUTES.home)}
           onResizeStart={() => categoryPanel.startDrag((x) => x)}
           lockedHidden={lockedHidden}
-          onUnlock={requestParentalUnlock}
         />
       )}
       {!modes.theater && (

@@ -1,9 +1,8 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { fireEvent, render, screen } from "@testing-library/react";
 import { MemoryRouter } from "react-router-dom";
 import { beforeEach, describe, expect, it } from "vitest";
 import { appStore } from "../../state/app-store";
 import { ParentalLockButton } from "./ParentalLockButton";
-import { requestParentalUnlock } from "./parental-unlock";
 
 describe("the header's parental lock", () => {
   beforeEach(() => {
@@ -32,15 +31,5 @@ describe("the header's parental lock", () => {
 
     fireEvent.click(screen.getByRole("button", { name: "Parental lock off" }));
     expect(appStore.getState().isParentalLocked).toBe(true);
-  });
-
-  it("opens the PIN entry when a view asks for it while locked", () => {
-    render(
-      <MemoryRouter>
-        <ParentalLockButton />
-      </MemoryRouter>,
-    );
-    act(() => requestParentalUnlock());
-    expect(screen.getByLabelText("Enter PIN to Unlock")).toBeInTheDocument();
   });
 });
