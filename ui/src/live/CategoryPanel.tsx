@@ -1,4 +1,6 @@
-import { ArrowLeft, Search } from "lucide-react";
+import { useState } from "react";
+import { ArrowLeft, Lock, Search } from "lucide-react";
+import { PinUnlockForm } from "../frame/header/PinUnlockForm";
 import type { LiveCategory } from "./category-filter";
 import { FAVORITES_ID, matchesSearch, RECENT_ID } from "./selection-rules";
 
@@ -17,9 +19,12 @@ export interface CategoryPanelProps {
   onSelect(id: string): void;
   onHome(): void;
   onResizeStart(): void;
+  /** Locked categories are left out: offer the PIN. */
+  lockedHidden?: boolean;
 }
 
 export function CategoryPanel(props: CategoryPanelProps) {
+  const [askingPin, setAskingPin] = useState(false);
   const shown = props.search ? props.categories.filter((c) => matchesSearch(c.name, props.search)) : props.categories;
   const item = (id: string, label: string, count?: number) => (
     <li key={id}>
@@ -60,6 +65,14 @@ export function CategoryPanel(props: CategoryPanelProps) {
           {props.recentCount > 0 && item(RECENT_ID, "🕒 Recent", props.recentCount)}
           {shown.map((c) => item(c.id, c.name))}
         </ul>
+      )}
+      {props.lockedHidden && (
+        <button type="button" className="lt-locked" onClick={() => setAskingPin((a) => !a)}>
+          <Lock size={14} /> Locked categories hidden · Unlock
+        </button>
+      )}
+      {props.lockedHidden && askingPin && (
+        <PinUnlockForm id="live-pin" className="lt-pin" onUnlocked={() => setAskingPin(false)} />
       )}
       <div className="lt-resizer" onPointerDown={props.onResizeStart} role="separator" aria-orientation="vertical" />
     </aside>

@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { MemoryRouter } from "react-router-dom";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { LiveTvView } from "./LiveTvView";
@@ -6,6 +6,7 @@ import { resetLiveViewCache } from "./live-view-cache";
 import { forgetCachedChannels } from "./live-content";
 import { liveGuide, registerLiveGuide } from "./guide-access";
 import { appStore } from "../state/app-store";
+import { emptyFilters } from "../state/defaults";
 import { epgMemory } from "../state/epg-memory";
 import { playlistCopyPath } from "../data/m3u/playlist-copy";
 import { installFakeBridge, type FakeBridge } from "../test/fake-bridge";
@@ -59,6 +60,10 @@ describe("Live TV view", () => {
       favorites: [],
       recentlyWatched: [],
       channels: [],
+      contentFilters: {},
+      lockedCategories: [],
+      isParentalLocked: true,
+      parentalPin: null,
     });
   });
 
@@ -85,6 +90,30 @@ describe("Live TV view", () => {
     expect(within(channels).getByText("News Two")).toBeInTheDocument();
     expect(within(channels).queryByText(/BREAKING/)).not.toBeInTheDocument();
     expect(appStore.getState().channels).toHaveLength(3);
+  });
+
+  it("leaves out hidden and locked groups until unlocked, while the store keeps every channel", async () => {
+    appStore.setState({
+      contentFilters: { [source.id]: { ...emptyFilters(), hiddenCategories: ["News"] } },
+      lockedCategories: ["Kids"],
+      isParentalLocked: true,
+    });
+    renderView();
+    const categories = await screen.findByRole("complementary", { name: "Categories" });
+    await waitFor(() => expect(appStore.getState().channels).toHaveLength(3));
+    expect(within(categories).queryByText("News")).not.toBeInTheDocument();
+    expect(within(categories).queryByText("Kids")).not.toBeInTheDocument();
+    act(() => appStore.getState().setParentalPin("2468"));
+    fireEvent.click(within(categories).getByRole("button", { name: /Locked categories hidden/ }));
+    const field = within(categories).getByLabelText("Enter PIN to Unlock");
+    fireEvent.change(field, { target: { value: "1111" } });
+    fireEvent.submit(field);
+    expect(within(categories).getByRole("alert")).toHaveTextContent("Incorrect PIN");
+    fireEvent.change(field, { target: { value: "2468" } });
+    fireEvent.submit(field);
+    await waitFor(() => expect(within(categories).getByText("Kids")).toBeInTheDocument());
+    expect(within(categories).queryByRole("button", { name: /Locked categories hidden/ })).toBeNull();
+    expect(within(categories).queryByText("News")).not.toBeInTheDocument();
   });
 
   it("lists every channel of a playlist without groups under All Channels, and offers nothing else", async () => {

@@ -38,6 +38,7 @@ export function LiveTvView() {
   const playlist = useAppStore((s) => s.playlists.find((p) => p.id === s.activePlaylistId) ?? null);
   const settings = useSettings();
   const updateSettings = useAppStore((s) => s.updateSettings);
+  const lockedHidden = useAppStore((s) => !!s.parentalPin && s.isParentalLocked && s.lockedCategories.length > 0);
   const [categorySearch, setCategorySearch] = useState("");
   const [channelSearch, setChannelSearch] = useState("");
   const intentRunning = useRef(false);
@@ -141,6 +142,7 @@ export function LiveTvView() {
           }}
           onHome={() => navigate(ROUTES.home)}
           onResizeStart={() => categoryPanel.startDrag((x) => x)}
+          lockedHidden={lockedHidden}
         />
       )}
       {!modes.theater && (

@@ -115,7 +115,9 @@ describe("Live TV content", () => {
     const content = await loadM3UContent(m3uSource, d, { ...noRules, hiddenCategories: ["Kids"] });
     expect(d.loadM3UPlaylist).toHaveBeenCalledWith(m3uSource.url);
     expect(content.categories.map((c) => c.id)).toEqual(["all", "News"]);
-    expect(content.channels.map((c) => c.name)).toEqual(["CNN", "Cartoons"]);
+    expect(content.channels.map((c) => c.name)).toEqual(["CNN"]);
+    // The store keeps every channel: the content manager must still offer the hidden group.
+    expect(content.all.map((c) => c.name)).toEqual(["CNN", "Cartoons"]);
 
     const local = deps({ readPlaylistCopy: vi.fn(async () => "#EXTM3U"), parseM3U: vi.fn(async () => parsed) });
     await loadM3UContent(m3uSource, local, noRules);

@@ -1,7 +1,8 @@
 // Loading the categories and channels the Live TV view shows, from the view
 // cache, the channel cache or the source itself.
 import type { ChannelRecord, Playlist } from "../state/types";
-import { filterCategories, type CategoryFilterRules, type LiveCategory } from "./category-filter";
+import { isChannelHidden } from "../frame/content-visibility";
+import { filterCategories, visibilityOf, type CategoryFilterRules, type LiveCategory } from "./category-filter";
 import type { LiveChannel } from "./live-channel";
 import { liveViewCache, resetLiveViewCache } from "./live-view-cache";
 import { m3uCategories, m3uChannels, type M3UChannelSource } from "./m3u-channels";
@@ -30,6 +31,8 @@ export interface ContentRules extends CategoryFilterRules {
   hiddenChannels: readonly string[];
 }
 
+const NO_RULES = { hiddenCategories: [], hiddenChannels: [], lockedCategories: [], parentalLocked: false };
+
 export const M3U_MESSAGES = {
   missingUrl: "M3U playlist URL is missing",
   noChannels: "No channels found in M3U playlist",
@@ -53,7 +56,8 @@ export function forgetCachedChannels(): void {
   cachedRead = null;
 }
 
-const isHidden = (rules: ContentRules, id: string) => rules.hiddenChannels.includes(id);
+const isHidden = (rules: ContentRules, channel: LiveChannel) =>
+  isChannelHidden(visibilityOf(rules), channel.id, channel.category_id ?? channel.group, channel.category_name);
 
 /** Xtream categories in provider order (before filtering). */
 export async function loadXtreamCategories(
@@ -100,7 +104,7 @@ export async function loadXtreamChannels(
   const inCategory = cached
     .filter((c) => String(c.category_id ?? "") === categoryId)
     .map((c) => xtreamStreamToChannel(c))
-    .filter((c) => !isHidden(rules, c.id));
+    .filter((c) => !isHidden(rules, c));
   if (inCategory.length > 0) {
     liveViewCache.channels.set(categoryId, inCategory);
     return { channels: inCategory, fromProvider: false };
@@ -108,14 +112,17 @@ export async function loadXtreamChannels(
 
   const name = liveViewCache.allCategories.find((c) => c.id === categoryId)?.name ?? "";
   const streams = streamsOfCategory(await deps.xtream.getLiveStreams(categoryId), categoryId);
-  const channels = streams.map((s) => xtreamStreamToChannel(s, name)).filter((c) => !isHidden(rules, c.id));
+  const channels = streams.map((s) => xtreamStreamToChannel(s, name)).filter((c) => !isHidden(rules, c));
   liveViewCache.channels.set(categoryId, channels);
   return { channels, fromProvider: true };
 }
 
 export interface M3UContent {
   categories: LiveCategory[];
+  /** What the view lists: the visibility rule applied. */
   channels: LiveChannel[];
+  /** Every channel, for the store: other views and the content manager apply the rule themselves. */
+  all: LiveChannel[];
 }
 
 /** An M3U source's groups and channels, from its local copy or its address. */
@@ -141,7 +148,8 @@ export async function loadM3UContent(
   const categories = [m3uCategories([])[0], ...groups];
   resetLiveViewCache(playlist.id, categories);
   liveViewCache.categories = categories;
-  return { categories, channels: m3uChannels(parsed.channels, { ...rules, parentalLocked: rules.parentalLocked }) };
+  const all = m3uChannels(parsed.channels, NO_RULES);
+  return { categories, channels: m3uChannels(parsed.channels, rules), all };
 }
 
 export function toChannelRecords(channels: readonly LiveChannel[]): ChannelRecord[] {

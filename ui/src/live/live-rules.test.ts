@@ -65,7 +65,7 @@ describe("M3U channels", () => {
     expect(isSeparatorName(name)).toBe(separator);
   });
 
-  it("drops separators, hidden channels and locked groups; reads guide ids", () => {
+  it("drops separators, hidden channels, hidden and locked groups; reads guide ids", () => {
     const entries = [
       { id: "1", name: "### UK ###", url: "http://x/sep", group: "UK" },
       { id: "2", name: "BBC One", tvgId: "bbc1.uk", tvgLogo: "http://l/bbc.png", url: "http://x/1.ts", group: "UK" },
@@ -73,8 +73,14 @@ describe("M3U channels", () => {
       { id: "4", name: "Hidden", url: "http://x/4.ts", group: "UK" },
       { id: "5", name: "Late Night", url: "http://x/5.ts", group: "Adult" },
       { id: "6", name: "Loose", url: "http://x/6.ts" },
+      { id: "7", name: "Cartoons", url: "http://x/7.ts", group: "Kids" },
     ];
-    const channels = m3uChannels(entries, { hiddenChannels: ["4"], lockedCategories: ["Adult"], parentalLocked: true });
+    const channels = m3uChannels(entries, {
+      hiddenCategories: ["Kids"],
+      hiddenChannels: ["4"],
+      lockedCategories: ["Adult"],
+      parentalLocked: true,
+    });
     expect(channels.map((c) => c.id)).toEqual(["2", "3", "6"]);
     expect(channels[0]).toMatchObject({
       epgId: "bbc1.uk",

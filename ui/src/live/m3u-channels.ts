@@ -1,5 +1,6 @@
 // M3U entries as Live TV channels and groups.
-import type { LiveCategory } from "./category-filter";
+import { isChannelHidden } from "../frame/content-visibility";
+import { visibilityOf, type LiveCategory, type LiveFilterRules } from "./category-filter";
 import type { LiveChannel } from "./live-channel";
 
 export interface M3UChannelSource {
@@ -35,19 +36,13 @@ export function m3uEntryToChannel(entry: M3UChannelSource): LiveChannel {
   };
 }
 
-export interface M3UChannelRules {
-  hiddenChannels: readonly string[];
-  lockedCategories: readonly string[];
-  parentalLocked: boolean;
-}
-
-export function m3uChannels(entries: readonly M3UChannelSource[], rules: M3UChannelRules): LiveChannel[] {
-  const hidden = new Set(rules.hiddenChannels);
-  const locked = new Set(rules.lockedCategories);
+/** The playlist's channels less separators and what the visibility rule leaves out. */
+export function m3uChannels(entries: readonly M3UChannelSource[], rules: LiveFilterRules): LiveChannel[] {
+  const visibility = visibilityOf(rules);
   return entries
     .filter((e) => !isSeparatorName(e.name))
     .map(m3uEntryToChannel)
-    .filter((c) => !hidden.has(c.id) && !(rules.parentalLocked && locked.has(c.group)));
+    .filter((c) => !isChannelHidden(visibility, c.id, c.group));
 }
 
 /** "All Channels" first, then the playlist's groups in order. */

@@ -225,7 +225,7 @@ export function useLiveContent(
           if (!isActiveSource(source)) return;
           setCategories(content.categories);
           setM3uAll(content.channels);
-          appStore.getState().setChannels(toChannelRecords(content.channels));
+          appStore.getState().setChannels(toChannelRecords(content.all));
           if (intentRunning.current || manualSelection.current) return;
           if (favoriteCount > 0) {
             setSelectedCategory(FAVORITES_ID);

@@ -70,8 +70,17 @@ export function MoviesView() {
 
   const favoriteIds = useMemo(() => movieFavoriteIds(favorites), [favorites]);
   const shown = useMemo(
-    () => shownMovies({ movies: catalogue.movies, category: catalogue.selected, search, sortBy, order, favoriteIds }),
-    [catalogue.movies, catalogue.selected, search, sortBy, order, favoriteIds],
+    () =>
+      shownMovies({
+        movies: catalogue.movies,
+        category: catalogue.selected,
+        search,
+        sortBy,
+        order,
+        favoriteIds,
+        rules: catalogue.rules,
+      }),
+    [catalogue.movies, catalogue.selected, search, sortBy, order, favoriteIds, catalogue.rules],
   );
 
   const changeSort = (nextSort: SortBy, nextOrder: SortOrder) => {

@@ -10,7 +10,15 @@ import {
   type SortBy,
   type SortOrder,
 } from "./catalogue-rules";
-import type { MovieRecord } from "../state/types";
+import type { VisibilityRules } from "../frame/content-visibility";
+import { emptyFilters } from "../state/defaults";
+import type { ContentFilters, MovieRecord } from "../state/types";
+
+const visibility = (
+  filters: Partial<ContentFilters>,
+  lockedCategories: string[],
+  isParentalLocked: boolean,
+): VisibilityRules => ({ filters: { ...emptyFilters(), ...filters }, lockedCategories, isParentalLocked });
 
 const movie = (id: number, name: string, fields: Partial<MovieRecord> = {}): MovieRecord => ({
   id,
@@ -49,6 +57,9 @@ describe("shown movies", () => {
     ["the favourites", { category: "favorites", favoriteIds: new Set(["3", "4"]) }, ["Mike", "bravo"]],
     ["a search, ignoring case", { search: "  RAV " }, ["bravo"]],
     ["a search within a category", { category: "1", search: "i" }, ["Mike"]],
+    ["all but a hidden category's", { rules: visibility({ hiddenVodCategories: ["1"] }, [], true) }, ["Zulu"]],
+    ["all but a locked category's", { rules: visibility({}, ["2"], true) }, ["alpha", "Mike", "bravo"]],
+    ["a locked category's once unlocked", { rules: visibility({}, ["2"], false) }, ["alpha", "Zulu", "Mike", "bravo"]],
   ])("keeps %s", (_, input, expected) => {
     expect(names(shownMovies({ ...base, sortBy: "default", order: "desc", ...input }))).toEqual(expected);
   });

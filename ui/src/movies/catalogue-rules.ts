@@ -1,5 +1,6 @@
 // What the movie grid shows: the selected category's movies, searched and
 // sorted, drawn a page at a time; and when a category must be fetched.
+import { isMovieCategoryHidden, type VisibilityRules } from "../frame/content-visibility";
 import type { Favorite, MovieRecord } from "../state/types";
 
 export const ALL_ID = "all";
@@ -77,13 +78,17 @@ export interface ShownListInput {
   sortBy: SortBy;
   order: SortOrder;
   favoriteIds: ReadonlySet<string>;
+  /** Movies of hidden (or, while locked, locked) categories are left out everywhere. */
+  rules?: VisibilityRules;
 }
 
-export function shownMovies({ movies, category, search, sortBy, order, favoriteIds }: ShownListInput): MovieRecord[] {
+export function shownMovies(input: ShownListInput): MovieRecord[] {
+  const { movies, category, search, sortBy, order, favoriteIds, rules } = input;
   let list: MovieRecord[];
   if (category === FAVORITES_ID) list = movies.filter((m) => favoriteIds.has(movieIdOf(m)));
   else if (category === ALL_ID) list = movies.slice();
   else list = movies.filter((m) => String(m.category_id ?? "") === category);
+  if (rules) list = list.filter((m) => !isMovieCategoryHidden(rules, m.category_id ?? ""));
 
   const needle = search.trim().toLowerCase();
   if (needle)

@@ -3,6 +3,8 @@
 import { useCallback, useEffect, useEffectEvent, useMemo, useRef, useState } from "react";
 import { channelCache } from "../data/cache/channel-cache";
 import { xtreamApi } from "../data/xtream/xtream-api";
+import { isMovieCategoryHidden, type VisibilityRules } from "../frame/content-visibility";
+import { emptyFilters } from "../state/defaults";
 import { appStore, useAppStore } from "../state/app-store";
 import type { Category, Playlist } from "../state/types";
 import { ALL_ID, FAVORITES_ID, mergeMovies, movieFromStream, needsLoad } from "./catalogue-rules";
@@ -25,19 +27,11 @@ const wait = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
-interface CategoryRules {
-  hidden: readonly string[];
-  locked: readonly string[];
-  parentalLocked: boolean;
-}
-
 /** The categories the panel shows: not hidden, and not locked while the lock is on. */
-export function visibleCategories(list: readonly Category[], rules: CategoryRules): MovieCategory[] {
-  const hidden = new Set(rules.hidden);
-  const locked = new Set(rules.locked);
+export function visibleCategories(list: readonly Category[], rules: VisibilityRules): MovieCategory[] {
   return list
     .map((c) => ({ id: String(c.category_id), name: String(c.category_name ?? "") }))
-    .filter((c) => !hidden.has(c.id) && !hidden.has(c.name) && !(rules.parentalLocked && locked.has(c.id)));
+    .filter((c) => !isMovieCategoryHidden(rules, c.id));
 }
 
 export function useMovieCatalogue(playlist: Playlist | null) {
@@ -62,8 +56,12 @@ export function useMovieCatalogue(playlist: Playlist | null) {
   // True while the store holds only the genres fetched here, not the whole catalogue.
   const partial = useRef(false);
 
-  const rules: CategoryRules = useMemo(
-    () => ({ hidden: hidden ?? [], locked: lockedCategories, parentalLocked: isParentalLocked }),
+  const rules: VisibilityRules = useMemo(
+    () => ({
+      filters: { ...emptyFilters(), hiddenVodCategories: hidden ?? [] },
+      lockedCategories,
+      isParentalLocked,
+    }),
     [hidden, lockedCategories, isParentalLocked],
   );
   const rulesRef = useRef(rules);
@@ -182,5 +180,5 @@ export function useMovieCatalogue(playlist: Playlist | null) {
     setSelected(id);
   }, []);
 
-  return { movies, categories, selected, select, loading, error, refresh, retry };
+  return { movies, categories, selected, select, loading, error, refresh, retry, rules };
 }

@@ -16,7 +16,9 @@ import { HeaderBar } from "../frame/header/HeaderBar";
 import { intentOf } from "../frame/navigation/navigation-intent";
 import { ROUTES } from "../frame/navigation/routes";
 import { appVersion } from "./app-version";
+import { ContentFiltersTab } from "./content/ContentFiltersTab";
 import { GuideTab } from "./guide/GuideTab";
+import { ParentalTab } from "./parental/ParentalTab";
 import { PlaylistsTab } from "./playlists/PlaylistsTab";
 import { SETTINGS_TABS, forgetStoredTab, initialSettingsTab, type SettingsTabId } from "./settings-tabs";
 import "./settings.css";
@@ -54,6 +56,8 @@ export function SettingsView() {
     initialSettingsTab(!!intentOf(location.state)?.openUpdatesTab, window.localStorage),
   );
   const [version, setVersion] = useState("Loading...");
+  // Raised by the content manager's prompt; the guide tab starts its update and lowers it.
+  const [guideUpdateRequested, setGuideUpdateRequested] = useState(false);
   useEffect(() => forgetStoredTab(window.localStorage), []);
 
   useEffect(() => {
@@ -114,8 +118,21 @@ export function SettingsView() {
         <main className="settings__panel" id="settings-panel" role="tabpanel" aria-labelledby={`settings-tab-${tab}`}>
           {tab === "playlists" ? (
             <PlaylistsTab />
+          ) : tab === "content" ? (
+            <ContentFiltersTab
+              onUpdateGuide={() => {
+                setTab("epg");
+                setGuideUpdateRequested(true);
+              }}
+            />
+          ) : tab === "parental" ? (
+            <ParentalTab />
           ) : tab === "epg" ? (
-            <GuideTab onOpenContentFilters={() => setTab("content")} />
+            <GuideTab
+              onOpenContentFilters={() => setTab("content")}
+              updateRequested={guideUpdateRequested}
+              onUpdateStarted={() => setGuideUpdateRequested(false)}
+            />
           ) : (
             <TabHeading id={tab} />
           )}

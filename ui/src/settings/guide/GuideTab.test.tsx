@@ -73,6 +73,15 @@ describe("the TV Guide tab", () => {
     expect(screen.getByText(/^Last updated: /)).toBeInTheDocument();
   });
 
+  it("starts the update when the content manager asks for it", async () => {
+    await install({ download_guide: () => placed });
+    const onUpdateStarted = vi.fn();
+    render(<GuideTab onOpenContentFilters={() => {}} updateRequested onUpdateStarted={onUpdateStarted} />);
+    expect(await screen.findByRole("dialog", { name: "EPG Download Complete" })).toBeInTheDocument();
+    expect(onUpdateStarted).toHaveBeenCalledTimes(1);
+    expect(bridge.calls.filter((c) => c.name === "ask_question")).toHaveLength(1);
+  });
+
   it("cancelling closes the dialog at once and shows no error", async () => {
     await install({ download_guide: () => new Promise(() => {}) });
     render(<GuideTab onOpenContentFilters={() => {}} />);

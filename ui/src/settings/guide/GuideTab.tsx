@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useEffectEvent, useRef, useState } from "react";
 import { Lightbulb, Loader2, RefreshCw, Trash2 } from "lucide-react";
 import { ConfirmDialog } from "../../components/dialog/ConfirmDialog";
 import type { DownloadProgress } from "../../data/guide/download-full-epg";
@@ -170,7 +170,16 @@ function AutoLoadCategories() {
   );
 }
 
-export function GuideTab({ onOpenContentFilters }: { onOpenContentFilters: () => void }) {
+export function GuideTab({
+  onOpenContentFilters,
+  updateRequested = false,
+  onUpdateStarted,
+}: {
+  onOpenContentFilters: () => void;
+  /** The content manager asked for the update action; it starts once and is acknowledged. */
+  updateRequested?: boolean;
+  onUpdateStarted?: () => void;
+}) {
   const settings = useAppStore((s) => s.settings);
   const updateSettings = useAppStore((s) => s.updateSettings);
   const playlist = useAppStore((s) => s.getActivePlaylist());
@@ -211,6 +220,17 @@ export function GuideTab({ onOpenContentFilters }: { onOpenContentFilters: () =>
     const failure = updateFailureText(result);
     if (failure) showToast({ title: "TV Guide", message: failure, type: "error" });
   };
+
+  const startUpdate = useEffectEvent(() => {
+    onUpdateStarted?.();
+    void updateNow();
+  });
+  // Effects may run twice for one request (strict mode); the update starts once.
+  const started = useRef(false);
+  useEffect(() => {
+    if (updateRequested && !started.current) startUpdate();
+    started.current = updateRequested;
+  }, [updateRequested]);
 
   const cancel = () => {
     download.current?.abort();
