@@ -19,11 +19,11 @@ export function NativeOverlay({ movie, url, onStop }: { movie: MovieRecord; url:
   const [info, setInfo] = useState(false);
   const name = decodeDisplayText(movie.name);
   return (
-    <div className="mv-native" data-testid="movie-native">
+    <div className="ct-native" data-testid="movie-native">
       <HeaderBar darker />
-      <div className="mv-native__area">
-        <div className="mv-native__bar" role="toolbar" aria-label="Playback controls">
-          <span className="mv-native__title">{name}</span>
+      <div className="ct-native__area">
+        <div className="ct-native__bar" role="toolbar" aria-label="Playback controls">
+          <span className="ct-native__title">{name}</span>
           <button type="button" title="Back 10 seconds" onClick={() => sendMpvCommand("seek", -10, "relative")}>
             <Rewind size={18} />
           </button>
@@ -46,12 +46,12 @@ export function NativeOverlay({ movie, url, onStop }: { movie: MovieRecord; url:
           <button type="button" title="Show Stream Info" onClick={() => setInfo((v) => !v)}>
             <Info size={18} />
           </button>
-          <button type="button" title="Stop Playback" className="mv-native__stop" onClick={onStop}>
+          <button type="button" title="Stop Playback" className="ct-native__stop" onClick={onStop}>
             <Square size={18} />
           </button>
         </div>
         {info && (
-          <div className="mv-native__info" role="dialog" aria-label="Stream Debug Info">
+          <div className="ct-native__info" role="dialog" aria-label="Stream Debug Info">
             <h3>Stream Debug Info</h3>
             <dl>
               <dt>Name:</dt>
@@ -61,7 +61,7 @@ export function NativeOverlay({ movie, url, onStop }: { movie: MovieRecord; url:
               <dt>Ext:</dt>
               <dd>{String(movie.container_extension || "mp4")}</dd>
               <dt>URL:</dt>
-              <dd className="mv-native__url">{maskAddress(url)}</dd>
+              <dd className="ct-native__url">{maskAddress(url)}</dd>
             </dl>
             <button
               type="button"
@@ -101,16 +101,16 @@ export function InternalPlayer({
 }: InternalPlayerProps) {
   const { movie } = playback;
   return (
-    <div className={`mv-player${theater ? " mv-player--theater" : ""}`} data-testid="movie-player">
-      <button type="button" className="btn btn--ghost mv-player__close" onClick={onClose}>
+    <div className={`ct-player${theater ? " ct-player--theater" : ""}`} data-testid="movie-player">
+      <button type="button" className="btn btn--ghost ct-player__close" onClick={onClose}>
         <X size={16} /> Close Player
       </button>
       {playback.error ? (
-        <div className="mv-player__error" role="alert">
+        <div className="ct-player__error" role="alert">
           <h2>Playback Error</h2>
           <p>The internal player cannot play this stream format.</p>
           <p>For the best experience, install MPV, which plays every format.</p>
-          <div className="mv-player__actions">
+          <div className="ct-player__actions">
             <button type="button" className="btn btn--primary" onClick={onTryExternal}>
               Try External Player
             </button>

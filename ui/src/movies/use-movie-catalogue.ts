@@ -5,16 +5,18 @@ import { channelCache } from "../data/cache/channel-cache";
 import { xtreamApi } from "../data/xtream/xtream-api";
 import { appStore, useAppStore } from "../state/app-store";
 import type { Category, Playlist } from "../state/types";
-import { ALL_ID, FAVORITES_ID, mergeMovies, movieFromStream, needsLoad } from "./catalogue-rules";
+import {
+  ALL_ID,
+  FAVORITES_ID,
+  needsLoad,
+  visibleCategories,
+  type CategoryRules,
+} from "../components/catalogue/catalogue-rules";
+import { mergeMovies, movieFromStream } from "./catalogue-rules";
 
 const TAG = "[Movies]";
 export const CATEGORIES_FAILED = "Failed to load categories. Please check your connection.";
 const RETRY_MS = 1000;
-
-export interface MovieCategory {
-  id: string;
-  name: string;
-}
 
 const isXtream = (p: Playlist | null): p is Playlist =>
   !!p && p.type === "xtream" && !!p.server && !!p.username && !!p.password;
@@ -24,21 +26,6 @@ const isActive = (source: Playlist) => appStore.getState().activePlaylistId === 
 const wait = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
-
-interface CategoryRules {
-  hidden: readonly string[];
-  locked: readonly string[];
-  parentalLocked: boolean;
-}
-
-/** The categories the panel shows: not hidden, and not locked while the lock is on. */
-export function visibleCategories(list: readonly Category[], rules: CategoryRules): MovieCategory[] {
-  const hidden = new Set(rules.hidden);
-  const locked = new Set(rules.locked);
-  return list
-    .map((c) => ({ id: String(c.category_id), name: String(c.category_name ?? "") }))
-    .filter((c) => !hidden.has(c.id) && !hidden.has(c.name) && !(rules.parentalLocked && locked.has(c.id)));
-}
 
 export function useMovieCatalogue(playlist: Playlist | null) {
   const movies = useAppStore((s) => s.movies);
