@@ -18,7 +18,7 @@ const LAYERS = [
   ["components"],
   ["player"],
   ["frame"],
-  ["live", "settings", "guide-view", "movies"],
+  ["live", "settings", "guide-view", "movies", "series"],
   ["App.tsx"],
   ["main.tsx"],
 ];

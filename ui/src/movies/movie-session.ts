@@ -8,6 +8,8 @@ import { startPosition } from "./watch-rules";
 export interface MovieSessionDeps extends Omit<ExternalSessionDeps, "tag"> {
   streamUrl(movie: MovieRecord): string;
   history(): HistoryEntry[];
+  /** The active source, whose history entry a movie resumes from. */
+  playlistId?(): string | null;
 }
 
 export function createMovieSession(deps: MovieSessionDeps) {
@@ -23,7 +25,7 @@ export function createMovieSession(deps: MovieSessionDeps) {
         item: movie,
         url: deps.streamUrl(movie),
         title: String(movie.name ?? ""),
-        start: startPosition(movieIdOf(movie), deps.history(), resumeProgress),
+        start: startPosition(movieIdOf(movie), deps.history(), resumeProgress, deps.playlistId?.()),
         historyItem: ({ seconds }) => ({
           type: "movie",
           itemId: movie.stream_id,

@@ -45,6 +45,7 @@ export function useMoviePlayback() {
         stop: () => invoke("stop_native_player"),
         positions: getMpvPositions,
         history: () => appStore.getState().recentlyWatched,
+        playlistId: () => appStore.getState().activePlaylistId,
         record: (item) => appStore.getState().addToRecentlyWatched(item),
         playerSettings: () => {
           const { hardwareAcceleration, bufferSize } = appStore.getState().settings;

@@ -1,5 +1,6 @@
 // Where a movie starts: the intent's position, else its history entry's.
 import { launchStart } from "../player/external-watch";
+import { historyEntryOf } from "../state/history";
 import type { HistoryEntry } from "../state/types";
 
 /** The start position handed to mpv: the intent's, else the history's; none below 30 s. */
@@ -7,7 +8,8 @@ export function startPosition(
   movieId: string,
   history: readonly HistoryEntry[],
   resumeProgress?: number,
+  playlistId?: string | null,
 ): number | undefined {
-  const entry = history.find((e) => e.type === "movie" && String(e.itemId) === movieId);
+  const entry = historyEntryOf(history, "movie", movieId, playlistId);
   return launchStart(resumeProgress ?? entry?.progress ?? 0);
 }

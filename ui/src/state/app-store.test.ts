@@ -4,6 +4,7 @@ import { activeFilters } from "./active-filters";
 import { settingOf } from "./defaults";
 import { createAppStore } from "./app-store";
 import { loadPersisted, startPersisting, STORAGE_KEY, type PersistenceDeps } from "./persistence";
+import { historyEntryOf } from "./history";
 import type { StoreDeps } from "./store-types";
 import type { HistoryEntry } from "./types";
 
@@ -205,6 +206,21 @@ describe("app store: favourites and history", () => {
       ["series", "Show", undefined],
       ["movie", "Film", 30],
     ]);
+  });
+
+  it("keeps the source with each history entry: the same id in another source is another item", () => {
+    const { store } = setup();
+    const s = () => store.getState();
+    s().addPlaylist({ id: "p1", name: "P", type: "m3u", active: true });
+    s().addToRecentlyWatched({ type: "movie", itemId: 3, name: "Film in P", progress: 40 });
+    s().addPlaylist({ id: "p2", name: "Q", type: "m3u", active: true });
+    s().addToRecentlyWatched({ type: "movie", itemId: 3, name: "Film in Q", progress: 90 });
+    s().addToRecentlyWatched({ type: "movie", itemId: 3, name: "Film in Q", progress: 120 });
+    expect(s().recentlyWatched.map((e) => [e.playlistId, e.name, e.progress])).toEqual([
+      ["p2", "Film in Q", 120],
+      ["p1", "Film in P", 40],
+    ]);
+    expect(historyEntryOf(s().recentlyWatched, "movie", "3", "p1")?.progress).toBe(40);
   });
 
   it("cleanup keeps entries from the same clock time 30 days ago on, and drops unreadable times", () => {

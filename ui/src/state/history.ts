@@ -2,7 +2,35 @@
 import { LIST_CAP } from "./defaults";
 import type { HistoryEntry, HistoryItem } from "./types";
 
-/** Re-watching updates the entry in place; a new item goes first, the list is capped. */
+/**
+ * Whether an entry stands for this item of this source. Item ids are only
+ * unique within a source; entries kept before sources were recorded match
+ * any source.
+ */
+export function isEntryOf(
+  entry: HistoryItem,
+  type: string,
+  itemId: string | number,
+  playlistId: string | null | undefined,
+): boolean {
+  if (entry.type !== type || String(entry.itemId) !== String(itemId)) return false;
+  return !entry.playlistId || !playlistId || entry.playlistId === playlistId;
+}
+
+/** The history entry of this item of this source. */
+export function historyEntryOf(
+  history: readonly HistoryEntry[],
+  type: string,
+  itemId: string | number,
+  playlistId: string | null | undefined,
+): HistoryEntry | undefined {
+  return history.find((entry) => isEntryOf(entry, type, itemId, playlistId));
+}
+
+/**
+ * Re-watching updates the entry in place; a new item goes first, the list is
+ * capped. The same id in another source is another item.
+ */
 export function recordWatched(
   history: HistoryEntry[],
   item: HistoryItem,
@@ -10,7 +38,13 @@ export function recordWatched(
   makeId: () => string,
 ): HistoryEntry[] {
   const watchedAt = now.toISOString();
-  const index = history.findIndex((entry) => entry.type === item.type && entry.itemId === item.itemId);
+  const playlistId = item.playlistId as string | undefined;
+  const index = history.findIndex(
+    (entry) =>
+      entry.type === item.type &&
+      entry.itemId === item.itemId &&
+      (entry.playlistId ?? undefined) === (playlistId ?? undefined),
+  );
   if (index >= 0) {
     const updated = history.slice();
     updated[index] = { ...history[index], ...item, id: history[index].id, watchedAt };

@@ -27,8 +27,12 @@ export const createLibrarySlice: Slice<LibrarySlice> = (deps) => (set, get) => (
     return favoriteOf(favorites, type, itemId, activePlaylistId) !== undefined;
   },
 
-  addToRecentlyWatched: (item) =>
-    set((state) => ({ recentlyWatched: recordWatched(state.recentlyWatched, item, deps.now(), deps.newId) })),
+  addToRecentlyWatched(item) {
+    // The entry keeps its source: the same id in another source is another item.
+    const playlistId = get().activePlaylistId ?? undefined;
+    const kept = playlistId ? { ...item, playlistId } : item;
+    set((state) => ({ recentlyWatched: recordWatched(state.recentlyWatched, kept, deps.now(), deps.newId) }));
+  },
   updateWatchProgress: (id, progress) =>
     set((state) => ({ recentlyWatched: state.recentlyWatched.map((e) => (e.id === id ? { ...e, progress } : e)) })),
   clearRecentlyWatched: () => set({ recentlyWatched: [] }),
