@@ -2,6 +2,7 @@
 // genres, "Watch Now", the favourite toggle, the description, and the
 // episodes of the chosen season.
 import { Heart, Play } from "lucide-react";
+import { useEscapeLayer } from "../components/dialog/escape-layers";
 import { ProxiedImage } from "../components/image/ProxiedImage";
 import { decodeDisplayText } from "../frame/decode-display-text";
 import { episodeTitle, firstEpisode, seasonKeys, seasonLabel, type Episode } from "./episode-rules";
@@ -18,6 +19,7 @@ export interface SeriesDetailsPanelProps {
 }
 
 export function SeriesDetailsPanel(props: SeriesDetailsPanelProps) {
+  useEscapeLayer(props.onClose);
   const { series, loading, seasons, season } = props.state;
   const name = decodeDisplayText(series.name);
   const rating = detailsRating(series.rating);

@@ -101,7 +101,7 @@ describe("Series view", () => {
     vi.restoreAllMocks();
   });
 
-  it("lists the first genre, sorts, switches to a list, and opens a series' seasons in number order", async () => {
+  it("lists the first genre, sorts, keeps favourites from the list layout, and changes genre", async () => {
     renderView();
     await waitFor(() => expect(cards()).toEqual(["Harbour Lights", "Apple Street"]));
     expect(screen.getByText("2 series")).toBeInTheDocument();
@@ -115,6 +115,13 @@ describe("Series view", () => {
     fireEvent.click(within(screen.getByTestId("series-grid")).getAllByRole("button", { name: "Add to Favorites" })[1]);
     expect(appStore.getState().favorites).toMatchObject([{ type: "series", itemId: 7, name: "Harbour Lights" }]);
 
+    fireEvent.click(within(screen.getByRole("complementary", { name: "Categories" })).getByText("Comedy"));
+    await waitFor(() => expect(cards()).toEqual(["Laugh Track"]));
+  });
+
+  it("opens a series beside the catalogue with its seasons in number order", async () => {
+    renderView();
+    await waitFor(() => expect(cards()).toHaveLength(2));
     fireEvent.click(within(screen.getByTestId("series-grid")).getByRole("button", { name: "Harbour Lights" }));
     const details = await screen.findByTestId("series-details");
     const season = await within(details).findByRole("combobox", { name: "Season" });
@@ -128,9 +135,6 @@ describe("Series view", () => {
     expect(within(details).getByText("Pilot")).toBeInTheDocument();
     fireEvent.change(season, { target: { value: "10" } });
     expect(within(details).getByText("Episode 1", { selector: ".sr-episode__title" })).toBeInTheDocument();
-
-    fireEvent.click(within(screen.getByRole("complementary", { name: "Categories" })).getByText("Comedy"));
-    await waitFor(() => expect(cards()).toEqual(["Laugh Track"]));
   });
 
   it("plays an episode once for a double click, and Next Episode crosses into the next season", async () => {

@@ -60,6 +60,7 @@ export function SeriesView() {
   const navigate = useNavigate();
   const playlist = useAppStore((s) => s.playlists.find((p) => p.id === s.activePlaylistId) ?? null);
   const favorites = useAppStore((s) => s.favorites);
+  const isNativePlaying = useAppStore((s) => s.isNativePlaying);
   const [search, setSearch] = useState("");
   const catalogue = useSeriesCatalogue(playlist, search);
   const details = useSeriesDetails(isXtream(playlist));
@@ -110,6 +111,12 @@ export function SeriesView() {
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
   }, [native, internal, theater, stop, closeInternal]);
+
+  // Nothing plays: a video left from the window's player must not play on unseen.
+  const idle = !native && !internal && !isNativePlaying;
+  useEffect(() => {
+    if (idle) document.querySelectorAll("video").forEach((video) => video.pause());
+  }, [idle]);
 
   if (!playlist) {
     return (
