@@ -27,7 +27,7 @@ describe("movies", () => {
 
   const openCategory = (name) =>
     app.run(
-      "Array.from(document.querySelectorAll('button.mv-category')).find((b) => b.textContent.trim() === arguments[0]).click()",
+      "Array.from(document.querySelectorAll('button.ct-category')).find((b) => b.textContent.trim() === arguments[0]).click()",
       name,
     );
 
@@ -137,7 +137,7 @@ describe("movies", () => {
     }, "mpv's control socket");
     await app.invoke("send_mpv_command", { command: JSON.stringify({ command: ["set_property", "pause", true] }) });
     await app.screenshot("movies-playing");
-    await app.run("document.querySelector('.mv-native__stop').click()");
+    await app.run("document.querySelector('.ct-native__stop').click()");
     await waitFor(
       async () => (await app.run("return document.querySelector('[data-testid=movie-native]') === null")) === true,
       "the overlay to close",

@@ -54,15 +54,16 @@ def resolve(folder, path):
       …/live/<user>/<pass>/<id>.m3u8  the HLS master playlist; its relative
                                       addresses (low/index.m3u8, low/seg000.ts) follow it
       …/movie/<user>/<pass>/<id>.<ext> the MP4 movie
+      …/series/<user>/<pass>/<id>.<ext> the same movie, as an episode
     """
     parts = path.split("/")
-    for kind in ("live", "movie"):
+    for kind in ("live", "movie", "series"):
         if kind not in parts:
             continue
         tail = parts[parts.index(kind) + 3:]  # after <user>/<pass>
         if not tail or any(p in ("", ".", "..") for p in tail):
             return None
-        if kind == "movie":
+        if kind in ("movie", "series"):
             name = "movie.mp4"
         elif len(tail) == 1 and tail[0].endswith(".ts"):
             name = "live.ts"

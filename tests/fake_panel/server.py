@@ -258,6 +258,11 @@ class Handler(BaseHTTPRequestHandler):
             if path.endswith("/player_api.php"):
                 return self._generated_vod(int(segments[1]), query_text)
             return self._route(rest, query_text)
+        if directive == "seasons":
+            # /seasons/player_api.php: the sample series and one with seasons "1", "2", "10".
+            if path.endswith("/player_api.php"):
+                return self._seasons(query_text)
+            return self._route("/" + "/".join(segments[1:]), query_text)
         if directive == "big" and len(segments) >= 2:
             # /big/<MB>/player_api.php: a generated live-stream list.
             return self._xtream(query_text, big_mb=float(segments[1]))
@@ -277,6 +282,19 @@ class Handler(BaseHTTPRequestHandler):
                 return Reply(body=ctx.cache[key], ctype="application/json")
         status, ctype, body = xtream.answer(ctx.xtream, query, self.server.server_address[1], ctx.accounts)
         return Reply(status, ctype, body)
+
+    def _seasons(self, query_text):
+        ctx = self.server.ctx
+        query = dict(urllib.parse.parse_qsl(query_text, keep_blank_values=True))
+        action = query.get("action")
+        known = ctx.accounts.get(query.get("username")) == query.get("password")
+        show, info = xtream.seasons_show(self.server.server_address[1])
+        if known and action == "get_series_info" and query.get("series_id") == str(show["series_id"]):
+            return Reply(ctype="application/json", body=json.dumps(info).encode())
+        reply = self._xtream(query_text)
+        if known and action == "get_series" and query.get("category_id") in (None, show["category_id"]):
+            reply.body = json.dumps([show] + json.loads(reply.body)).encode()
+        return reply
 
     def _generated_vod(self, count, query_text):
         ctx = self.server.ctx

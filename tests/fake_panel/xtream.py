@@ -103,6 +103,37 @@ def generated_movies(count, port):
     return movies
 
 
+SEASONS_SHOW_ID = 7001
+
+
+def seasons_show(port):
+    """A series whose seasons are "1", "2" and "10" (sent in text order), each
+    with two episodes; their addresses (/series/...) play the --media movie."""
+    show = {
+        "num": 1,
+        "name": "Three Seasons",
+        "series_id": SEASONS_SHOW_ID,
+        "cover": "http://127.0.0.1:%d/poster/%d.svg" % (port, SEASONS_SHOW_ID),
+        "plot": "A series made for tests: three seasons, two episodes each.",
+        "genre": "Drama, Test",
+        "release_date": "2024-05-01",
+        "last_modified": "1740600000",
+        "rating": "8",
+        "rating_5based": 4,
+        "category_id": "1",
+    }
+    episodes = {}
+    for season in ("10", "1", "2"):
+        episodes[season] = [{
+            "id": str(SEASONS_SHOW_ID * 1000 + int(season) * 10 + n),
+            "episode_num": n,
+            "title": "Season %s Episode %d" % (season, n),
+            "container_extension": "mp4",
+            "season": int(season),
+        } for n in (1, 2)]
+    return show, {"seasons": [], "info": show, "episodes": episodes}
+
+
 def poster_svg(stream_id):
     hue = stream_id * 47 % 360
     return (

@@ -18,7 +18,7 @@ const LAYERS = [
   ["components"],
   ["player"],
   ["frame"],
-  ["live", "settings", "guide-view", "movies", "library"],
+  ["live", "settings", "guide-view", "movies", "series", "library"],
   ["App.tsx"],
   ["main.tsx"],
 ];

@@ -1,5 +1,5 @@
 import { HashRouter, Route, Routes } from "react-router-dom";
-import { Clapperboard, LayoutGrid } from "lucide-react";
+import { LayoutGrid } from "lucide-react";
 import { ErrorScreen } from "./frame/layout/ErrorScreen";
 import { HomePlaceholder } from "./frame/layout/HomePlaceholder";
 import { MainLayout } from "./frame/layout/MainLayout";
@@ -9,6 +9,7 @@ import { ToastStack } from "./frame/toasts/ToastStack";
 import { SettingsView } from "./settings/SettingsView";
 import { LiveTvView } from "./live/LiveTvView";
 import { MoviesView } from "./movies/MoviesView";
+import { SeriesView } from "./series/SeriesView";
 import { GuideView } from "./guide-view/GuideView";
 import { FavoritesView } from "./library/FavoritesView";
 import { HistoryView } from "./library/HistoryView";
@@ -26,17 +27,7 @@ export function AppRoutes() {
         <Route index element={<HomePlaceholder />} />
         <Route path="live-tv" element={<LiveTvView />} />
         <Route path="movies" element={<MoviesView />} />
-        <Route
-          path="series"
-          element={
-            <PlaceholderPage
-              withHeader
-              title="Series"
-              description="Series of the active playlist will appear here."
-              icon={<Clapperboard size={32} />}
-            />
-          }
-        />
+        <Route path="series" element={<SeriesView />} />
         <Route path="epg" element={<GuideView />} />
         <Route path="epg-v2" element={<GuideView />} />
         <Route path="history" element={<HistoryView />} />

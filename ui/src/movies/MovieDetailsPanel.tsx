@@ -33,7 +33,7 @@ export function MovieDetailsPanel({ state, onClose, onPlay }: MovieDetailsPanelP
           <X size={18} />
         </button>
         {loading ? (
-          <div className="mv-spinner" role="status" aria-label="Loading details" />
+          <div className="ct-spinner" role="status" aria-label="Loading details" />
         ) : (
           <div className="mv-details__body">
             <div className="mv-details__poster">

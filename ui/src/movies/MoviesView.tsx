@@ -5,6 +5,7 @@ import { useCallback, useEffect, useMemo, useState } from "react";
 import { useNavigate } from "react-router-dom";
 import { ArrowDownWideNarrow, ArrowUpNarrowWide, Film, RefreshCw, Search } from "lucide-react";
 import { isInShell } from "../bridge";
+import { CategoryPanel } from "../components/catalogue/CategoryPanel";
 import { useResizableWidth } from "../components/resize/use-resizable-width";
 import { HeaderBar } from "../frame/header/HeaderBar";
 import { ROUTES } from "../frame/navigation/routes";
@@ -20,9 +21,8 @@ import {
   SORT_LABELS,
   storeSort,
   type SortBy,
-  type SortOrder,
 } from "./catalogue-rules";
-import { MovieCategoryPanel } from "./MovieCategoryPanel";
+import type { SortOrder } from "../components/catalogue/catalogue-rules";
 import { MovieDetailsPanel } from "./MovieDetailsPanel";
 import { MovieGrid } from "./MovieGrid";
 import { InternalPlayer, NativeOverlay } from "./MoviePlayers";
@@ -30,6 +30,7 @@ import { useMovieCatalogue } from "./use-movie-catalogue";
 import { useMovieDetails } from "./use-movie-details";
 import { useMovieIntents } from "./use-movie-intents";
 import { useMoviePlayback } from "./use-movie-playback";
+import "../components/catalogue/catalogue.css";
 import "./movies.css";
 
 const storage = () => window.localStorage;
@@ -130,7 +131,7 @@ export function MoviesView() {
     return (
       <div className="page">
         <HeaderBar />
-        <div className="mv-none">
+        <div className="ct-none">
           <Film size={40} />
           <h2>No Playlist Configured</h2>
           <p>Add a playlist in Settings to browse Movies</p>
@@ -146,7 +147,7 @@ export function MoviesView() {
 
   if (internal) {
     return (
-      <div className={`page mv-view${theater ? " mv-view--theater" : ""}`}>
+      <div className={`page ct-view${theater ? " ct-view--theater" : ""}`}>
         {!theater && <HeaderBar />}
         <InternalPlayer
           key={playback.attempt}
@@ -171,10 +172,11 @@ export function MoviesView() {
   const isM3u = playlist.type !== "xtream";
   const favoriteCount = favoriteIds.size;
   return (
-    <div className="page mv-view" data-testid="movies">
+    <div className="page ct-view" data-testid="movies">
       <HeaderBar />
-      <div className="mv-body">
-        <MovieCategoryPanel
+      <div className="ct-body">
+        <CategoryPanel
+          allLabel="All Movies"
           width={panel.width}
           sourceName={playlist.name}
           categories={catalogue.categories}
@@ -184,9 +186,9 @@ export function MoviesView() {
           onHome={() => navigate(ROUTES.home)}
           onResizeStart={() => panel.startDrag((x) => x)}
         />
-        <main className="mv-main" aria-label="Movies">
-          <div className="mv-toolbar">
-            <label className="mv-search">
+        <main className="ct-main" aria-label="Movies">
+          <div className="ct-toolbar">
+            <label className="ct-search">
               <Search size={14} />
               <input
                 value={search}
@@ -196,7 +198,7 @@ export function MoviesView() {
               />
             </label>
             <select
-              className="mv-sort"
+              className="ct-sort"
               aria-label="Sort by"
               value={sortBy}
               onChange={(e) => changeSort(e.currentTarget.value as SortBy, order)}
@@ -210,7 +212,7 @@ export function MoviesView() {
             {sortBy !== "default" && (
               <button
                 type="button"
-                className="btn btn--ghost mv-order"
+                className="btn btn--ghost ct-order"
                 title={order === "asc" ? "Ascending" : "Descending"}
                 aria-label={order === "asc" ? "Ascending" : "Descending"}
                 onClick={() => changeSort(sortBy, order === "asc" ? "desc" : "asc")}
@@ -223,21 +225,21 @@ export function MoviesView() {
             </button>
           </div>
           {isM3u ? (
-            <p className="mv-empty">This playlist has no movie catalogue.</p>
+            <p className="ct-empty">This playlist has no movie catalogue.</p>
           ) : catalogue.error ? (
-            <div className="mv-error" role="alert">
+            <div className="ct-error" role="alert">
               <p>{catalogue.error}</p>
               <button type="button" className="btn btn--primary" onClick={catalogue.retry}>
                 Retry
               </button>
             </div>
           ) : catalogue.loading && shown.length === 0 ? (
-            <div className="mv-loading" role="status">
-              <div className="mv-spinner" />
+            <div className="ct-loading" role="status">
+              <div className="ct-spinner" />
               Loading movies...
             </div>
           ) : shown.length === 0 ? (
-            <p className="mv-empty">No movies found in this category.</p>
+            <p className="ct-empty">No movies found in this category.</p>
           ) : (
             <MovieGrid
               key={`${catalogue.selected}:${search}`}

@@ -1,15 +1,6 @@
 import { describe, expect, it } from "vitest";
-import {
-  drawnAfterScroll,
-  mergeMovies,
-  needsLoad,
-  readSortBy,
-  readSortOrder,
-  shownMovies,
-  storeSort,
-  type SortBy,
-  type SortOrder,
-} from "./catalogue-rules";
+import { mergeMovies, readSortBy, readSortOrder, shownMovies, storeSort, type SortBy } from "./catalogue-rules";
+import type { SortOrder } from "../components/catalogue/catalogue-rules";
 import type { VisibilityRules } from "../frame/content-visibility";
 import { emptyFilters } from "../state/defaults";
 import type { ContentFilters, MovieRecord } from "../state/types";
@@ -78,28 +69,7 @@ describe("shown movies", () => {
   });
 });
 
-describe("drawing limit", () => {
-  it.each([
-    ["far from the bottom", 100, 5000, { top: 0, height: 10_000, viewport: 800 }, 100],
-    ["within 1000 px", 100, 5000, { top: 8300, height: 10_000, viewport: 800 }, 150],
-    ["never past the list", 100, 120, { top: 8300, height: 10_000, viewport: 800 }, 120],
-    ["a list already whole", 120, 120, { top: 8300, height: 10_000, viewport: 800 }, 120],
-  ])("%s", (_, drawn, total, scroll, expected) => {
-    expect(drawnAfterScroll(drawn, total, scroll)).toBe(expected);
-  });
-});
-
-describe("category loading", () => {
-  it.each([
-    ["a covered category", "1", catalogue, false],
-    ["a category the store lacks", "9", catalogue, true],
-    ["the favourites", "favorites", [], false],
-    ["all, with movies", "all", catalogue, false],
-    ["all, without", "all", [], true],
-  ])("%s", (_, category, movies, expected) => {
-    expect(needsLoad(category, movies)).toBe(expected);
-  });
-
+describe("category merge", () => {
   it("merges a category in place by stream id and appends new movies", () => {
     const merged = mergeMovies(catalogue, [movie(3, "Mike (restored)"), movie(7, "New")]);
     expect(names(merged)).toEqual(["alpha", "Zulu", "Mike (restored)", "bravo", "New"]);

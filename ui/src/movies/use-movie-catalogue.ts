@@ -7,16 +7,12 @@ import { isMovieCategoryHidden, type VisibilityRules } from "../frame/content-vi
 import { emptyFilters } from "../state/defaults";
 import { appStore, useAppStore } from "../state/app-store";
 import type { Category, Playlist } from "../state/types";
-import { ALL_ID, FAVORITES_ID, mergeMovies, movieFromStream, needsLoad } from "./catalogue-rules";
+import { ALL_ID, FAVORITES_ID, needsLoad, type CatalogueCategory } from "../components/catalogue/catalogue-rules";
+import { mergeMovies, movieFromStream } from "./catalogue-rules";
 
 const TAG = "[Movies]";
 export const CATEGORIES_FAILED = "Failed to load categories. Please check your connection.";
 const RETRY_MS = 1000;
-
-export interface MovieCategory {
-  id: string;
-  name: string;
-}
 
 const isXtream = (p: Playlist | null): p is Playlist =>
   !!p && p.type === "xtream" && !!p.server && !!p.username && !!p.password;
@@ -28,7 +24,7 @@ const wait = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
 /** The categories the panel shows: not hidden, and not locked while the lock is on. */
-export function visibleCategories(list: readonly Category[], rules: VisibilityRules): MovieCategory[] {
+export function visibleCategories(list: readonly Category[], rules: VisibilityRules): CatalogueCategory[] {
   return list
     .map((c) => ({ id: String(c.category_id), name: String(c.category_name ?? "") }))
     .filter((c) => !isMovieCategoryHidden(rules, c.id));

@@ -2,10 +2,10 @@
 // the window's player otherwise or when mpv cannot start. The session ends
 // on "Stop Playback", Escape, leaving the view, or mpv closing.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { invoke, isInShell, listen } from "../bridge";
+import { isInShell, listen } from "../bridge";
 import { getMpvPositions } from "../data/mpv-positions";
 import { xtreamApi } from "../data/xtream/xtream-api";
-import { relayAddressFor, playInNativePlayer } from "../player/core-commands";
+import { relayAddressFor, playInNativePlayer, stopNativePlayer } from "../player/core-commands";
 import { appWindow } from "../shell";
 import { appStore, useAppStore } from "../state/app-store";
 import { entriesOfSource } from "../state/history";
@@ -17,13 +17,6 @@ export interface InternalPlayback {
   address: string;
   url: string;
   error: boolean;
-}
-
-/** Sends one mpv command, as the JSON text the core hands to mpv's socket. */
-export function sendMpvCommand(...command: (string | number)[]): void {
-  invoke("send_mpv_command", { command: JSON.stringify({ command }) }).catch((error) =>
-    console.error("[MPV Command] ❌ Failed:", String(error)),
-  );
 }
 
 export function useMoviePlayback() {
@@ -43,13 +36,14 @@ export function useMoviePlayback() {
           return { position, size };
         },
         launch: playInNativePlayer,
-        stop: () => invoke("stop_native_player"),
+        stop: stopNativePlayer,
         positions: getMpvPositions,
         // Where a movie resumes: this source's entry only; another source's item may share its id.
         history: () => {
           const { recentlyWatched, activePlaylistId } = appStore.getState();
           return entriesOfSource(recentlyWatched, activePlaylistId);
         },
+        playlistId: () => appStore.getState().activePlaylistId,
         record: (item) => appStore.getState().addToRecentlyWatched(item),
         playerSettings: () => {
           const { hardwareAcceleration, bufferSize } = appStore.getState().settings;

@@ -19,3 +19,14 @@ export function relayAddressFor(originalUrl: string, http?: ChannelHttpOptions):
 export function playInNativePlayer(options: Record<string, unknown>): Promise<string> {
   return invoke<string>("play_in_native_player", options);
 }
+
+export function stopNativePlayer(): Promise<unknown> {
+  return invoke("stop_native_player");
+}
+
+/** Sends one mpv command, as the JSON text the core hands to mpv's socket. */
+export function sendMpvCommand(...command: (string | number)[]): void {
+  invoke("send_mpv_command", { command: JSON.stringify({ command }) }).catch((error) =>
+    console.error("[MPV Command] ❌ Failed:", String(error)),
+  );
+}

@@ -2,9 +2,10 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { decryptText, encryptText } from "../lib/crypto/openssl-aes";
 import { activeFilters } from "./active-filters";
 import { settingOf } from "./defaults";
-import { entriesOfSource } from "./history";
+import { entriesOfSource, historyEntryOf } from "./history";
 import { createAppStore } from "./app-store";
 import { loadPersisted, startPersisting, STORAGE_KEY, type PersistenceDeps } from "./persistence";
+
 import type { StoreDeps } from "./store-types";
 import type { HistoryEntry } from "./types";
 
@@ -241,6 +242,21 @@ describe("app store: favourites and history", () => {
       { id: "c", type: "movie", itemId: 8, name: "before sources", watchedAt: "" },
     ];
     expect(entriesOfSource(kept, source).map((e) => e.name)).toEqual(names);
+  });
+
+  it("keeps the source with each history entry: the same id in another source is another item", () => {
+    const { store } = setup();
+    const s = () => store.getState();
+    s().addPlaylist({ id: "p1", name: "P", type: "m3u", active: true });
+    s().addToRecentlyWatched({ type: "movie", itemId: 3, name: "Film in P", progress: 40 });
+    s().addPlaylist({ id: "p2", name: "Q", type: "m3u", active: true });
+    s().addToRecentlyWatched({ type: "movie", itemId: 3, name: "Film in Q", progress: 90 });
+    s().addToRecentlyWatched({ type: "movie", itemId: 3, name: "Film in Q", progress: 120 });
+    expect(s().recentlyWatched.map((e) => [e.playlistId, e.name, e.progress])).toEqual([
+      ["p2", "Film in Q", 120],
+      ["p1", "Film in P", 40],
+    ]);
+    expect(historyEntryOf(s().recentlyWatched, "movie", "3", "p1")?.progress).toBe(40);
   });
 
   it("cleanup keeps entries from the same clock time 30 days ago on, and drops unreadable times", () => {

@@ -3,12 +3,13 @@ import { LIST_CAP } from "./defaults";
 import type { HistoryEntry, HistoryItem } from "./types";
 
 /**
- * True when the entry stands for this item of this source. An entry kept
- * before entries carried their source matches the item of any source.
+ * True when the entry stands for this item of this source. Item ids are only
+ * unique within a source; an entry kept before entries carried their source,
+ * or an item asked for without one, matches the item of any source.
  */
 export function isEntryOf(entry: HistoryEntry, item: Pick<HistoryItem, "type" | "itemId" | "playlistId">): boolean {
-  if (entry.type !== item.type || entry.itemId !== item.itemId) return false;
-  return !entry.playlistId || entry.playlistId === item.playlistId;
+  if (entry.type !== item.type || String(entry.itemId) !== String(item.itemId)) return false;
+  return !entry.playlistId || !item.playlistId || entry.playlistId === item.playlistId;
 }
 
 /** The entries of one source (and those kept before entries carried a source). */
@@ -16,7 +17,20 @@ export function entriesOfSource(history: readonly HistoryEntry[], playlistId: st
   return history.filter((entry) => !entry.playlistId || entry.playlistId === playlistId);
 }
 
-/** Re-watching updates the entry in place; a new item goes first, the list is capped. */
+/** The history entry of this item of this source. */
+export function historyEntryOf(
+  history: readonly HistoryEntry[],
+  type: HistoryItem["type"],
+  itemId: string | number,
+  playlistId: string | null | undefined,
+): HistoryEntry | undefined {
+  return history.find((entry) => isEntryOf(entry, { type, itemId, playlistId: playlistId ?? undefined }));
+}
+
+/**
+ * Re-watching updates the entry in place; a new item goes first, the list is
+ * capped. The same id in another source is another item.
+ */
 export function recordWatched(
   history: HistoryEntry[],
   item: HistoryItem,

@@ -28,6 +28,7 @@ export const createLibrarySlice: Slice<LibrarySlice> = (deps) => (set, get) => (
   },
 
   addToRecentlyWatched(item) {
+    // The entry keeps its source: the same id in another source is another item.
     const playlistId = get().activePlaylistId ?? undefined;
     const kept = playlistId ? { ...item, playlistId } : item;
     set((state) => ({ recentlyWatched: recordWatched(state.recentlyWatched, kept, deps.now(), deps.newId) }));

@@ -91,6 +91,7 @@ export function seriesRecords(list: Item[]): SeriesRecord[] {
     plot: s.plot,
     genre: s.genre,
     youtube_trailer: s.youtube_trailer,
+    last_modified: s.last_modified,
   }));
 }
 

@@ -1,0 +1,96 @@
+// A catalogue's cards in rows, virtualised: only rows in view are drawn (and
+// their images loaded), within the drawing limit that grows near the bottom.
+// In the list layout every row holds one card across the whole width.
+import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { useVirtualizer } from "@tanstack/react-virtual";
+import { drawnAfterScroll, FIRST_DRAWN } from "./catalogue-rules";
+
+const GAP = 16;
+
+export interface CardGridProps<T> {
+  items: readonly T[];
+  keyOf(item: T): string;
+  renderCard(item: T): ReactNode;
+  /** Grid: cards of this width side by side; list: one card per row. */
+  layout?: "grid" | "list";
+  cardWidth: number;
+  rowHeight: number;
+  testId?: string;
+}
+
+export function columnsFor(width: number, cardWidth: number): number {
+  return Math.max(1, Math.floor((width + GAP) / (cardWidth + GAP)));
+}
+
+/** Keyed by category and search by its parent: a new list starts at the top with 100 cards. */
+export function CardGrid<T>({
+  items,
+  keyOf,
+  renderCard,
+  layout = "grid",
+  cardWidth,
+  rowHeight,
+  testId,
+}: CardGridProps<T>) {
+  const scrollRef = useRef<HTMLDivElement | null>(null);
+  const [width, setWidth] = useState(() => (typeof window === "undefined" ? 1000 : window.innerWidth - 300));
+  const [drawn, setDrawn] = useState(FIRST_DRAWN);
+
+  useLayoutEffect(() => {
+    const element = scrollRef.current;
+    if (!element) return;
+    if (element.clientWidth) setWidth(element.clientWidth);
+    if (typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(([entry]) => entry.contentRect.width && setWidth(entry.contentRect.width));
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, []);
+
+  const shown = Math.min(drawn, items.length);
+  const columns = layout === "list" ? 1 : columnsFor(width, cardWidth);
+  const rows = Math.ceil(shown / columns);
+  const virtualizer = useVirtualizer({
+    count: rows,
+    getScrollElement: () => scrollRef.current,
+    estimateSize: () => rowHeight,
+    initialRect: { width, height: typeof window === "undefined" ? 800 : window.innerHeight },
+    overscan: 2,
+  });
+
+  return (
+    <div
+      ref={scrollRef}
+      className={`ct-grid ct-grid--${layout}`}
+      data-testid={testId}
+      onScroll={(e) => {
+        const el = e.currentTarget;
+        const next = drawnAfterScroll(drawn, items.length, {
+          top: el.scrollTop,
+          height: el.scrollHeight,
+          viewport: el.clientHeight,
+        });
+        if (next !== drawn) setDrawn(next);
+      }}
+    >
+      <div style={{ height: virtualizer.getTotalSize(), position: "relative" }}>
+        {virtualizer.getVirtualItems().map((row) => (
+          <div
+            key={row.index}
+            className="ct-grid__row"
+            style={{ transform: `translateY(${row.start}px)`, height: rowHeight, gap: GAP }}
+          >
+            {items.slice(row.index * columns, Math.min(shown, (row.index + 1) * columns)).map((item) => (
+              <div
+                key={keyOf(item)}
+                className="ct-grid__cell"
+                style={layout === "grid" ? { width: cardWidth } : undefined}
+              >
+                {renderCard(item)}
+              </div>
+            ))}
+          </div>
+        ))}
+      </div>
+    </div>
+  );
+}

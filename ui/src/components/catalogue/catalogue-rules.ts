@@ -1,0 +1,160 @@
+// What a catalogue view (movies, series) shows: the selected category's
+// items, searched and sorted, drawn a page at a time; when a category must
+// be fetched; and the sort the user chose, remembered per view.
+import type { Category, Favorite } from "../../state/types";
+
+export const ALL_ID = "all";
+export const FAVORITES_ID = "favorites";
+
+export type SortOrder = "asc" | "desc";
+
+/** The local-storage keys a view remembers its sort under. */
+export interface SortKeys {
+  sortBy: string;
+  order: string;
+}
+
+function safeRead(storage: Pick<Storage, "getItem">, key: string): string | null {
+  try {
+    return storage.getItem(key);
+  } catch {
+    return null;
+  }
+}
+
+/** The remembered sort, "default" when none or not one of `labels`. */
+export function readSort<S extends string>(
+  storage: Pick<Storage, "getItem">,
+  keys: SortKeys,
+  labels: Record<S, string>,
+): S | "default" {
+  const stored = safeRead(storage, keys.sortBy);
+  return stored && stored in labels ? (stored as S) : "default";
+}
+
+export function readOrder(storage: Pick<Storage, "getItem">, keys: SortKeys): SortOrder {
+  return safeRead(storage, keys.order) === "asc" ? "asc" : "desc";
+}
+
+export function writeSort(storage: Pick<Storage, "setItem">, keys: SortKeys, sortBy: string, order: SortOrder): void {
+  try {
+    storage.setItem(keys.sortBy, sortBy);
+    storage.setItem(keys.order, order);
+  } catch {
+    // Storage unavailable: the choice lasts for this run only.
+  }
+}
+
+export const numberOr0 = (value: unknown): number => {
+  const n = typeof value === "number" ? value : Number.parseFloat(String(value ?? ""));
+  return Number.isFinite(n) ? n : 0;
+};
+
+// Lower-cased names per record, made once: search and the name sort read
+// them on every keystroke of a catalogue of tens of thousands.
+const lowerNames = new WeakMap<object, string>();
+export function lowerName(item: Record<string, unknown>): string {
+  let name = lowerNames.get(item);
+  if (name === undefined) {
+    name = String(item.name ?? "").toLowerCase();
+    lowerNames.set(item, name);
+  }
+  return name;
+}
+
+export interface ShownInput<T> {
+  items: readonly T[];
+  category: string;
+  search: string;
+  /** "default" keeps the store's order. */
+  sortBy: string;
+  order: SortOrder;
+  favoriteIds: ReadonlySet<string>;
+  /** The id the favourites keep. */
+  idOf(item: T): string;
+  sortKey(item: T, sortBy: string): string | number;
+}
+
+export function shownItems<T extends Record<string, unknown>>(input: ShownInput<T>): T[] {
+  const { items, category, search, sortBy, order, favoriteIds, idOf } = input;
+  let list: T[];
+  if (category === FAVORITES_ID) list = items.filter((item) => favoriteIds.has(idOf(item)));
+  else if (category === ALL_ID) list = items.slice();
+  else list = items.filter((item) => String(item.category_id ?? "") === category);
+
+  const needle = search.trim().toLowerCase();
+  if (needle) list = list.filter((item) => lowerName(item).includes(needle));
+  if (sortBy === "default") return list;
+
+  // Keys computed once: a catalogue of tens of thousands sorts on every keystroke.
+  const keyed = list.map((item, index) => ({ item, index, key: input.sortKey(item, sortBy) }));
+  const sign = order === "asc" ? 1 : -1;
+  keyed.sort((a, b) => {
+    if (a.key < b.key) return -sign;
+    if (a.key > b.key) return sign;
+    return a.index - b.index;
+  });
+  return keyed.map((k) => k.item);
+}
+
+/** Item ids of the favourites of one kind. */
+export function favoriteIdsOf(favorites: readonly Favorite[], type: string): Set<string> {
+  return new Set(favorites.filter((f) => f.type === type).map((f) => String(f.itemId)));
+}
+
+export const FIRST_DRAWN = 100;
+export const DRAWN_STEP = 50;
+export const NEAR_BOTTOM_PX = 1000;
+
+/** How many cards to draw after a scroll: 50 more within 1000 px of the bottom, never past the list. */
+export function drawnAfterScroll(
+  drawn: number,
+  total: number,
+  scroll: { top: number; height: number; viewport: number },
+): number {
+  if (drawn >= total) return total;
+  const remaining = scroll.height - scroll.top - scroll.viewport;
+  return remaining <= NEAR_BOTTOM_PX ? Math.min(total, drawn + DRAWN_STEP) : drawn;
+}
+
+/** A category needs fetching unless the store covers it (favourites never do). */
+export function needsLoad(category: string, items: readonly Record<string, unknown>[]): boolean {
+  if (category === FAVORITES_ID) return false;
+  if (category === ALL_ID) return items.length === 0;
+  return !items.some((item) => String(item.category_id ?? "") === category);
+}
+
+/** A category's items merged into the store's by id: in place when known, appended when new. */
+export function mergeById<T>(current: readonly T[], loaded: readonly T[], idOf: (item: T) => string): T[] {
+  const at = new Map<string, number>();
+  current.forEach((item, i) => at.set(idOf(item), i));
+  const merged = current.slice();
+  for (const item of loaded) {
+    const index = at.get(idOf(item));
+    if (index === undefined) {
+      at.set(idOf(item), merged.length);
+      merged.push(item);
+    } else merged[index] = item;
+  }
+  return merged;
+}
+
+export interface CatalogueCategory {
+  id: string;
+  name: string;
+}
+
+export interface CategoryRules {
+  hidden: readonly string[];
+  locked: readonly string[];
+  parentalLocked: boolean;
+}
+
+/** The categories the panel shows: not hidden, and not locked while the lock is on. */
+export function visibleCategories(list: readonly Category[], rules: CategoryRules): CatalogueCategory[] {
+  const hidden = new Set(rules.hidden);
+  const locked = new Set(rules.locked);
+  return list
+    .map((c) => ({ id: String(c.category_id), name: String(c.category_name ?? "") }))
+    .filter((c) => !hidden.has(c.id) && !hidden.has(c.name) && !(rules.parentalLocked && locked.has(c.id)));
+}
