@@ -6,14 +6,13 @@ import assert from "node:assert/strict";
 import { By, Key, until } from "selenium-webdriver";
 import { startApp } from "./harness/index.mjs";
 import { startPanel } from "./harness/fake-panel.mjs";
+import { addM3USource } from "./harness/sources.mjs";
 
 describe("content filters and the parental lock", () => {
   let panel;
   let app;
 
   const el = (css) => app.driver.wait(until.elementLocated(By.css(css)), 15000);
-  const byText = (tag, text) =>
-    app.driver.wait(until.elementLocated(By.xpath(`//${tag}[normalize-space(.)='${text}']`)), 15000);
   const pageText = (css) => app.run("return document.querySelector(arguments[0])?.textContent ?? ''", css);
   const waitFor = (check, message, ms = 20000) => app.driver.wait(check, ms, message);
   const liveCategories = () =>
@@ -36,12 +35,7 @@ describe("content filters and the parental lock", () => {
     panel = await startPanel();
     app = await startApp();
     await el("[data-testid=home]");
-    await app.run("location.hash = '#/settings'");
-    await (await el(".settings-section__head .btn--primary")).click();
-    await (await byText("button", "M3U Playlist")).click();
-    await (await el("input[placeholder='http://example.com/playlist.m3u']")).sendKeys(`${panel.url}/m3u/gen/300-3.m3u`);
-    await (await el("input[placeholder='My IPTV']")).sendKeys("Groups", Key.ENTER);
-    await waitFor(async () => (await pageText("[data-testid=source-switcher]")).includes("Groups"), "the source", 120000);
+    await addM3USource(app, { name: "Groups", address: `${panel.url}/m3u/gen/300-3.m3u` });
   });
 
   after(async () => {

@@ -10,6 +10,7 @@ import { isDeepStrictEqual } from "node:util";
 import { By, Key, until } from "selenium-webdriver";
 import { artifactsDir, startApp } from "./harness/index.mjs";
 import { startPanel } from "./harness/fake-panel.mjs";
+import { addXtreamSource } from "./harness/sources.mjs";
 
 describe("favourites and history", () => {
   let panel;
@@ -19,22 +20,6 @@ describe("favourites and history", () => {
   const click = async (css) => (await el(css)).click();
   const waitFor = (check, message, ms = 20000) => app.driver.wait(check, ms, message);
   const go = (path) => app.run("location.hash = arguments[0]", `#${path}`);
-
-  async function addXtream(name, server) {
-    await go("/settings");
-    await el("[data-testid=playlists-tab]");
-    await click(".settings-section__head .btn--primary");
-    await el("[data-testid=playlist-dialog]");
-    await (await el("input[placeholder='My IPTV']")).sendKeys(name);
-    await (await el("input[placeholder='http://example.com:8080']")).sendKeys(server);
-    await (await el("input[placeholder=Username]")).sendKeys("testuser");
-    await (await el("input[placeholder=Password]")).sendKeys("testpass", Key.ENTER);
-    await waitFor(
-      async () => (await app.run("return document.querySelector('[data-testid=source-switcher]')?.textContent ?? ''")).includes(name),
-      `${name} to be the active source`,
-      60000,
-    );
-  }
 
   /** The card names of each section of a library page, by section title. */
   const sections = () =>
@@ -84,7 +69,7 @@ describe("favourites and history", () => {
 
   it("keeps favourites from Live TV and Movies, reorders channels by keyboard, opens one, and lists what played", async () => {
     await el("[data-testid=home]");
-    await addXtream("Fake Panel", panel.url);
+    await addXtreamSource(app, { name: "Fake Panel", server: panel.url, timeout: 60000 });
 
     // Favourites in the order channel, movie, channel, channel.
     await openLiveCategory("Sports");

@@ -6,9 +6,10 @@ import assert from "node:assert/strict";
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { By, Key, until } from "selenium-webdriver";
+import { By, until } from "selenium-webdriver";
 import { artifactsDir, startApp } from "./harness/index.mjs";
 import { startPanel } from "./harness/fake-panel.mjs";
+import { addXtreamSource } from "./harness/sources.mjs";
 
 // The fake panel's test series: seasons "1", "2", "10", episode ids 7001000 + season * 10 + number.
 const SHOW = "Three Seasons";
@@ -42,19 +43,7 @@ describe("series", () => {
 
   it("plays an episode in mpv, and Next Episode plays the next season's first", async () => {
     await el("[data-testid=home]");
-    await app.run("location.hash = '#/settings'");
-    await el("[data-testid=playlists-tab]");
-    await (await el(".settings-section__head .btn--primary")).click();
-    await el("[data-testid=playlist-dialog]");
-    await (await el("input[placeholder='My IPTV']")).sendKeys("Series Panel");
-    await (await el("input[placeholder='http://example.com:8080']")).sendKeys(`${panel.url}/seasons`);
-    await (await el("input[placeholder=Username]")).sendKeys("testuser");
-    await (await el("input[placeholder=Password]")).sendKeys("testpass", Key.ENTER);
-    await waitFor(
-      async () => (await text("[data-testid=source-switcher]")).includes("Series Panel"),
-      "the source to be active",
-      120000,
-    );
+    await addXtreamSource(app, { name: "Series Panel", server: `${panel.url}/seasons` });
 
     await app.run("location.hash = '#/series'");
     await waitFor(
