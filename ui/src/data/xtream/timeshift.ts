@@ -15,6 +15,11 @@ export interface ProgrammeTimes {
   end: number;
 }
 
+/** A past programme asked for from a guide. */
+export interface CatchUpProgramme extends ProgrammeTimes {
+  title: string;
+}
+
 /** The time zone an account answer names (`server_info.timezone`), if any. */
 export function panelTimeZone(account: unknown): string | undefined {
   const info = (account as { server_info?: { timezone?: unknown } } | null | undefined)?.server_info;
