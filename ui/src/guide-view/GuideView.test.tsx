@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { MemoryRouter, Route, Routes, useLocation } from "react-router-dom";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { appStore } from "../state/app-store";
@@ -141,8 +141,13 @@ describe("Guide view", () => {
     it("marks the ended and the running programme in the timeline; a click plays it from its start", async () => {
       renderWithLiveTv();
       const timeline = await screen.findByTestId("guide-timeline");
-      const marked = [...timeline.querySelectorAll(".gv-block--catchup")].map((b) => b.textContent);
-      expect(marked).toEqual(["Morning", "Headlines"]);
+      // The category's programmes are read again after the first draw.
+      await waitFor(() =>
+        expect([...timeline.querySelectorAll(".gv-block--catchup")].map((b) => b.textContent)).toEqual([
+          "Morning",
+          "Headlines",
+        ]),
+      );
       fireEvent.click(within(timeline).getByText("Morning"));
       expect(intent()).toMatchObject({
         playChannelId: 2,
@@ -155,7 +160,7 @@ describe("Guide view", () => {
       window.localStorage.setItem("epg_view_mode", "list");
       renderWithLiveTv();
       const list = await screen.findByTestId("guide-list");
-      expect(within(list).getAllByRole("button", { name: /From start/ })).toHaveLength(1);
+      expect(await within(list).findAllByRole("button", { name: /From start/ })).toHaveLength(1);
       fireEvent.click(within(list).getByRole("button", { name: /CATCH-UP \(1 programs\)/ }));
       fireEvent.click(within(list).getByTitle("Watch from the start (catch-up): Morning"));
       expect(intent().catchUp).toEqual({ title: "Morning", start: noon - 2 * HOUR, end: noon - HOUR });
