@@ -6,6 +6,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { timeshiftUrl, type CatchUpProgramme } from "../data/xtream/timeshift";
 import { xtreamApi } from "../data/xtream/xtream-api";
 import { playInNativePlayer } from "../player/core-commands";
+import { maskAddress } from "../player/mask-address";
 import { stopAllMedia } from "../player/media-element-owner";
 import type { VideoPlayerHandle } from "../player/VideoPlayer";
 import { openAddress } from "../shell";
@@ -73,6 +74,7 @@ export function useChannelPlayback(playlist: Playlist | null) {
     async (channel: LiveChannel, programme: CatchUpProgramme) => {
       const address = catchUpAddress(channel, programme);
       if (!address) return;
+      console.info("[LiveTV] Catch-up of", channel.name, "from", maskAddress(address));
       if (appStore.getState().settings.defaultPlayer === "mpv") {
         playerRef.current?.pause();
         // As "Open in external player" hands a live channel over; a recording has no HLS form.
