@@ -53,7 +53,7 @@ export function LiveTvView() {
     selectFirst: playback.selectFirst,
   });
   const nowNext = useNowNext(playlist, playback.selectedChannel);
-  const modes = useWindowModes(playback.catchUp ? playback.backToLive : undefined);
+  const modes = useWindowModes(playback.catchUp ? () => void playback.backToLive() : undefined);
   useLiveIntents({
     playlist,
     loading: content.loading,
@@ -174,7 +174,7 @@ export function LiveTvView() {
         channel={selectedChannel}
         address={selectedChannel ? playback.playingAddress(selectedChannel) : ""}
         catchUpTitle={playback.catchUp?.title}
-        onBackToLive={playback.backToLive}
+        onBackToLive={() => void playback.backToLive()}
         autoplay={playback.autoplay}
         playerError={playback.playerError}
         theater={modes.theater}

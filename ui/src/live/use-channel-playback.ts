@@ -94,7 +94,14 @@ export function useChannelPlayback(playlist: Playlist | null) {
     [catchUpAddress],
   );
 
-  const backToLive = useCallback(() => setCatchUp(null), []);
+  // A recording that failed or ran out leaves the error behind, and its player
+  // reports one more while it is torn down: stop it first, then start live afresh.
+  const backToLive = useCallback(async () => {
+    if (stopAllMedia()) await delay(100);
+    setCatchUp(null);
+    setAutoplay(true);
+    setPlayerError(false);
+  }, []);
 
   /** What the player plays for the selected channel: the catch-up programme or the live stream. */
   const playingAddress = useCallback(
