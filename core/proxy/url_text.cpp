@@ -65,7 +65,7 @@ std::string mask_url_password(std::string_view url) {
   std::string path(url.substr(0, query_at));
   std::string query(query_at == std::string_view::npos ? std::string_view{} : url.substr(query_at));
 
-  static constexpr std::array<std::string_view, 3> kMarkers{"/live/", "/movie/", "/series/"};
+  static constexpr std::array<std::string_view, 4> kMarkers{"/live/", "/movie/", "/series/", "/timeshift/"};
   std::size_t best = std::string::npos;
   std::size_t marker_size = 0;
   for (auto marker : kMarkers) {

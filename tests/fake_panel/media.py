@@ -3,6 +3,7 @@
 variants, relative segment addresses) and an MP4 movie."""
 
 import os
+import re
 import subprocess
 
 SECONDS = 30  # long enough for a test to watch it play and hand it on
@@ -20,6 +21,8 @@ _SOURCES = [
 ]
 _CODECS = ["-c:v", "libx264", "-preset", "ultrafast", "-profile:v", "baseline", "-level", "3.0", "-pix_fmt", "yuv420p", "-g", "50",
            "-c:a", "aac", "-b:a", "64k", "-shortest"]
+
+_TIMESHIFT_START = re.compile(r"\d{4}-\d{2}-\d{2}:\d{2}-\d{2}")
 
 _VARIANTS = [("low", "320x180", 300000), ("high", "640x360", 800000)]
 
@@ -55,8 +58,18 @@ def resolve(folder, path):
                                       addresses (low/index.m3u8, low/seg000.ts) follow it
       …/movie/<user>/<pass>/<id>.<ext> the MP4 movie
       …/series/<user>/<pass>/<id>.<ext> the same movie, as an episode
+      …/timeshift/<user>/<pass>/<minutes>/<YYYY-MM-DD:HH-MM>/<id>.ts
+                                      the MPEG-TS stream again, as a recording
+                                      (an address of another shape is not found)
     """
     parts = path.split("/")
+    if "timeshift" in parts:
+        tail = parts[parts.index("timeshift") + 3:]  # after <user>/<pass>
+        if (len(tail) == 3 and tail[0].isdigit() and _TIMESHIFT_START.fullmatch(tail[1])
+                and tail[2].endswith(".ts") and tail[2][:-3].isdigit()):
+            file = os.path.join(folder, "live.ts")
+            return (file, _TYPES[".ts"]) if os.path.isfile(file) else None
+        return None
     for kind in ("live", "movie", "series"):
         if kind not in parts:
             continue

@@ -6,6 +6,16 @@ import json
 import os
 
 DEFAULT_ACCOUNTS = {"testuser": "testpass"}
+PANEL_TIMEZONE = "Asia/Kolkata"
+# The sample stream whose panel keeps a catch-up archive (days), as panels send it.
+ARCHIVE_STREAM_ID = 1
+ARCHIVE_DAYS = "3"
+
+
+def with_archive(stream):
+    if str(stream.get("stream_id")) != str(ARCHIVE_STREAM_ID):
+        return stream
+    return dict(stream, tv_archive=1, tv_archive_duration=ARCHIVE_DAYS)
 
 
 class XtreamData:
@@ -47,7 +57,8 @@ def profile(data, username, password, port):
     user = dict(data.load("profile.json"))
     user.update({"username": username, "password": password, "auth": 1})
     server = dict(data.load("server-info.json"))
-    server.update({"url": "127.0.0.1", "port": str(port)})
+    # A zone away from UTC without daylight saving: catch-up addresses must carry the panel's time.
+    server.update({"url": "127.0.0.1", "port": str(port), "timezone": PANEL_TIMEZONE})
     return {"user_info": user, "server_info": server}
 
 
@@ -173,6 +184,8 @@ def answer(data, query, port, accounts, big_mb=None):
         items = data.load(lists[action])
         if category is not None and action in ("get_live_streams", "get_vod_streams", "get_series"):
             items = [i for i in items if str(i.get("category_id")) == category]
+        if action == "get_live_streams":
+            items = [with_archive(i) for i in items]
         return body(items)
     if action == "get_series_info":
         sid = query.get("series_id", "")

@@ -14,6 +14,8 @@ TEST(UrlText, MasksThePasswordBothWays) {
       {"http://h:8080/live/user/secret/1.m3u8", "http://h:8080/live/user/***/1.m3u8"},
       {"http://h/movie/user/secret/9.mp4?x=1", "http://h/movie/user/***/9.mp4?x=1"},
       {"http://h/series/user/secret", "http://h/series/user/***"},
+      {"http://h/timeshift/user/secret/60/2025-02-26:19-30/7.ts",
+       "http://h/timeshift/user/***/60/2025-02-26:19-30/7.ts"},
       {"http://h/live/user", "http://h/live/user"},
       {"http://h/player_api.php?username=u&password=secret&action=x",
        "http://h/player_api.php?username=u&password=***&action=x"},

@@ -1,13 +1,23 @@
 // The list mode: one card a channel with what runs now and, on demand, the
-// next four hours. Cards are virtualised and measured (an open card is taller).
+// next four hours and the day's programmes its archive holds (catch-up).
+// Cards are virtualised and measured (an open card is taller).
 import { useRef } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { Bell, BellOff, ChevronDown, ChevronRight, Play } from "lucide-react";
+import { Bell, BellOff, ChevronDown, ChevronRight, History, Play } from "lucide-react";
 import { ProxiedImage } from "../components/image/ProxiedImage";
 import { decodeDisplayText } from "../frame/decode-display-text";
 import type { ViewProgramme } from "./guide-programmes";
 import type { ReminderMap } from "../frame/guide/programme-reminders";
-import { canRemind, channelKey, clockTime, listCard, minutesOf, type GuideChannel } from "./guide-rules";
+import {
+  canCatchUp,
+  canRemind,
+  catchUpList,
+  channelKey,
+  clockTime,
+  listCard,
+  minutesOf,
+  type GuideChannel,
+} from "./guide-rules";
 
 const HOUR = 3_600_000;
 
@@ -21,6 +31,8 @@ export interface GuideListProps {
   openUpcoming: ReadonlySet<string>;
   onToggleUpcoming(key: string): void;
   onOpen(channel: GuideChannel): void;
+  /** Plays a programme the channel's archive holds from its start. */
+  onCatchUp?(programme: ViewProgramme, channel: GuideChannel): void;
   onToggleReminder(programme: ViewProgramme, channel: GuideChannel): void;
 }
 
@@ -55,6 +67,21 @@ export function GuideList(props: GuideListProps) {
     );
   };
 
+  const catchUpButton = (programme: ViewProgramme, channel: GuideChannel, label: string) =>
+    props.onCatchUp && canCatchUp(programme, channel, props.now) ? (
+      <button
+        type="button"
+        className="gv-catchup"
+        title={`Watch from the start (catch-up): ${decodeDisplayText(programme.title)}`}
+        onClick={(e) => {
+          e.stopPropagation();
+          props.onCatchUp?.(programme, channel);
+        }}
+      >
+        <History size={12} aria-hidden="true" /> {label}
+      </button>
+    ) : null;
+
   return (
     <div ref={scrollRef} className="gv-list" data-testid="guide-list">
       <div style={{ height: cards.getTotalSize(), position: "relative" }}>
@@ -63,6 +90,10 @@ export function GuideList(props: GuideListProps) {
           const key = channelKey(channel);
           const card = listCard(props.programmesOf(channel), props.dayStart, props.dayEnd, props.now);
           const open = props.openUpcoming.has(key);
+          // The archive's list opens through the same set, under its own key.
+          const pastKey = `catch-up:${key}`;
+          const pastOpen = props.openUpcoming.has(pastKey);
+          const past = props.onCatchUp ? catchUpList(card, channel, props.now) : [];
           return (
             <div
               key={item.key}
@@ -100,6 +131,7 @@ export function GuideList(props: GuideListProps) {
                         {clockTime(card.live.start)} - {clockTime(card.live.end)}
                       </span>
                       <strong>{decodeDisplayText(card.live.title)}</strong>
+                      {catchUpButton(card.live, channel, "From start")}
                       {card.live.description && <p>{decodeDisplayText(card.live.description)}</p>}
                     </div>
                   ) : (
@@ -131,6 +163,32 @@ export function GuideList(props: GuideListProps) {
                           <span className="gv-card__length">{minutesOf(p)}m</span>
                           {bell(p, channel)}
                           {p.description && <p>{decodeDisplayText(p.description)}</p>}
+                        </li>
+                      ))}
+                    </ul>
+                  )}
+                  {past.length > 0 && (
+                    <button
+                      type="button"
+                      className="gv-card__toggle"
+                      aria-expanded={pastOpen}
+                      onClick={(e) => {
+                        e.stopPropagation();
+                        props.onToggleUpcoming(pastKey);
+                      }}
+                    >
+                      {pastOpen ? <ChevronDown size={14} /> : <ChevronRight size={14} />} CATCH-UP{" "}
+                      <span>({past.length} programs)</span>
+                    </button>
+                  )}
+                  {pastOpen && (
+                    <ul className="gv-card__upcoming">
+                      {past.map((p) => (
+                        <li key={p.id}>
+                          <span className="gv-card__time">{clockTime(p.start)}</span>
+                          <strong>{decodeDisplayText(p.title)}</strong>
+                          <span className="gv-card__length">{minutesOf(p)}m</span>
+                          {catchUpButton(p, channel, "Watch")}
                         </li>
                       ))}
                     </ul>

@@ -3,12 +3,12 @@
 // category of thousands of channels costs what the screen shows.
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { Bell, BellOff } from "lucide-react";
+import { Bell, BellOff, History } from "lucide-react";
 import { ProxiedImage } from "../components/image/ProxiedImage";
 import { decodeDisplayText } from "../frame/decode-display-text";
 import type { ViewProgramme } from "./guide-programmes";
 import type { ReminderMap } from "../frame/guide/programme-reminders";
-import { canRemind, clockTime, type GuideChannel } from "./guide-rules";
+import { canCatchUp, canRemind, clockTime, type GuideChannel } from "./guide-rules";
 import {
   blocksInRange,
   DAY_PX,
@@ -37,6 +37,8 @@ export interface GuideTimelineProps {
   scrollKey: unknown;
   onResizeStart(): void;
   onOpen(channel: GuideChannel): void;
+  /** Plays a programme the channel's archive holds from its start. */
+  onCatchUp?(programme: ViewProgramme, channel: GuideChannel): void;
   onToggleReminder(programme: ViewProgramme, channel: GuideChannel): void;
 }
 
@@ -154,15 +156,18 @@ export function GuideTimeline(props: GuideTimelineProps) {
                 }
                 const title = decodeDisplayText(programme.title);
                 const reminder = props.reminders.has(programme.id);
+                const catchUp = props.onCatchUp !== undefined && canCatchUp(programme, channel, now);
+                const hint = `${title}\n${clockTime(programme.start)} - ${clockTime(programme.end)}`;
                 return (
                   <div
                     key={programme.id}
-                    className={`gv-block${programme.end < now ? " gv-block--past" : ""}`}
+                    className={`gv-block${programme.end < now ? " gv-block--past" : ""}${catchUp ? " gv-block--catchup" : ""}`}
                     style={{ left: cellWidth + left, width }}
-                    title={`${title}\n${clockTime(programme.start)} - ${clockTime(programme.end)}`}
-                    // A click opens the channel; the channel's name is the keyboard way.
-                    onClick={() => props.onOpen(channel)}
+                    title={catchUp ? `${hint}\nCatch-up: click to watch from the start` : hint}
+                    // A click opens the channel (or plays the recording); the channel's name is the keyboard way.
+                    onClick={() => (catchUp ? props.onCatchUp?.(programme, channel) : props.onOpen(channel))}
                   >
+                    {catchUp && <History size={12} className="gv-block__catchup" aria-label="catch-up" />}
                     <span className="gv-block__title">{title}</span>
                     {canRemind(programme, now) && (
                       <button

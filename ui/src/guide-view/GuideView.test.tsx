@@ -1,5 +1,5 @@
-import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
-import { MemoryRouter } from "react-router-dom";
+import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { MemoryRouter, Route, Routes, useLocation } from "react-router-dom";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { appStore } from "../state/app-store";
 import { epgMemory } from "../state/epg-memory";
@@ -85,5 +85,85 @@ describe("Guide view", () => {
     fireEvent.change(screen.getByPlaceholderText("Search programs..."), { target: { value: "headl" } });
     expect(screen.queryByText("Silent TV")).not.toBeInTheDocument();
     expect(screen.getByText("News 24")).toBeInTheDocument();
+  });
+
+  describe("on a channel whose archive keeps 3 days", () => {
+    // Noon, so that the hour before and after stay on the same day.
+    const noon = new Date(2026, 2, 15, 12, 0).getTime();
+    const programme = (id: string, title: string, from: number, to: number) => ({
+      id,
+      title,
+      description: "",
+      start: noon + from * HOUR,
+      end: noon + to * HOUR,
+    });
+
+    function IntentOf() {
+      return <output data-testid="intent">{JSON.stringify(useLocation().state)}</output>;
+    }
+    function renderWithLiveTv() {
+      render(
+        <MemoryRouter initialEntries={["/epg"]}>
+          <Routes>
+            <Route path="/epg" element={<GuideView />} />
+            <Route path="/live-tv" element={<IntentOf />} />
+          </Routes>
+        </MemoryRouter>,
+      );
+    }
+    const intent = () => JSON.parse(screen.getByTestId("intent").textContent ?? "null");
+
+    beforeEach(() => {
+      vi.useFakeTimers({ toFake: ["Date"] });
+      vi.setSystemTime(noon);
+      const news = appStore.getState().channels.find((c) => c.stream_id === 2)!;
+      appStore.setState({
+        channels: appStore
+          .getState()
+          .channels.map((c) => (c === news ? { ...c, tv_archive: 1, tv_archive_duration: "3" } : c)),
+      });
+      epgMemory.getState().setCategoryCache("News", {
+        category: "News",
+        channelIds: ["news24.uk"],
+        programs: {
+          "news24.uk": [
+            programme("m", "Morning", -2, -1),
+            programme("h", "Headlines", -1, 1),
+            programme("w", "Weather", 1, 2),
+          ],
+        },
+        cachedAt: noon,
+        isStale: false,
+      });
+    });
+    afterEach(() => vi.useRealTimers());
+
+    it("marks the ended and the running programme in the timeline; a click plays it from its start", async () => {
+      renderWithLiveTv();
+      const timeline = await screen.findByTestId("guide-timeline");
+      // The category's programmes are read again after the first draw.
+      await waitFor(() =>
+        expect([...timeline.querySelectorAll(".gv-block--catchup")].map((b) => b.textContent)).toEqual([
+          "Morning",
+          "Headlines",
+        ]),
+      );
+      fireEvent.click(within(timeline).getByText("Morning"));
+      expect(intent()).toMatchObject({
+        playChannelId: 2,
+        channelData: { name: "News 24", tv_archive: 1 },
+        catchUp: { title: "Morning", start: noon - 2 * HOUR, end: noon - HOUR },
+      });
+    });
+
+    it("offers the running programme from its start and the ended ones in the list", async () => {
+      window.localStorage.setItem("epg_view_mode", "list");
+      renderWithLiveTv();
+      const list = await screen.findByTestId("guide-list");
+      expect(await within(list).findAllByRole("button", { name: /From start/ })).toHaveLength(1);
+      fireEvent.click(within(list).getByRole("button", { name: /CATCH-UP \(1 programs\)/ }));
+      fireEvent.click(within(list).getByTitle("Watch from the start (catch-up): Morning"));
+      expect(intent().catchUp).toEqual({ title: "Morning", start: noon - 2 * HOUR, end: noon - HOUR });
+    });
   });
 });

@@ -153,6 +153,15 @@ export function GuideView() {
 
   const open = (channel: GuideChannel) =>
     navigate(ROUTES.liveTv, { state: { channelData: channel, playChannelId: channelPlayId(channel) } });
+  // Live TV plays the recording; only Xtream channels have archives.
+  const catchUp = (programme: ViewProgramme, channel: GuideChannel) =>
+    navigate(ROUTES.liveTv, {
+      state: {
+        channelData: channel,
+        playChannelId: channelPlayId(channel),
+        catchUp: { title: programme.title, start: programme.start, end: programme.end },
+      },
+    });
   const remind = (programme: ViewProgramme, channel: GuideChannel) =>
     void toggle(programme, { name: String(channel.name ?? ""), id: String(channelPlayId(channel) ?? "") });
   const toSettings = (tab: string) => {
@@ -276,6 +285,7 @@ export function GuideView() {
                 scrollKey={[programmes, shownChannels]}
                 onResizeStart={startCellDrag}
                 onOpen={open}
+                onCatchUp={catchUp}
                 onToggleReminder={remind}
               />
             )
@@ -296,6 +306,7 @@ export function GuideView() {
                 })
               }
               onOpen={open}
+              onCatchUp={catchUp}
               onToggleReminder={remind}
             />
           )}

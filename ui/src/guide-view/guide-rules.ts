@@ -1,6 +1,7 @@
 // The guide view's rules: which channels and categories it lists, the search,
 // what the list mode shows, the stored view mode and the texts of times.
 import { normalizeChannelId } from "../data/guide/programmes";
+import { archiveDays, isCatchUpOffered } from "../data/xtream/timeshift";
 import { isChannelHidden, type VisibilityRules } from "../frame/content-visibility";
 import type { ChannelRecord } from "../state/types";
 import type { ViewProgramme } from "./guide-programmes";
@@ -78,6 +79,16 @@ export function listCard(list: readonly ViewProgramme[], dayStart: number, dayEn
   const upcoming = day.filter((p) => p !== live && p.start >= now && p.start <= now + 4 * HOUR);
   return { day, live, upcoming };
 }
+
+/** The programmes of a list card that the channel's archive holds, already over, latest first. */
+export function catchUpList(card: ListCard, channel: GuideChannel, now: number): ViewProgramme[] {
+  const days = archiveDays(channel);
+  return card.day.filter((p) => p.end <= now && isCatchUpOffered(p, days, now)).reverse();
+}
+
+/** True when the channel's archive holds the programme (it has started and is young enough). */
+export const canCatchUp = (p: ViewProgramme | null, channel: GuideChannel, now: number): p is ViewProgramme =>
+  p !== null && isCatchUpOffered(p, archiveDays(channel), now);
 
 /** A programme can carry a reminder until it starts. */
 export const canRemind = (p: ViewProgramme | null, now: number): p is ViewProgramme => p !== null && p.start > now;

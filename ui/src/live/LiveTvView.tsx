@@ -54,7 +54,7 @@ export function LiveTvView() {
     selectFirst: playback.selectFirst,
   });
   const nowNext = useNowNext(playlist, playback.selectedChannel);
-  const modes = useWindowModes();
+  const modes = useWindowModes(playback.catchUp ? () => void playback.backToLive() : undefined);
   useLiveIntents({
     playlist,
     loading: content.loading,
@@ -67,6 +67,7 @@ export function LiveTvView() {
     ensureCategories: content.ensureCategories,
     selectCategory: content.selectCategory,
     playChannel: playback.playChannel,
+    playCatchUp: playback.playCatchUp,
   });
 
   const { shownChannels } = content;
@@ -171,9 +172,11 @@ export function LiveTvView() {
         />
       )}
       <PlayerArea
-        key={`${selectedChannel?.id ?? "none"}:${playback.playerAttempt}`}
+        key={`${selectedChannel?.id ?? "none"}:${playback.catchUp?.start ?? "live"}:${playback.playerAttempt}`}
         channel={selectedChannel}
-        address={selectedChannel ? playback.addressOf(selectedChannel) : ""}
+        address={selectedChannel ? playback.playingAddress(selectedChannel) : ""}
+        catchUpTitle={playback.catchUp?.title}
+        onBackToLive={() => void playback.backToLive()}
         autoplay={playback.autoplay}
         playerError={playback.playerError}
         theater={modes.theater}
@@ -210,6 +213,7 @@ export function LiveTvView() {
             onRefresh={mini.refresh}
             onClose={modes.toggleMiniGuide}
             onPlay={(c) => void playback.playChannel(c)}
+            onCatchUp={(c, programme) => void playback.playCatchUp(c, programme)}
             onChooseGuide={guideChoice.open}
             isMapped={(c) => !!guideMappings?.[channelKeyOf(c as unknown as Record<string, unknown>)]}
           />

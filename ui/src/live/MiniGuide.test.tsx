@@ -109,6 +109,24 @@ describe("the mini guide", () => {
     }
   });
 
+  it("marks what a channel's archive holds (ended or running) and plays it from its start", () => {
+    const archived: LiveChannel = { id: "9", name: "Archive", group: "UK", epgId: "arch", archiveDays: 3 };
+    const plain: LiveChannel = { id: "8", name: "Plain", group: "UK", epgId: "arch" };
+    const list = [
+      { title: "Ended", start: at(10, 0), end: at(10, 40) },
+      { title: "Running", start: at(10, 40), end: at(11, 30) },
+      { title: "Later", start: at(11, 30), end: at(14, 30) },
+    ];
+    const onCatchUp = vi.fn();
+    show({ channels: [archived, plain], current: archived, programmes: { arch: list }, onCatchUp });
+    const marked = (id: string) =>
+      [...rowOf(id).querySelectorAll(".mg__cell--catchup")].map((c) => c.querySelector(".mg__title")?.textContent);
+    expect(marked("9")).toEqual(["Ended", "Running"]);
+    expect(marked("8")).toEqual([]);
+    fireEvent.click(within(rowOf("9")).getByTitle("Watch from the start (catch-up): Running"));
+    expect(onCatchUp).toHaveBeenCalledWith(archived, list[1]);
+  });
+
   it("shows channels with No Data once a load found nothing", () => {
     show({ programmes: {}, loaded: true });
     expect(screen.queryByText("Loading EPG data...")).toBeNull();

@@ -1,12 +1,14 @@
 // The mini guide over the player: the channels around the current one against
 // eight half-hour slots. A channel's name plays it; a bell on a programme that
-// has not started sets or removes its reminder.
+// has not started sets or removes its reminder; a programme the channel's
+// archive still holds is marked and plays from its start (catch-up).
 import { useEffect } from "react";
-import { Bell, BellRing, Link2, RefreshCw, X } from "lucide-react";
+import { Bell, BellRing, History, Link2, RefreshCw, X } from "lucide-react";
 import { ProxiedImage } from "../components/image/ProxiedImage";
 import { decodeDisplayText } from "../frame/decode-display-text";
 import { useGuideReminders, type RemindableProgramme, type ReminderMap } from "../frame/guide/programme-reminders";
 import { timeOf } from "../data/guide/programmes";
+import { isCatchUpOffered, type CatchUpProgramme } from "../data/xtream/timeshift";
 import { channelKeyOf, type LiveChannel } from "./live-channel";
 import type { ProgrammeMap } from "./mini-guide-load";
 import { clockText, rowColour, slotProgramme, slotStarts } from "./mini-guide-rules";
@@ -28,6 +30,8 @@ export interface MiniGuideProps {
   onRefresh(): void;
   onClose(): void;
   onPlay(channel: LiveChannel): void;
+  /** Plays a past programme of the channel's archive from its start. */
+  onCatchUp?(channel: LiveChannel, programme: CatchUpProgramme): void;
   onToggleReminder(programme: RemindableProgramme, channel: LiveChannel): void;
   /** Offered on channels without programmes and on those given a guide channel by hand. */
   onChooseGuide?(channel: LiveChannel): void;
@@ -125,11 +129,29 @@ export function MiniGuide(props: MiniGuideProps) {
                     );
                   }
                   const start = timeOf(programme.start);
+                  const end = timeOf(programme.end);
                   const id = programme.id ?? `${key}-${start}`;
                   const reminded = props.reminders.has(id);
+                  const catchUp =
+                    props.onCatchUp && isCatchUpOffered({ start, end }, channel.archiveDays ?? 0, now)
+                      ? { start, end, title: programme.title }
+                      : null;
+                  const title = decodeDisplayText(programme.title);
                   return (
-                    <div key={slot} className="mg__cell">
-                      <span className="mg__title">{decodeDisplayText(programme.title)}</span>
+                    <div key={slot} className={`mg__cell${catchUp ? " mg__cell--catchup" : ""}`}>
+                      {catchUp ? (
+                        <button
+                          type="button"
+                          className="mg__title mg__catchup"
+                          title={`Watch from the start (catch-up): ${title}`}
+                          onClick={() => props.onCatchUp?.(channel, catchUp)}
+                        >
+                          <History size={12} aria-label="catch-up" />
+                          {title}
+                        </button>
+                      ) : (
+                        <span className="mg__title">{title}</span>
+                      )}
                       <span className="mg__time">
                         {clockText(programme.start)} - {clockText(programme.end)}
                       </span>

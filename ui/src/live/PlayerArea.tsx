@@ -41,6 +41,9 @@ export interface PlayerAreaProps {
   onToggleFavorite(): void;
   onToggleAlwaysOnTop(): void;
   onToggleMiniGuide(): void;
+  /** Set while a past programme of the channel's archive plays instead of the live stream. */
+  catchUpTitle?: string;
+  onBackToLive?(): void;
 }
 
 function clockText(date: Date): string {
@@ -145,6 +148,11 @@ export function PlayerArea(props: PlayerAreaProps) {
             <div>
               <div className="lt-info__name">{decodeDisplayText(channel.name)}</div>
               <div className="lt-info__group">{channel.group}</div>
+              {props.catchUpTitle !== undefined && (
+                <div className="lt-info__programme">
+                  <span>Catch-up</span> {decodeDisplayText(props.catchUpTitle)}
+                </div>
+              )}
               {asked && now?.title && (
                 <div className="lt-info__programme">
                   <span>Now</span> {decodeDisplayText(now.title)}
@@ -162,6 +170,16 @@ export function PlayerArea(props: PlayerAreaProps) {
         {props.zapText && (
           <div className="lt-zap" role="status" data-testid="zap-overlay">
             {props.zapText}
+          </div>
+        )}
+
+        {props.catchUpTitle !== undefined && (
+          <div className="lt-catchup" data-testid="catch-up-playing">
+            <History size={14} aria-hidden="true" />
+            <span className="lt-catchup__title">{decodeDisplayText(props.catchUpTitle)}</span>
+            <button type="button" title="Back to live (Escape)" onClick={props.onBackToLive}>
+              LIVE
+            </button>
           </div>
         )}
 

@@ -11,6 +11,8 @@ export interface LiveChannel {
   epg_channel_id?: string;
   url?: string;
   num?: number | string;
+  /** Xtream: days of programmes the panel keeps for catch-up (absent: none). */
+  archiveDays?: number;
   http?: { userAgent?: string; referer?: string };
 }
 

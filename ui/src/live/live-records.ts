@@ -4,6 +4,7 @@
 import { text } from "../lib/text";
 import type { FavoriteItem, HistoryItem } from "../state/types";
 import type { LiveChannel } from "./live-channel";
+import { archiveOf } from "./xtream-channels";
 
 /** A favourite or history entry as a channel; `fallbackGroup` when it names none. */
 export function channelOfLibraryItem(item: Record<string, unknown>, fallbackGroup: string): LiveChannel {
@@ -28,6 +29,7 @@ export function channelOfIntentData(data: Record<string, unknown>): LiveChannel 
     streamId: (data.stream_id ?? data.streamId) as string | number | undefined,
     url: text(data.url) || undefined,
     epgId: text(data.epg_channel_id ?? data.epgId) || undefined,
+    ...archiveOf(data),
   };
 }
 

@@ -1,12 +1,16 @@
 // The channel in the player: selecting and playing it (recorded in the
-// history), the player's failure and retry, and the hand-over to the
-// external player. Leaving the view stops playback everywhere on the page.
+// history), a past programme of its archive (catch-up), the player's failure
+// and retry, and the hand-over to the external player. Leaving the view stops
+// playback everywhere on the page.
 import { useCallback, useEffect, useRef, useState } from "react";
+import { timeshiftUrl, type CatchUpProgramme } from "../data/xtream/timeshift";
 import { xtreamApi } from "../data/xtream/xtream-api";
 import { playInNativePlayer } from "../player/core-commands";
+import { maskAddress } from "../player/mask-address";
 import { stopAllMedia } from "../player/media-element-owner";
 import type { VideoPlayerHandle } from "../player/VideoPlayer";
 import { openAddress } from "../shell";
+import { appStore } from "../state/app-store";
 import type { Playlist } from "../state/types";
 import { playChannelExternally } from "./external-player";
 import type { LiveChannel } from "./live-channel";
@@ -20,7 +24,22 @@ export function useChannelPlayback(playlist: Playlist | null) {
   const [autoplay, setAutoplay] = useState(false);
   const [playerError, setPlayerError] = useState(false);
   const [playerAttempt, setPlayerAttempt] = useState(0);
+  /** The past programme playing instead of the live stream, if any. */
+  const [catchUp, setCatchUp] = useState<CatchUpProgramme | null>(null);
   const playerRef = useRef<VideoPlayerHandle | null>(null);
+
+  const catchUpAddress = useCallback(
+    (channel: LiveChannel, programme: CatchUpProgramme): string | null => {
+      if (playlist?.type !== "xtream" || !playlist.server || channel.streamId === undefined) return null;
+      const credentials = {
+        server: playlist.server,
+        username: playlist.username ?? "",
+        password: playlist.password ?? "",
+      };
+      return timeshiftUrl(credentials, channel.streamId, programme, playlist.serverTimezone);
+    },
+    [playlist],
+  );
 
   const addressOf = useCallback(
     (channel: LiveChannel) =>
@@ -41,27 +60,69 @@ export function useChannelPlayback(playlist: Playlist | null) {
       if (!playlist) return;
       if (selectedChannel?.id !== channel.id && stopAllMedia()) await delay(100);
       setSelectedChannel(channel);
+      setCatchUp(null);
       setAutoplay(true);
       setPlayerError(false);
-      if (selectedChannel?.id === channel.id) void playerRef.current?.play();
+      if (selectedChannel?.id === channel.id && !catchUp) void playerRef.current?.play();
       recordWatched(channel);
     },
-    [playlist, selectedChannel],
+    [playlist, selectedChannel, catchUp],
+  );
+
+  /** Plays a past programme from its start: in mpv when that is the user's player, else in the window. */
+  const playCatchUp = useCallback(
+    async (channel: LiveChannel, programme: CatchUpProgramme) => {
+      const address = catchUpAddress(channel, programme);
+      if (!address) return;
+      console.info("[LiveTV] Catch-up of", channel.name, "from", maskAddress(address));
+      if (appStore.getState().settings.defaultPlayer === "mpv") {
+        playerRef.current?.pause();
+        // As "Open in external player" hands a live channel over; a recording has no HLS form.
+        await playChannelExternally(address, `${channel.name}: ${programme.title}`, address, {
+          play: playInNativePlayer,
+          openAddress,
+        });
+        return;
+      }
+      if (stopAllMedia()) await delay(100);
+      setSelectedChannel(channel);
+      setCatchUp(programme);
+      setAutoplay(true);
+      setPlayerError(false);
+      recordWatched(channel);
+    },
+    [catchUpAddress],
+  );
+
+  // A recording that failed or ran out leaves the error behind, and its player
+  // reports one more while it is torn down: stop it first, then start live afresh.
+  const backToLive = useCallback(async () => {
+    if (stopAllMedia()) await delay(100);
+    setCatchUp(null);
+    setAutoplay(true);
+    setPlayerError(false);
+  }, []);
+
+  /** What the player plays for the selected channel: the catch-up programme or the live stream. */
+  const playingAddress = useCallback(
+    (channel: LiveChannel) => (catchUp && catchUpAddress(channel, catchUp)) || addressOf(channel),
+    [catchUp, catchUpAddress, addressOf],
   );
 
   const openExternally = useCallback(async () => {
     if (!selectedChannel || !playlist) return;
     playerRef.current?.pause();
-    const address = addressOf(selectedChannel);
-    const hlsAddress =
-      playlist.type === "xtream" && selectedChannel.streamId !== undefined
+    const address = playingAddress(selectedChannel);
+    const hlsAddress = catchUp
+      ? address
+      : playlist.type === "xtream" && selectedChannel.streamId !== undefined
         ? xtreamApi.buildLiveStreamUrl(selectedChannel.streamId, "m3u8")
         : hlsFormOf(address);
     await playChannelExternally(address, selectedChannel.name, hlsAddress, {
       play: playInNativePlayer,
       openAddress,
     });
-  }, [selectedChannel, playlist, addressOf]);
+  }, [selectedChannel, playlist, playingAddress, catchUp]);
 
   const failed = useCallback(() => setPlayerError(true), []);
 
@@ -72,6 +133,7 @@ export function useChannelPlayback(playlist: Playlist | null) {
 
   const close = useCallback(() => {
     setSelectedChannel(null);
+    setCatchUp(null);
     setAutoplay(false);
   }, []);
 
@@ -91,8 +153,12 @@ export function useChannelPlayback(playlist: Playlist | null) {
     playerAttempt,
     playerRef,
     addressOf,
+    playingAddress,
+    catchUp,
     selectFirst,
     playChannel,
+    playCatchUp,
+    backToLive,
     openExternally,
     failed,
     tryAgain,

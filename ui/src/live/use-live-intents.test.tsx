@@ -53,6 +53,7 @@ describe("a channel sent to Live TV", () => {
       ensureCategories: vi.fn(() => categories.promise),
       selectCategory: vi.fn(),
       playChannel: vi.fn(async () => {}),
+      playCatchUp: vi.fn(async () => {}),
     };
     let navigate!: NavigateFunction;
     render(
@@ -75,6 +76,38 @@ describe("a channel sent to Live TV", () => {
     expect(screen.getByTestId("where").textContent).toBe("/settings");
     expect(screen.getByText("Settings")).toBeInTheDocument();
     expect(context.selectCategory).not.toHaveBeenCalled();
+    expect(context.playChannel).not.toHaveBeenCalled();
+  });
+
+  it("plays a past programme from a guide even on the channel already playing live", async () => {
+    const playing = { id: "4", name: "Cartoons", group: "Kids", archiveDays: 3 };
+    const programme = { title: "Morning Show", start: 1_000, end: 2_000 };
+    const context: LiveIntentContext = {
+      playlist: source,
+      loading: false,
+      categoryCount: 1,
+      selectedChannel: playing,
+      shownChannels: [playing],
+      channelFavorites: [],
+      channelHistory: [],
+      intentRunning: { current: false },
+      ensureCategories: vi.fn(async () => [{ id: "Kids", name: "Kids" } as LiveCategory]),
+      selectCategory: vi.fn(),
+      playChannel: vi.fn(async () => {}),
+      playCatchUp: vi.fn(async () => {}),
+    };
+    const channelData = { id: "4", name: "Cartoons", group: "Kids", tv_archive: 1, tv_archive_duration: "3" };
+    render(
+      <MemoryRouter
+        initialEntries={[{ pathname: "/live-tv", state: { playChannelId: "4", channelData, catchUp: programme } }]}
+      >
+        <Routes>
+          <Route path="/live-tv" element={<LiveTv context={context} />} />
+        </Routes>
+      </MemoryRouter>,
+    );
+    await act(async () => {});
+    expect(context.playCatchUp).toHaveBeenCalledWith(expect.objectContaining({ id: "4", archiveDays: 3 }), programme);
     expect(context.playChannel).not.toHaveBeenCalled();
   });
 });

@@ -4,6 +4,7 @@
 // shown, and it plays.
 import { useCallback, useEffect, useEffectEvent, useRef, type RefObject } from "react";
 import { useSearchParams } from "react-router-dom";
+import type { CatchUpProgramme } from "../data/xtream/timeshift";
 import { xtreamApi } from "../data/xtream/xtream-api";
 import { useNavigationIntent, type NavigationIntent } from "../frame/navigation/navigation-intent";
 import { text } from "../lib/text";
@@ -12,6 +13,7 @@ import type { LiveCategory } from "./category-filter";
 import type { LiveChannel } from "./live-channel";
 import { channelOfIntentData, channelOfLibraryItem, isWantedChannel } from "./live-records";
 import { liveViewCache } from "./live-view-cache";
+import { archiveOf } from "./xtream-channels";
 
 export interface LiveIntentContext {
   playlist: Playlist | null;
@@ -27,6 +29,7 @@ export interface LiveIntentContext {
   ensureCategories(source: Playlist): Promise<LiveCategory[]>;
   selectCategory(id: string): void;
   playChannel(channel: LiveChannel): Promise<void>;
+  playCatchUp(channel: LiveChannel, programme: CatchUpProgramme): Promise<void>;
 }
 
 /** The stream id and guide id the panel has now for a channel of the named category. */
@@ -36,7 +39,12 @@ async function refreshedFromPanel(channel: LiveChannel): Promise<LiveChannel> {
     if (!category) return channel;
     const fresh = (await xtreamApi.getLiveStreams(category.id)).find((s) => text(s.name) === channel.name);
     if (!fresh) return channel;
-    return { ...channel, streamId: fresh.stream_id as number, epgId: text(fresh.epg_channel_id) || channel.epgId };
+    return {
+      ...channel,
+      streamId: fresh.stream_id as number,
+      epgId: text(fresh.epg_channel_id) || channel.epgId,
+      ...archiveOf(fresh),
+    };
   } catch {
     // The old stream id is kept.
     return channel;
@@ -57,6 +65,7 @@ export function useLiveIntents(context: LiveIntentContext): void {
     ensureCategories,
     selectCategory,
     playChannel,
+    playCatchUp,
   } = context;
 
   // An intent waits on the panel and the categories; if the user leaves Live
@@ -73,7 +82,9 @@ export function useLiveIntents(context: LiveIntentContext): void {
     async (intent: NavigationIntent) => {
       if (!playlist || intent.playChannelId === undefined) return;
       const wanted = text(intent.playChannelId);
-      if (selectedChannel && isWantedChannel(selectedChannel, wanted)) return;
+      const { catchUp } = intent;
+      // A past programme plays even on the channel already playing live.
+      if (!catchUp && selectedChannel && isWantedChannel(selectedChannel, wanted)) return;
       let channel = intent.channelData
         ? channelOfIntentData(intent.channelData)
         : (shownChannels.find((c) => isWantedChannel(c, wanted)) ??
@@ -93,7 +104,7 @@ export function useLiveIntents(context: LiveIntentContext): void {
           const target = playlist.type === "xtream" ? list.find((c) => c.name === group) : { id: group };
           if (target) selectCategory(target.id);
         }
-        await playChannel(channel);
+        await (catchUp ? playCatchUp(channel, catchUp) : playChannel(channel));
       } finally {
         setTimeout(() => shown.current && setSearchParams({}, { replace: true }), 100);
         setTimeout(() => (intentRunning.current = false), 500);
@@ -109,6 +120,7 @@ export function useLiveIntents(context: LiveIntentContext): void {
       ensureCategories,
       selectCategory,
       playChannel,
+      playCatchUp,
       setSearchParams,
     ],
   );

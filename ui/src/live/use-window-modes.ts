@@ -1,6 +1,6 @@
 // The Live TV window modes: theater (the window goes fullscreen), the mini
 // guide over the player, and keeping the window on top. Escape closes the
-// mini guide first, then leaves theater mode.
+// mini guide first, then leaves theater mode, then calls `onEscape` (catch-up: back to live).
 import { useCallback, useEffect, useState } from "react";
 import { isInShell } from "../bridge";
 import { appWindow } from "../shell";
@@ -14,7 +14,7 @@ async function setFullscreen(on: boolean): Promise<void> {
   }
 }
 
-export function useWindowModes() {
+export function useWindowModes(onEscape?: () => void) {
   const [theater, setTheater] = useState(false);
   const [miniGuideOpen, setMiniGuideOpen] = useState(false);
   const [alwaysOnTop, setAlwaysOnTop] = useState(false);
@@ -47,11 +47,11 @@ export function useWindowModes() {
       else if (theater) {
         setTheater(false);
         void setFullscreen(false);
-      }
+      } else onEscape?.();
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [miniGuideOpen, theater]);
+  }, [miniGuideOpen, theater, onEscape]);
 
   return { theater, miniGuideOpen, alwaysOnTop, toggleTheater, toggleAlwaysOnTop, toggleMiniGuide, showChannelList };
 }

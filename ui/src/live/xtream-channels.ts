@@ -2,6 +2,13 @@
 import type { LiveCategory } from "./category-filter";
 import type { LiveChannel } from "./live-channel";
 import { text } from "../lib/text";
+import { archiveDays } from "../data/xtream/timeshift";
+
+/** The archive field, only on channels that have one (records stay as they were otherwise). */
+export function archiveOf(record: Raw): { archiveDays?: number } {
+  const days = archiveDays(record) || Number(record.archiveDays);
+  return Number.isFinite(days) && days > 0 ? { archiveDays: days } : {};
+}
 
 type Raw = Record<string, unknown>;
 
@@ -21,6 +28,7 @@ export function xtreamStreamToChannel(stream: Raw, categoryName?: string): LiveC
     streamId: stream.stream_id as string | number,
     epgId: text(stream.epg_channel_id ?? stream.epgId) || undefined,
     ...(stream.num !== undefined ? { num: stream.num as number } : {}),
+    ...archiveOf(stream),
   };
 }
 

@@ -1,5 +1,5 @@
 // Addresses in log lines carry the account password masked.
-const CONTENT_MARKERS = ["/live/", "/movie/", "/series/"];
+const CONTENT_MARKERS = ["/live/", "/movie/", "/series/", "/timeshift/"];
 
 export function maskAddress(address: string): string {
   let masked = address.replace(/([?&]password=)[^&#]*/gi, "$1***");

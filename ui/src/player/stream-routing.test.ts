@@ -86,6 +86,7 @@ describe("masked addresses in logs", () => {
     ["http://h/series/user/secret/9.mkv?x=1", "http://h/series/user/***/9.mkv?x=1"],
     ["http://h/get.php?username=u&password=secret&type=m3u", "http://h/get.php?username=u&password=***&type=m3u"],
     ["http://cdn/hls/master.m3u8", "http://cdn/hls/master.m3u8"],
+    ["http://h/timeshift/u/secret/60/2025-02-26:19-30/7.ts", "http://h/timeshift/u/***/60/2025-02-26:19-30/7.ts"],
   ])("%s", (address, masked) => {
     expect(maskAddress(address)).toBe(masked);
   });

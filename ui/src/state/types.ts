@@ -15,6 +15,8 @@ export interface Playlist {
   additionalEpgUrls?: string[];
   /** Hours added to every guide time of this source when read (−12..+14); absent is 0. */
   guideTimeShift?: number;
+  /** Xtream: the panel's time zone (its server_info), in which catch-up addresses give times. */
+  serverTimezone?: string;
   active?: boolean;
   color?: string;
   streamFormat?: "ts" | "m3u8" | string;

@@ -11,6 +11,7 @@ import { parseM3U } from "../m3u/parse-m3u";
 import { serializePlaylist, writePlaylistCopy } from "../m3u/playlist-copy";
 import { extractXtreamCredentials, isXtreamUrl } from "../m3u/xtream-detection";
 import { errorText } from "../time-limit";
+import { panelTimeZone } from "../xtream/timeshift";
 import { xtreamApi } from "../xtream/xtream-api";
 import type { XtreamCredentials } from "../xtream/xtream-urls";
 import { StepTracker, type FlowReport, type FlowResult } from "./flow-steps";
@@ -132,6 +133,7 @@ export async function addXtreamSource(
       seriesCount: series.length,
       maxConnections: info?.max_connections,
       activeConnections: info?.active_cons,
+      serverTimezone: panelTimeZone(account),
       includeLive: form.includeLive,
       includeVOD: form.includeVOD,
       includeSeries: form.includeSeries,
@@ -219,6 +221,7 @@ async function storeM3u(
       maxConnections: info?.max_connections || "1",
       activeConnections: info?.active_cons || "0",
       expiry: expiryDate(info?.exp_date),
+      serverTimezone: panelTimeZone(account),
     });
   }
 

@@ -6,6 +6,7 @@ import type { Playlist } from "../../state/types";
 import { loadM3UPlaylist } from "../m3u/load-m3u";
 import { serializePlaylist, writePlaylistCopy } from "../m3u/playlist-copy";
 import { errorText } from "../time-limit";
+import { panelTimeZone } from "../xtream/timeshift";
 import { xtreamApi } from "../xtream/xtream-api";
 import { StepTracker, type FlowReport, type FlowResult } from "./flow-steps";
 import { expiryDate } from "./records";
@@ -84,6 +85,7 @@ async function refreshXtream(
       movieCount,
       seriesCount,
       expiry: expiryDate(info?.exp_date),
+      serverTimezone: panelTimeZone(account) ?? playlist.serverTimezone,
       lastUpdated: time,
       lastRefreshed: time,
     });

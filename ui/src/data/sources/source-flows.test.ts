@@ -16,7 +16,10 @@ import { removeSource } from "./remove-source";
 import { formFor, type SourceForm } from "./source-form";
 
 const NOW = new Date("2026-02-01T10:00:00Z");
-const ACCOUNT = { user_info: { auth: 1, max_connections: "3", active_cons: "1", exp_date: "1798761600" } };
+const ACCOUNT = {
+  user_info: { auth: 1, max_connections: "3", active_cons: "1", exp_date: "1798761600" },
+  server_info: { timezone: "Europe/Berlin" },
+};
 const CATEGORIES = [
   { category_id: "2", category_name: "Sports" },
   { category_id: "1", category_name: "News" },
@@ -136,6 +139,7 @@ describe("adding an Xtream account", () => {
       seriesCount: 1,
       maxConnections: "3",
       activeConnections: "1",
+      serverTimezone: "Europe/Berlin",
       includeLive: true,
       streamFormat: "ts",
       lastUpdated: NOW.toISOString(),

@@ -3,10 +3,13 @@
 // replaced by the same path with an empty state.
 import { useEffect, useRef } from "react";
 import { useLocation, useNavigate } from "react-router-dom";
+import type { CatchUpProgramme } from "../../data/xtream/timeshift";
 
 export interface NavigationIntent {
   playChannelId?: string | number;
   channelData?: Record<string, unknown>;
+  /** With playChannelId: play this past programme of the channel's archive instead of live. */
+  catchUp?: CatchUpProgramme;
   openMovieId?: string | number;
   playMovieId?: string | number;
   resumeProgress?: number;

@@ -1,6 +1,7 @@
 // The periodic refresh of the active source: Xtream account figures, or the
 // channels of an M3U address.
 import type { XtreamAccount } from "../../data/xtream/xtream-api";
+import { panelTimeZone } from "../../data/xtream/timeshift";
 import type { M3UEntry, M3UParseResult } from "../../data/m3u/m3u-types";
 import type { ChannelRecord, Playlist } from "../../state/types";
 
@@ -32,6 +33,8 @@ export function accountFields(account: XtreamAccount, now: Date): Partial<Playli
   };
   const expiry = expiryDate(info.exp_date);
   if (expiry) fields.expiry = expiry;
+  const zone = panelTimeZone(account);
+  if (zone) fields.serverTimezone = zone;
   return fields;
 }
 

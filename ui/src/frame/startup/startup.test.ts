@@ -26,6 +26,7 @@ describe("source auto-refresh", () => {
     const deps: RefreshDeps = {
       authenticate: vi.fn(async () => ({
         user_info: { auth: 1, max_connections: "2", active_cons: "1", exp_date: "1798675200" },
+        server_info: { timezone: "America/New_York" },
       })),
       loadM3UPlaylist: vi.fn(),
       updatePlaylist: vi.fn(),
@@ -38,6 +39,7 @@ describe("source auto-refresh", () => {
       maxConnections: "2",
       activeConnections: "1",
       expiry: "2026-12-31",
+      serverTimezone: "America/New_York",
       lastUpdated: new Date(NOW).toISOString(),
       lastRefreshed: new Date(NOW).toISOString(),
     });
