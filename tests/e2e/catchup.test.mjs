@@ -6,9 +6,10 @@ import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { By, Key, until } from "selenium-webdriver";
+import { By, until } from "selenium-webdriver";
 import { artifactsDir, startApp } from "./harness/index.mjs";
 import { startPanel } from "./harness/fake-panel.mjs";
+import { addXtreamSource } from "./harness/sources.mjs";
 
 const QUESTION_TITLE = "Download EPG Data (Comprehensive Matching)";
 // The fake panel's zone (tests/fake_panel/xtream.py): UTC+05:30 all year.
@@ -73,16 +74,8 @@ describe("catch-up", () => {
   });
 
   it("plays a past programme of an archive channel from the guide, from its start, in the panel's time", async () => {
-    await app.run("location.hash = '#/settings'");
-    await (await el("[data-tab=playlists]")).click();
-    await (await el(".settings-section__head .btn--primary")).click();
-    await el("[data-testid=playlist-dialog]");
-    await (await el("input[placeholder='My IPTV']")).sendKeys("Archive Panel");
     // The panel's guide around now: yesterday, today and the next days.
-    await (await el("input[placeholder='http://example.com:8080']")).sendKeys(`${panel.url}/guide-now`);
-    await (await el("input[placeholder=Username]")).sendKeys("testuser");
-    await (await el("input[placeholder=Password]")).sendKeys("testpass", Key.ENTER);
-    await waitFor(async () => (await pageText("[data-testid=source-switcher]")).includes("Archive Panel"), "the source");
+    await addXtreamSource(app, { name: "Archive Panel", server: `${panel.url}/guide-now` });
 
     await app.run("location.hash = '#/settings'");
     await (await el("[data-tab=epg]")).click();
@@ -135,5 +128,22 @@ describe("catch-up", () => {
       "the mini guide's marks on News 24/7 only",
     );
     await app.screenshot("catchup-mini-guide");
+
+    // The recording runs out (the panel's file is half a minute long); LIVE then plays the channel live again.
+    await app.driver.actions().sendKeys("\uE00C").perform(); // Escape closes the mini guide
+    await waitFor(
+      async () => app.run("const v = document.querySelector('video'); return !v || v.ended || !!document.querySelector('.lt-unavailable')"),
+      "the recording to end",
+      60000,
+    );
+    await app.screenshot("catchup-ended");
+    const livePaths = (await panel.paths()).length;
+    await (await el("[data-testid=catch-up-playing] button")).click();
+    await waitFor(
+      async () => (await panel.paths()).slice(livePaths).some((p) => /\/live\/testuser\/testpass\/1\./.test(p)),
+      "the live stream to be asked for",
+    );
+    await waitPlaying("back to live");
+    assert.equal(await app.run("return document.querySelector('[data-testid=catch-up-playing]') === null"), true);
   });
 });

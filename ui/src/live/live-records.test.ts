@@ -17,19 +17,44 @@ describe("channels from records", () => {
     [
       "an Xtream stream another view sends",
       () =>
-        channelOfIntentData({
-          stream_id: 11,
-          name: "News A",
-          stream_icon: "http://i/a.png",
-          category_name: "News",
-          epg_channel_id: "news.a",
-        }),
-      { id: "11", name: "News A", logo: "http://i/a.png", group: "News", streamId: 11, epgId: "news.a" },
+        channelOfIntentData(
+          {
+            stream_id: 11,
+            name: "News A",
+            stream_icon: "http://i/a.png",
+            category_name: "News",
+            epg_channel_id: "news.a",
+            url: "http://elsewhere.example/live/other/pw/11.ts",
+          },
+          "xtream",
+        ),
+      {
+        id: "11",
+        name: "News A",
+        logo: "http://i/a.png",
+        group: "News",
+        streamId: 11,
+        epgId: "news.a",
+        url: undefined,
+      },
+    ],
+    [
+      "an M3U channel row the guide sends plays its own address",
+      () =>
+        channelOfIntentData(
+          { stream_id: 3, name: "Alpha", category_name: "Docs", direct_source: "http://s/alpha.m3u8" },
+          "m3u",
+        ),
+      { id: "3", streamId: 3, group: "Docs", url: "http://s/alpha.m3u8" },
     ],
     [
       "a library record another view sends, without a group",
-      () => channelOfIntentData({ id: "m3u-7", streamId: "m3u-7", name: "Alpha", logo: "http://i/b.png" }),
-      { id: "m3u-7", group: "Live", streamId: "m3u-7", logo: "http://i/b.png", epgId: undefined },
+      () =>
+        channelOfIntentData(
+          { id: "m3u-7", streamId: "m3u-7", name: "Alpha", logo: "http://i/b.png", url: "http://s/a.ts" },
+          "m3u",
+        ),
+      { id: "m3u-7", group: "Live", streamId: "m3u-7", logo: "http://i/b.png", epgId: undefined, url: "http://s/a.ts" },
     ],
     [
       "a channel kept in the library reads back the same",

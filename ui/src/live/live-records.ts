@@ -2,7 +2,7 @@
 // entries, the channel another view sends) and the library item a channel
 // is kept as.
 import { text } from "../lib/text";
-import type { FavoriteItem, HistoryItem } from "../state/types";
+import type { FavoriteItem, HistoryItem, Playlist } from "../state/types";
 import type { LiveChannel } from "./live-channel";
 import { archiveOf } from "./xtream-channels";
 
@@ -19,15 +19,27 @@ export function channelOfLibraryItem(item: Record<string, unknown>, fallbackGrou
   };
 }
 
+/**
+ * The address a handed-over record plays from. A record in the panel's shape
+ * (it has `stream_id`) is a channel-store row: an M3U source keeps the address
+ * in `direct_source`; an Xtream channel plays from the account's own address,
+ * as in the channel list, because some panels add a `url` field naming
+ * another host or user. A library record keeps its `url`.
+ */
+function intentAddress(data: Record<string, unknown>, sourceType: Playlist["type"]): string | undefined {
+  if (data.stream_id === undefined) return text(data.url) || undefined;
+  return sourceType === "m3u" ? text(data.direct_source ?? data.url) || undefined : undefined;
+}
+
 /** The channel record another view hands over (Xtream or library field names). */
-export function channelOfIntentData(data: Record<string, unknown>): LiveChannel {
+export function channelOfIntentData(data: Record<string, unknown>, sourceType: Playlist["type"]): LiveChannel {
   return {
     id: text(data.id ?? data.stream_id),
     name: text(data.name),
     logo: text(data.stream_icon ?? data.logo) || undefined,
     group: text(data.category_name ?? data.group) || "Live",
     streamId: (data.stream_id ?? data.streamId) as string | number | undefined,
-    url: text(data.url) || undefined,
+    url: intentAddress(data, sourceType),
     epgId: text(data.epg_channel_id ?? data.epgId) || undefined,
     ...archiveOf(data),
   };

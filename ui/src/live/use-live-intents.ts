@@ -86,7 +86,7 @@ export function useLiveIntents(context: LiveIntentContext): void {
       // A past programme plays even on the channel already playing live.
       if (!catchUp && selectedChannel && isWantedChannel(selectedChannel, wanted)) return;
       let channel = intent.channelData
-        ? channelOfIntentData(intent.channelData)
+        ? channelOfIntentData(intent.channelData, playlist.type)
         : (shownChannels.find((c) => isWantedChannel(c, wanted)) ??
           channelFavorites
             .filter((f) => text(f.itemId) === wanted)
