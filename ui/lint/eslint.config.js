@@ -18,7 +18,7 @@ const LAYERS = [
   ["components"],
   ["player"],
   ["frame"],
-  ["live", "settings", "guide-view", "movies", "series", "library"],
+  ["live", "settings", "guide-view", "movies", "series", "library", "dashboard"],
   ["App.tsx"],
   ["main.tsx"],
 ];

@@ -1,7 +1,6 @@
 import { HashRouter, Route, Routes } from "react-router-dom";
 import { LayoutGrid } from "lucide-react";
 import { ErrorScreen } from "./frame/layout/ErrorScreen";
-import { HomePlaceholder } from "./frame/layout/HomePlaceholder";
 import { MainLayout } from "./frame/layout/MainLayout";
 import { PlaceholderPage } from "./frame/layout/PlaceholderPage";
 import { useAppStartup } from "./frame/startup/use-app-startup";
@@ -15,6 +14,7 @@ import { FavoritesView } from "./library/FavoritesView";
 import { HistoryView } from "./library/HistoryView";
 import { registerStoredGuide } from "./live/stored-guide";
 import { registerGuideServices } from "./frame/guide/register-guide";
+import { DashboardView } from "./dashboard/DashboardView";
 
 // The guide area's services: the frame's hooks and reset steps, the live view's guide.
 registerGuideServices();
@@ -24,7 +24,7 @@ export function AppRoutes() {
   return (
     <Routes>
       <Route path="/" element={<MainLayout />}>
-        <Route index element={<HomePlaceholder />} />
+        <Route index element={<DashboardView />} />
         <Route path="live-tv" element={<LiveTvView />} />
         <Route path="movies" element={<MoviesView />} />
         <Route path="series" element={<SeriesView />} />

@@ -53,3 +53,12 @@ export const GUIDE_CACHE_PASSPHRASE = setting("VITE_GUIDE_CACHE_PASSPHRASE", "TC
 
 /** Base address of the OMDb service (movie details); the API key is the user's setting. */
 export const OMDB_BASE_URL = buildEnv().VITE_OMDB_BASE_URL ?? "https://www.omdbapi.com/";
+
+/** Base address of the TMDB service, version 3 (the dashboard's trending rows); the API key is the user's setting. */
+export const TMDB_API_BASE = buildEnv().VITE_TMDB_API_BASE ?? "https://api.themoviedb.org/3";
+
+/** Base address of TMDB's images; a size ("w342") and the poster path follow it. */
+export const TMDB_IMAGE_BASE = buildEnv().VITE_TMDB_IMAGE_BASE ?? "https://image.tmdb.org/t/p/";
+
+/** The support community's invitation page (the dashboard's "Support" button); empty: no button. */
+export const SUPPORT_ADDRESS = buildEnv().VITE_SUPPORT_ADDRESS ?? "";

@@ -16,16 +16,9 @@ import { CSS } from "@dnd-kit/utilities";
 import { GripVertical, Heart, Play, Trash2 } from "lucide-react";
 import { appStore, useAppStore } from "../state/app-store";
 import type { Favorite, Playlist } from "../state/types";
-import {
-  favoriteImage,
-  openTarget,
-  reorderWithinKind,
-  sectionsOf,
-  type KindFilter,
-  type Section,
-} from "./library-rules";
+import { favoriteImage, reorderWithinKind, sectionsOf, type KindFilter, type Section } from "./library-rules";
 import { CardImage, EmptyLibrary, LibraryHeader } from "./LibraryParts";
-import { useOpenEntry } from "./use-open-entry";
+import { openTarget, useOpenEntry } from "../frame/navigation/open-entry";
 import "./library.css";
 
 export function FavoritesView() {

@@ -10,7 +10,6 @@ import {
   everyShownSelected,
   historyImage,
   keptSelection,
-  openTarget,
   progressShare,
   sectionsOf,
   toggled,
@@ -20,7 +19,7 @@ import {
   type KindFilter,
 } from "./library-rules";
 import { CardImage, EmptyLibrary, LibraryHeader } from "./LibraryParts";
-import { useOpenEntry } from "./use-open-entry";
+import { openTarget, useOpenEntry } from "../frame/navigation/open-entry";
 import "./library.css";
 
 export function HistoryView() {

@@ -1,17 +1,7 @@
 // Rules of the Favorites and History views: sections and the kind filter,
 // reordering favourites within a kind, the history selection, card images
 // and progress, and where opening an entry leads.
-import type { NavigationIntent } from "../frame/navigation/navigation-intent";
-import { ROUTES } from "../frame/navigation/routes";
-import type {
-  ChannelRecord,
-  ContentKind,
-  Favorite,
-  HistoryEntry,
-  MovieRecord,
-  Playlist,
-  SeriesRecord,
-} from "../state/types";
+import type { ChannelRecord, ContentKind, Favorite, HistoryEntry, MovieRecord, SeriesRecord } from "../state/types";
 
 export type KindFilter = "all" | ContentKind;
 
@@ -134,56 +124,6 @@ export function progressShare(entry: HistoryEntry): number {
   if (typeof entry.duration === "number" && entry.duration > 0) return Math.min(1, position / entry.duration);
   const assumed = ASSUMED_SECONDS[entry.type];
   return assumed > 0 ? Math.min(ASSUMED_SHARE_CAP, position / assumed) : 0;
-}
-
-/** Season and episode of the first "S<n>E<n>" in an episode's history name. */
-export function episodeMark(name: string | undefined): { season: string; episode: string } | null {
-  const found = /S(\d+)E(\d+)/i.exec(name ?? "");
-  return found ? { season: String(Number(found[1])), episode: String(Number(found[2])) } : null;
-}
-
-export type OpenTarget =
-  | { kind: "open"; route: string; intent: NavigationIntent; switchTo?: string }
-  | { kind: "unavailable"; reason: string };
-
-/**
- * Where an entry leads: "play" (the play button) plays it, from where it
- * stopped; "details" (the rest of the card) opens a movie's or a series'
- * details, and plays a channel. An entry of another source makes that source
- * active first: item ids are only unique within a source, so the active
- * source's item with the same id is never offered in its place.
- */
-export function openTarget(
-  entry: (Favorite | HistoryEntry) & { progress?: number; resumePosition?: number },
-  activePlaylistId: string | null,
-  playlists: readonly Playlist[],
-  mode: "play" | "details" = "play",
-): OpenTarget {
-  const source = entry.playlistId;
-  if (source && !playlists.some((p) => p.id === source)) {
-    return { kind: "unavailable", reason: "Its source has been removed" };
-  }
-  const switchTo = source && source !== activePlaylistId ? { switchTo: source } : {};
-  const position = entry.resumePosition ?? entry.progress;
-  const resume = typeof position === "number" && position > 0 ? { resumeProgress: position } : {};
-  if (entry.type === "channel") {
-    const channelData = {
-      id: entry.itemId,
-      name: entry.name,
-      logo: entry.logo,
-      group: entry.group,
-      streamId: entry.streamId,
-      url: entry.url,
-    };
-    return { kind: "open", route: ROUTES.liveTv, intent: { playChannelId: entry.itemId, channelData }, ...switchTo };
-  }
-  if (entry.type === "movie") {
-    const intent = mode === "play" ? { playMovieId: entry.itemId, ...resume } : { openMovieId: entry.itemId };
-    return { kind: "open", route: ROUTES.movies, intent, ...switchTo };
-  }
-  const mark = mode === "play" && "watchedAt" in entry ? episodeMark(entry.name) : null;
-  const episode = mark ? { autoPlaySeason: mark.season, autoPlayEpisode: mark.episode, ...resume } : {};
-  return { kind: "open", route: ROUTES.series, intent: { openSeriesId: entry.itemId, ...episode }, ...switchTo };
 }
 
 /** The card's date and time of watching: the local date, and hour and minute in two digits. */

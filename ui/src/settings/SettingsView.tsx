@@ -5,6 +5,7 @@ import {
   CalendarClock,
   Download,
   Filter,
+  KeyRound,
   Monitor,
   Palette,
   PlayCircle,
@@ -20,6 +21,7 @@ import { ContentFiltersTab } from "./content/ContentFiltersTab";
 import { GuideTab } from "./guide/GuideTab";
 import { ParentalTab } from "./parental/ParentalTab";
 import { PlaylistsTab } from "./playlists/PlaylistsTab";
+import { ServicesTab } from "./services/ServicesTab";
 import { SETTINGS_TABS, forgetStoredTab, initialSettingsTab, type SettingsTabId } from "./settings-tabs";
 import "./settings.css";
 
@@ -31,6 +33,7 @@ const ICONS: Record<SettingsTabId, ReactNode> = {
   general: <SlidersHorizontal size={18} />,
   player: <PlayCircle size={18} />,
   appearance: <Palette size={18} />,
+  services: <KeyRound size={18} />,
   updates: <Download size={18} />,
 };
 
@@ -127,6 +130,8 @@ export function SettingsView() {
             />
           ) : tab === "parental" ? (
             <ParentalTab />
+          ) : tab === "services" ? (
+            <ServicesTab />
           ) : tab === "epg" ? (
             <GuideTab
               onOpenContentFilters={() => setTab("content")}

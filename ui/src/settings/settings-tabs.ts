@@ -8,6 +8,7 @@ export const SETTINGS_TABS = [
   { id: "general", label: "General" },
   { id: "player", label: "Player" },
   { id: "appearance", label: "Appearance" },
+  { id: "services", label: "Services" },
   { id: "updates", label: "Updates" },
 ] as const;
 

@@ -159,6 +159,8 @@ export interface Settings {
   useEpgV2: boolean;
   /** The user's OMDb key (movie details); absent or empty: the source's details only. */
   omdbApiKey?: string;
+  /** The user's TMDB key (the dashboard's trending rows); absent or empty: no trending rows. */
+  tmdbApiKey?: string;
 }
 
 export interface UpdateInfo {

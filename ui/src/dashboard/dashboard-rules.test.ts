@@ -1,0 +1,110 @@
+import { describe, expect, it } from "vitest";
+import type { HistoryEntry, MovieRecord, Playlist } from "../state/types";
+import {
+  connectionUse,
+  connectionsText,
+  continueWatching,
+  daysLeftText,
+  expiryText,
+  liveTileText,
+  moviesTileText,
+  recentlyAdded,
+  seriesPoster,
+  seriesTileText,
+  trendingTarget,
+} from "./dashboard-rules";
+
+const source = (fields: Partial<Playlist>): Playlist => ({ id: "p", name: "P", type: "xtream", ...fields });
+const NOW = Date.parse("2026-12-15T12:00:00Z");
+const DAY = 86_400;
+
+describe("tiles and figures", () => {
+  it.each<[string, () => string, string]>([
+    ["channels grouped by thousands", () => liveTileText(source({ channelCount: 15328 })), "15,328 Channels"],
+    ["channels still loading", () => liveTileText(source({ channelCount: 0 })), "Loading..."],
+    ["live excluded", () => liveTileText(source({ includeLive: false, channelCount: 5 })), "Disabled"],
+    ["no movies yet", () => moviesTileText(source({})), "Movies"],
+    ["series excluded", () => seriesTileText(source({ includeSeries: false })), "Disabled"],
+    ["no maximum: unlimited", () => connectionsText(source({ activeConnections: "1" })), "∞"],
+    ["unknown active count", () => connectionsText(source({ maxConnections: "2" })), "? / 2"],
+    ["both counts", () => connectionsText(source({ maxConnections: "4", activeConnections: 1 })), "1 / 4"],
+    ["expiry in a day and a half rounds up", () => daysLeftText("2026-12-17", NOW), "2"],
+    ["past expiry", () => daysLeftText("2026-12-01", NOW), "0"],
+    ["no expiry", () => daysLeftText(undefined, NOW), "—"],
+    ["expiry in words", () => expiryText("2027-03-09"), "March 9, 2027"],
+  ])("%s", (_, text, expected) => {
+    expect(text()).toBe(expected);
+  });
+
+  it.each<[Partial<Playlist>, ReturnType<typeof connectionUse>]>([
+    [
+      { maxConnections: "5", activeConnections: "4" },
+      { active: 4, max: 5, warning: false },
+    ],
+    [
+      { maxConnections: "5", activeConnections: "5" },
+      { active: 5, max: 5, warning: true },
+    ],
+    [{ activeConnections: "1" }, null],
+    [{ maxConnections: "2" }, null],
+  ])("the footer's connections of %o", (fields, expected) => {
+    expect(connectionUse(source(fields))).toEqual(expected);
+  });
+});
+
+describe("rows", () => {
+  const entry = (id: string, type: string, progress?: number, fields: Partial<HistoryEntry> = {}): HistoryEntry => ({
+    id,
+    type,
+    itemId: id,
+    name: id,
+    watchedAt: "",
+    progress,
+    ...fields,
+  });
+
+  it("continue watching keeps movies and episodes past 30 seconds, in order, at most six", () => {
+    const history = [
+      entry("at30", "movie", 30),
+      entry("at31", "movie", 31),
+      entry("channel", "channel", 500),
+      entry("episode", "series", 120),
+      entry("none", "movie"),
+      ...["a", "b", "c", "d", "e"].map((id) => entry(id, "movie", 60)),
+    ];
+    expect(continueWatching(history).map((e) => e.id)).toEqual(["at31", "episode", "a", "b", "c", "d"]);
+  });
+
+  it("a series card shows the series' cover from the store, else the entry's image", () => {
+    const series = [{ id: 9, series_id: 9, name: "Show", cover: "http://c/9.jpg" }];
+    expect(seriesPoster(entry("9", "series", 40, { itemId: 9, logo: "http://l" }), series)).toBe("http://c/9.jpg");
+    expect(seriesPoster(entry("8", "series", 40, { logo: "http://l" }), series)).toBe("http://l");
+  });
+
+  it("recently added: the last three days, newest first, at most ten", () => {
+    const at = (id: number, daysAgo: number): MovieRecord => ({
+      id,
+      stream_id: id,
+      name: String(id),
+      added: String(Math.floor(NOW / 1000) - daysAgo * DAY),
+    });
+    const movies = [at(1, 4), at(2, 2), at(3, 0.5), at(4, 2.9), { id: 5, stream_id: 5, name: "no date" }];
+    expect(recentlyAdded(movies, NOW).map((m) => m.id)).toEqual([3, 2, 4]);
+    const many = Array.from({ length: 14 }, (_, i) => at(100 + i, i / 10));
+    expect(recentlyAdded(many, NOW)).toHaveLength(10);
+  });
+
+  it.each([
+    [
+      { media_type: "movie" as const, title: "Heat" },
+      { route: "/movies", intent: { searchQuery: "Heat" } },
+    ],
+    [
+      { media_type: "tv" as const, name: "Dark" },
+      { route: "/series", intent: { searchQuery: "Dark" } },
+    ],
+    [{ media_type: "tv" as const }, { route: "/series", intent: { searchQuery: "Unknown" } }],
+  ])("a trending title searches its view: %o", (item, expected) => {
+    expect(trendingTarget(item)).toEqual(expected);
+  });
+});
