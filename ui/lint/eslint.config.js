@@ -18,7 +18,7 @@ const LAYERS = [
   ["components"],
   ["player"],
   ["frame"],
-  ["live", "settings", "guide-view", "movies", "series", "library", "dashboard"],
+  ["live", "settings", "guide-view", "movies", "series", "library", "dashboard", "multiview"],
   ["App.tsx"],
   ["main.tsx"],
 ];

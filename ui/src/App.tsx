@@ -1,8 +1,6 @@
 import { HashRouter, Route, Routes } from "react-router-dom";
-import { LayoutGrid } from "lucide-react";
 import { ErrorScreen } from "./frame/layout/ErrorScreen";
 import { MainLayout } from "./frame/layout/MainLayout";
-import { PlaceholderPage } from "./frame/layout/PlaceholderPage";
 import { useAppStartup } from "./frame/startup/use-app-startup";
 import { ToastStack } from "./frame/toasts/ToastStack";
 import { SettingsView } from "./settings/SettingsView";
@@ -15,6 +13,7 @@ import { HistoryView } from "./library/HistoryView";
 import { registerStoredGuide } from "./live/stored-guide";
 import { registerGuideServices } from "./frame/guide/register-guide";
 import { DashboardView } from "./dashboard/DashboardView";
+import { MultiView } from "./multiview/MultiView";
 
 // The guide area's services: the frame's hooks and reset steps, the live view's guide.
 registerGuideServices();
@@ -32,16 +31,7 @@ export function AppRoutes() {
         <Route path="epg-v2" element={<GuideView />} />
         <Route path="history" element={<HistoryView />} />
         <Route path="favorites" element={<FavoritesView />} />
-        <Route
-          path="multiview"
-          element={
-            <PlaceholderPage
-              title="Multi-View"
-              description="Watch four live channels side by side."
-              icon={<LayoutGrid size={32} />}
-            />
-          }
-        />
+        <Route path="multiview" element={<MultiView />} />
         <Route path="settings" element={<SettingsView />} />
       </Route>
     </Routes>

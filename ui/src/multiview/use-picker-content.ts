@@ -1,0 +1,103 @@
+// The picker's lists for the active source, loaded each time it opens: the
+// categories and all channels (Xtream: from the panel; M3U: from the playlist),
+// less what the visibility rule leaves out.
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import type { VisibilityRules } from "../frame/content-visibility";
+import { loadM3UPlaylist } from "../data/m3u/load-m3u";
+import { xtreamApi } from "../data/xtream/xtream-api";
+import { text } from "../lib/text";
+import { useAppStore } from "../state/app-store";
+import { emptyFilters } from "../state/defaults";
+import type { Playlist } from "../state/types";
+import {
+  m3uChannel,
+  shownCategories,
+  shownChannels,
+  xtreamChannel,
+  type PickerCategory,
+  type SlotChannel,
+} from "./multiview-rules";
+
+interface Content {
+  categories: PickerCategory[];
+  all: SlotChannel[];
+}
+
+async function loadContent(playlist: Playlist, rules: VisibilityRules): Promise<Content> {
+  if (playlist.type === "xtream") {
+    xtreamApi.setCredentials({
+      server: playlist.server ?? "",
+      username: playlist.username ?? "",
+      password: playlist.password ?? "",
+    });
+    const [categories, streams] = await Promise.all([xtreamApi.getLiveCategories(), xtreamApi.getLiveStreams()]);
+    const listed = categories.map((c) => ({ id: text(c.category_id), name: text(c.category_name) }));
+    const names = new Map(listed.map((c) => [c.id, c.name]));
+    return {
+      categories: shownCategories(listed, rules),
+      all: shownChannels(streams.map(xtreamChannel), rules, (c) => names.get(c.group)),
+    };
+  }
+  const playlistResult = await loadM3UPlaylist(playlist.url ?? "");
+  const categories = playlistResult.groups.map((g) => ({ id: g, name: g }));
+  return {
+    categories: shownCategories(categories, rules),
+    all: shownChannels(playlistResult.channels.map(m3uChannel), rules),
+  };
+}
+
+export function usePickerContent(open: boolean, playlist: Playlist | null) {
+  const filters = useAppStore((s) => (s.activePlaylistId ? s.contentFilters[s.activePlaylistId] : undefined));
+  const lockedCategories = useAppStore((s) => s.lockedCategories);
+  const isParentalLocked = useAppStore((s) => s.isParentalLocked);
+  const rules = useMemo(
+    () => ({ filters: filters ?? emptyFilters(), lockedCategories, isParentalLocked }),
+    [filters, lockedCategories, isParentalLocked],
+  );
+  const [content, setContent] = useState<Content>({ categories: [], all: [] });
+  const [ofCategory, setOfCategory] = useState<SlotChannel[]>([]);
+  const [loading, setLoading] = useState(false);
+  const [error, setError] = useState("");
+  const token = useRef(0);
+
+  useEffect(() => {
+    if (!open || !playlist) return;
+    const mine = ++token.current;
+    setLoading(true);
+    setError("");
+    loadContent(playlist, rules)
+      .then((loaded) => mine === token.current && setContent(loaded))
+      .catch((failure) => {
+        console.error("[MultiView] Failed to load content:", failure);
+        if (mine === token.current) setError("Failed to load content");
+      })
+      .finally(() => mine === token.current && setLoading(false));
+  }, [open, playlist, rules]);
+
+  /** A category's channels: for Xtream asked from the panel (only that category's), for M3U its group. */
+  const showCategory = useCallback(
+    async (categoryId: string) => {
+      if (!playlist) return;
+      if (playlist.type !== "xtream") {
+        setOfCategory(content.all.filter((c) => c.group === categoryId));
+        return;
+      }
+      const mine = ++token.current;
+      setLoading(true);
+      try {
+        const streams = await xtreamApi.getLiveStreams(categoryId);
+        const name = content.categories.find((c) => c.id === categoryId)?.name;
+        const listed = streams.map(xtreamChannel).filter((c) => c.group === categoryId);
+        if (mine === token.current) setOfCategory(shownChannels(listed, rules, () => name));
+      } catch (failure) {
+        console.error("[MultiView] Failed to load content:", failure);
+        if (mine === token.current) setError("Failed to load content");
+      } finally {
+        if (mine === token.current) setLoading(false);
+      }
+    },
+    [playlist, content, rules],
+  );
+
+  return { ...content, ofCategory, loading, error, showCategory };
+}
