@@ -65,8 +65,8 @@ struct Request {
   Headers headers;    // added after the profile's fixed headers, in order
   bool head = false;  // HEAD instead of GET
   // Tests may shorten the profile's time limits.
-  std::optional<std::chrono::milliseconds> total_timeout;
-  std::optional<std::chrono::seconds> stall_timeout;
+  std::optional<std::chrono::milliseconds> total_timeout{};
+  std::optional<std::chrono::seconds> stall_timeout{};
 };
 
 struct ResponseHead {
@@ -92,7 +92,7 @@ struct StreamCallbacks {
   std::function<bool(std::string_view chunk)> on_chunk;
   // Asked about once a second even while nothing arrives; false ends the
   // transfer ("aborted"), so a silent upstream is dropped once nobody wants it.
-  std::function<bool()> keep_going;
+  std::function<bool()> keep_going{};
 };
 
 class HttpClient {

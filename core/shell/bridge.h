@@ -24,7 +24,7 @@ struct BridgeRequest {
   bool body_too_large = false;        // the transport stopped reading early
   // The page's number for a call it may cancel later ("?call=<id>" on the
   // command's address); cancel_call with that id ends the call early.
-  std::optional<std::string> call_id;
+  std::optional<std::string> call_id{};
 };
 
 enum class ResponseKind { Json, Bytes, Failure };

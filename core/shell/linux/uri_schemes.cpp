@@ -87,8 +87,8 @@ class RequestRef {
 struct IpcCall {
   RequestRef request;  // held until answered
   const CommandHandler* handler = nullptr;
-  GObjectPtr<GInputStream> body;
-  BridgeRequest call;
+  GObjectPtr<GInputStream> body{};
+  BridgeRequest call{};
   std::size_t piece_start = 0;
 };
 
