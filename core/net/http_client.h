@@ -62,7 +62,7 @@ bool is_http_url(std::string_view url);
 
 struct Request {
   std::string url;
-  Headers headers;    // added after the profile's fixed headers, in order
+  Headers headers{};  // added after the profile's fixed headers, in order
   bool head = false;  // HEAD instead of GET
   // Tests may shorten the profile's time limits.
   std::optional<std::chrono::milliseconds> total_timeout{};

@@ -17,9 +17,9 @@ enum class FetchKind { Manifest, Stream };
 
 struct FetchOptions {
   // Shortens the profile's 60-second limit (tests).
-  std::optional<std::chrono::milliseconds> total_timeout;
+  std::optional<std::chrono::milliseconds> total_timeout{};
   // The channel's own user agent and referer, sent instead of the player's.
-  ChannelHeaders channel;
+  ChannelHeaders channel{};
 };
 
 // The request headers, in order, for `url`: Accept, Accept-Encoding,

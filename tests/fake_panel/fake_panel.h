@@ -15,7 +15,7 @@ class FakePanel {
  public:
   struct Options {
     bool tls = false;
-    std::vector<std::string> accounts;  // "user:pass", besides testuser:testpass
+    std::vector<std::string> accounts{};  // "user:pass", besides testuser:testpass
   };
 
   FakePanel() : FakePanel(Options{}) {}
