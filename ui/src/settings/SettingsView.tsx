@@ -19,6 +19,9 @@ import { appVersion } from "./app-version";
 import { ContentFiltersTab } from "./content/ContentFiltersTab";
 import { GuideTab } from "./guide/GuideTab";
 import { ParentalTab } from "./parental/ParentalTab";
+import { AppearanceTab } from "./preferences/AppearanceTab";
+import { GeneralTab } from "./preferences/GeneralTab";
+import { PlayerTab } from "./preferences/PlayerTab";
 import { PlaylistsTab } from "./playlists/PlaylistsTab";
 import { SETTINGS_TABS, forgetStoredTab, initialSettingsTab, type SettingsTabId } from "./settings-tabs";
 import "./settings.css";
@@ -133,6 +136,12 @@ export function SettingsView() {
               updateRequested={guideUpdateRequested}
               onUpdateStarted={() => setGuideUpdateRequested(false)}
             />
+          ) : tab === "general" ? (
+            <GeneralTab />
+          ) : tab === "player" ? (
+            <PlayerTab />
+          ) : tab === "appearance" ? (
+            <AppearanceTab />
           ) : (
             <TabHeading id={tab} />
           )}
