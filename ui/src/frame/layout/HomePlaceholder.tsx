@@ -15,11 +15,28 @@ const TILES = [
   { path: ROUTES.multiview, label: "Multi-View", hint: "Four channels at once", icon: LayoutGrid },
 ];
 
-/** The home page until the dashboard is built: a greeting and the ways in. */
+/** The home page until the dashboard is built: a greeting and the ways in, or the way to add a source. */
 export function HomePlaceholder() {
   const navigate = useNavigate();
   const active = useAppStore((s) => s.playlists.find((p) => p.id === s.activePlaylistId) ?? null);
-  const count = useAppStore((s) => s.playlists.length);
+
+  if (!active) {
+    return (
+      <div className="page">
+        <HeaderBar />
+        <main className="home" data-testid="home">
+          <section className="home__hero home__empty">
+            <p className="home__eyebrow">KestroIPT</p>
+            <h1>No Playlist Configured</h1>
+            <p className="home__lead">Add an IPTV playlist to start watching Live TV, Movies, and Series.</p>
+            <button type="button" className="btn btn--primary home__cta" onClick={() => navigate(ROUTES.settings)}>
+              <Plus size={16} /> Add Playlist
+            </button>
+          </section>
+        </main>
+      </div>
+    );
+  }
 
   return (
     <div className="page">
@@ -27,19 +44,11 @@ export function HomePlaceholder() {
       <main className="home" data-testid="home">
         <section className="home__hero">
           <p className="home__eyebrow">KestroIPT</p>
-          <h1>{active ? `Welcome back` : "Welcome to KestroIPT"}</h1>
+          <h1>Welcome back</h1>
           <p className="home__lead">
-            {active
-              ? `Watching from ${active.name}${
-                  typeof active.channelCount === "number" ? ` · ${groupThousands(active.channelCount)} channels` : ""
-                }`
-              : "Add an Xtream Codes account or an M3U playlist to start watching."}
+            Watching from {active.name}
+            {typeof active.channelCount === "number" ? ` · ${groupThousands(active.channelCount)} channels` : ""}
           </p>
-          {count === 0 && (
-            <button type="button" className="btn btn--primary home__cta" onClick={() => navigate(ROUTES.settings)}>
-              <Plus size={16} /> Add Playlist
-            </button>
-          )}
         </section>
         <nav className="home__tiles" aria-label="Views">
           {TILES.map(({ path, label, hint, icon: Icon }) => (
