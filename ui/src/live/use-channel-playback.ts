@@ -7,6 +7,8 @@ import { playInNativePlayer } from "../player/core-commands";
 import { stopAllMedia } from "../player/media-element-owner";
 import type { VideoPlayerHandle } from "../player/VideoPlayer";
 import { openAddress } from "../shell";
+import { appStore } from "../state/app-store";
+import { settingOf } from "../state/defaults";
 import type { Playlist } from "../state/types";
 import { playChannelExternally } from "./external-player";
 import type { LiveChannel } from "./live-channel";
@@ -36,9 +38,34 @@ export function useChannelPlayback(playlist: Playlist | null) {
   /** Selects the first of a list unless a channel is selected already (it does not play yet). */
   const selectFirst = useCallback((list: LiveChannel[]) => setSelectedChannel((current) => current ?? list[0]), []);
 
+  /** Hands a channel to mpv, with the HLS form as the second try. */
+  const handOver = useCallback(
+    async (channel: LiveChannel) => {
+      if (!playlist) return;
+      const address = addressOf(channel);
+      const hlsAddress =
+        playlist.type === "xtream" && channel.streamId !== undefined
+          ? xtreamApi.buildLiveStreamUrl(channel.streamId, "m3u8")
+          : hlsFormOf(address);
+      await playChannelExternally(address, channel.name, hlsAddress, { play: playInNativePlayer, openAddress });
+    },
+    [playlist, addressOf],
+  );
+
   const playChannel = useCallback(
     async (channel: LiveChannel) => {
       if (!playlist) return;
+      // "Default player" MPV: the channel goes to mpv and the window's player
+      // lets go, so the account's connection is not taken twice.
+      if (settingOf(appStore.getState().settings, "defaultPlayer") === "mpv") {
+        stopAllMedia();
+        setSelectedChannel(null);
+        setAutoplay(false);
+        setPlayerError(false);
+        recordWatched(channel);
+        await handOver(channel);
+        return;
+      }
       if (selectedChannel?.id !== channel.id && stopAllMedia()) await delay(100);
       setSelectedChannel(channel);
       setAutoplay(true);
@@ -46,22 +73,14 @@ export function useChannelPlayback(playlist: Playlist | null) {
       if (selectedChannel?.id === channel.id) void playerRef.current?.play();
       recordWatched(channel);
     },
-    [playlist, selectedChannel],
+    [playlist, selectedChannel, handOver],
   );
 
   const openExternally = useCallback(async () => {
     if (!selectedChannel || !playlist) return;
     playerRef.current?.pause();
-    const address = addressOf(selectedChannel);
-    const hlsAddress =
-      playlist.type === "xtream" && selectedChannel.streamId !== undefined
-        ? xtreamApi.buildLiveStreamUrl(selectedChannel.streamId, "m3u8")
-        : hlsFormOf(address);
-    await playChannelExternally(address, selectedChannel.name, hlsAddress, {
-      play: playInNativePlayer,
-      openAddress,
-    });
-  }, [selectedChannel, playlist, addressOf]);
+    await handOver(selectedChannel);
+  }, [selectedChannel, playlist, handOver]);
 
   const failed = useCallback(() => setPlayerError(true), []);
 
