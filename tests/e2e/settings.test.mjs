@@ -67,10 +67,14 @@ describe("general, player and appearance settings", () => {
   it("clears every stored thing and ends on No Playlist Configured", async () => {
     await addM3USource(app, { name: "Short List", address: `${panel.url}/m3u/gen/30-3.m3u` });
     await reopenGeneral();
-    await (await el("[data-testid=refresh-status]")).getText();
+    await el("[data-testid=refresh-status]");
+    await app.screenshot("settings-general-source");
     await (await app.driver.findElement(By.xpath("//button[normalize-space(.)='Clear Storage']"))).click();
     const dialog = await el("[role=dialog]");
-    assert.match(await dialog.getText(), /This will clear all app data and reload\. Continue\?/);
+    assert.match(
+      await app.run("return arguments[0].textContent", dialog),
+      /This will clear all app data and reload\. Continue\?/,
+    );
     await (await dialog.findElement(By.xpath(".//button[normalize-space(.)='Clear Storage']"))).click();
 
     await waitFor(

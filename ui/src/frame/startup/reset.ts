@@ -37,7 +37,12 @@ export function registerResetStep(name: string, run: ResetStep): void {
   steps.push({ name, run });
 }
 
-export async function resetAppStorage(reload: () => void = () => window.location.reload()): Promise<void> {
+/** Loads the interface afresh at its home page: the route lives in the hash, which a plain reload keeps. */
+function reloadAtHome(): void {
+  window.location.replace(window.location.pathname + window.location.search);
+}
+
+export async function resetAppStorage(reload: () => void = reloadAtHome): Promise<void> {
   await stopPersistingAppStore();
   for (const step of steps) {
     try {

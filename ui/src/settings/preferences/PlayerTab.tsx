@@ -86,7 +86,7 @@ export function PlayerTab() {
       />
       <Row title="HTTP User-Agent" description="User-Agent header for stream requests">
         <input
-          className="input preferences__text"
+          className="input preferences__control"
           aria-label="HTTP User-Agent"
           value={settings.userAgent || DEFAULT_USER_AGENT}
           onChange={(e) => updateSettings({ userAgent: e.target.value })}

@@ -62,7 +62,12 @@ export function SelectRow<V extends string | number>({
   };
   return (
     <Row title={title} description={description}>
-      <select className="input" aria-label={title} value={String(value)} onChange={(e) => pick(e.target.value)}>
+      <select
+        className="input preferences__control"
+        aria-label={title}
+        value={String(value)}
+        onChange={(e) => pick(e.target.value)}
+      >
         {choices.map(([v, label]) => (
           <option key={v} value={String(v)}>
             {label}
