@@ -123,6 +123,9 @@ class Platform {
   virtual void set_close_guard(bool on) = 0;
   virtual void close_window() = 0;
   virtual void keep_window_open() = 0;
+  // While on, the close button hides the window to the tray when a tray host
+  // shows the icon (close_action in tray_events.h).
+  virtual void set_hide_on_close(bool on) = 0;
 
   // Main thread: system services. `done` runs later on the main thread.
   virtual void write_clipboard_text(const std::string& text) = 0;

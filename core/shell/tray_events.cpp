@@ -27,4 +27,9 @@ void handle_tray_event(const TrayEvent& event, Platform& platform, const std::fu
   }
 }
 
+CloseAction close_action(bool hide_on_close, bool tray_shown, bool close_guard) {
+  if (hide_on_close && tray_shown) return CloseAction::HideToTray;
+  return close_guard ? CloseAction::AskPage : CloseAction::Close;
+}
+
 }  // namespace kestro::shell

@@ -34,7 +34,7 @@ describe("application shell", () => {
 
   it("shows the interface in the main window", async () => {
     const root = await app.waitForElement("[data-testid=app-root]");
-    assert.match(await root.getText(), /KestroIPT/);
+    assert.match(await root.getText(), /KestroIPT/i); // the home page shows the name in capitals
     assert.equal(await app.run("return document.title"), "KestroIPT");
     assert.equal(await app.run("return location.origin"), "app://localhost");
     assert.deepEqual(await app.run("return [innerWidth, innerHeight]"), [1400, 900]);

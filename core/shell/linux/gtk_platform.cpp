@@ -20,6 +20,7 @@
 #include "core/shell/linux/uri_schemes.h"
 #include "core/shell/linux/window_manager.h"
 #include "core/shell/platform.h"
+#include "core/shell/tray_events.h"
 
 namespace kestro::shell {
 namespace linux_backend {
@@ -77,6 +78,7 @@ class GtkPlatform final : public Platform {
   }
   void close_window() override;
   void keep_window_open() override { stop_close_timer(); }
+  void set_hide_on_close(bool on) override { hide_on_close_ = on; }
 
   void write_clipboard_text(const std::string& text) override;
   void read_clipboard_text(std::function<void(std::optional<std::string>)> done) override;
@@ -111,6 +113,7 @@ class GtkPlatform final : public Platform {
   guint window_state_ = 0;         // GdkWindowState as last reported
   bool always_on_top_ = false;
   bool close_guard_ = false;
+  bool hide_on_close_ = false;
   guint close_timer_ = 0;  // a close request the page has not answered yet
   int exit_status_ = 0;
   // Without a window manager that handles fullscreen, the window is placed
@@ -346,7 +349,16 @@ void GtkPlatform::connect_window_events() {
                      // On a failure the window closes as if no guard were set.
                      return shielded("a close request", gboolean(FALSE), [&]() -> gboolean {
                        auto* platform = static_cast<GtkPlatform*>(self);
-                       if (!platform->close_guard_) return FALSE;
+                       const bool tray_shown = platform->tray_ && platform->tray_->shown();
+                       switch (close_action(platform->hide_on_close_, tray_shown, platform->close_guard_)) {
+                         case CloseAction::HideToTray:
+                           platform->hide_window();
+                           return TRUE;
+                         case CloseAction::Close:
+                           return FALSE;
+                         case CloseAction::AskPage:
+                           break;
+                       }
                        if (platform->close_timer_ != 0) return TRUE;  // still waiting for the answer
                        platform->close_timer_ = g_timeout_add(
                            kCloseAnswerTimeMs,

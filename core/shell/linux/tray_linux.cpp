@@ -1,5 +1,6 @@
 #include "core/shell/linux/tray_linux.h"
 
+#include <gio/gio.h>
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
 
@@ -28,7 +29,13 @@ struct Tray::State {
   GtkWidget* menu = nullptr;
   GtkWidget* toggle_item = nullptr;  // hidden item bound to the secondary activation
   std::vector<std::string> ids;      // outlive the menu items that point at them
+  guint host_watch = 0;              // g_bus_watch_name of the tray host
+  bool host_present = false;
 };
+
+namespace {
+constexpr const char* kTrayHostName = "org.kde.StatusNotifierWatcher";
+}  // namespace
 
 Tray::Tray(const std::vector<TrayItem>& items, std::function<void(const TrayEvent&)> on_event)
     : state_(std::make_unique<State>()) {
@@ -69,8 +76,20 @@ Tray::Tray(const std::vector<TrayItem>& items, std::function<void(const TrayEven
   app_indicator_set_menu(state_->indicator.get(), GTK_MENU(state_->menu));
   app_indicator_set_secondary_activate_target(state_->indicator.get(), state_->toggle_item);
   app_indicator_set_status(state_->indicator.get(), APP_INDICATOR_STATUS_ACTIVE);
+  // Appeared and vanished run on the main loop, where shown() is asked.
+  state_->host_watch = g_bus_watch_name(
+      G_BUS_TYPE_SESSION, kTrayHostName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+      +[](GDBusConnection*, const gchar*, const gchar*, gpointer data) {
+        static_cast<State*>(data)->host_present = true;
+      },
+      +[](GDBusConnection*, const gchar*, gpointer data) { static_cast<State*>(data)->host_present = false; },
+      state_.get(), nullptr);
 }
 
-Tray::~Tray() = default;
+Tray::~Tray() {
+  if (state_->host_watch != 0) g_bus_unwatch_name(state_->host_watch);
+}
+
+bool Tray::shown() const { return state_->host_present; }
 
 }  // namespace kestro::shell::linux_backend

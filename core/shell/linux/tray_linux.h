@@ -19,6 +19,9 @@ class Tray {
   Tray(const Tray&) = delete;
   Tray& operator=(const Tray&) = delete;
 
+  // A tray host (a StatusNotifierWatcher on the session bus) shows the icon.
+  bool shown() const;
+
  private:
   struct State;
   std::unique_ptr<State> state_;

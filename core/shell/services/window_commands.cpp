@@ -121,6 +121,7 @@ void add_window_commands(std::vector<CommandSpec>& table) {
       toggle("window_set_close_guard", "enabled", &Platform::set_close_guard),
       action("window_close", &Platform::close_window),
       action("window_keep_open", &Platform::keep_window_open),
+      toggle("window_set_hide_on_close", "enabled", &Platform::set_hide_on_close),
       // The clipboard's owner may be another program: a task that waits.
       {"clipboard_read_text", {}, RunMode::Task, with_platform(read_clipboard)},
       {"clipboard_write_text", {{"text", Text}}, RunMode::Call, with_platform([](const Args& a, Platform& p) {

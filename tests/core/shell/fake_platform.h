@@ -42,6 +42,7 @@ class FakePlatform final : public Platform {
   void set_close_guard(bool on) override { close_guard = on; }
   void close_window() override { calls += "close "; }
   void keep_window_open() override { calls += "keep "; }
+  void set_hide_on_close(bool on) override { hide_on_close = on; }
 
   void write_clipboard_text(const std::string& text) override { clipboard = text; }
   void read_clipboard_text(std::function<void(std::optional<std::string>)> done) override { done(clipboard); }
@@ -69,6 +70,7 @@ class FakePlatform final : public Platform {
   bool fullscreen = false;
   bool on_top = false;
   bool close_guard = false;
+  bool hide_on_close = false;
   std::optional<std::string> clipboard;
   bool answer_yes = false;
   bool permitted = true;

@@ -50,5 +50,24 @@ TEST(TrayEvents, ActOnTheMainWindow) {
   }
 }
 
+TEST(TrayEvents, TheCloseButtonHidesToTheTrayOnlyWhenAHostShowsIt) {
+  struct Case {
+    bool hide_on_close, tray_shown, close_guard;
+    CloseAction action;
+  };
+  const Case cases[] = {
+      {true, true, false, CloseAction::HideToTray},
+      {true, true, true, CloseAction::HideToTray},  // hiding keeps the page alive: no need to ask it
+      {true, false, false, CloseAction::Close},     // no host: no way back, so it closes as before
+      {true, false, true, CloseAction::AskPage},
+      {false, true, false, CloseAction::Close},
+      {false, true, true, CloseAction::AskPage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.hide_on_close << c.tray_shown << c.close_guard);
+    EXPECT_EQ(close_action(c.hide_on_close, c.tray_shown, c.close_guard), c.action);
+  }
+}
+
 }  // namespace
 }  // namespace kestro::shell

@@ -64,6 +64,10 @@ TEST_F(WindowCommandsTest, EachCommandReachesItsOwnWindowMethod) {
   }
   ok("window_set_close_guard", {{"enabled", true}});
   EXPECT_TRUE(window.close_guard);
+  ok("window_set_hide_on_close", {{"enabled", true}});
+  EXPECT_TRUE(window.hide_on_close);
+  ok("window_set_hide_on_close");
+  EXPECT_FALSE(window.hide_on_close);
   ok("window_focus");
   ok("window_close");
   ok("window_keep_open");

@@ -6,6 +6,7 @@ import { useNavigate } from "react-router-dom";
 import { CalendarClock, Clapperboard, Film, Heart, History, LayoutGrid, LifeBuoy, Plus, Tv } from "lucide-react";
 import { SUPPORT_ADDRESS } from "../config/build-settings";
 import { HeaderBar } from "../frame/header/HeaderBar";
+import { PRODUCT_NAME } from "../frame/header/header-format";
 import type { NavigationIntent } from "../frame/navigation/navigation-intent";
 import { useOpenEntry } from "../frame/navigation/open-entry";
 import { ROUTES } from "../frame/navigation/routes";
@@ -42,6 +43,7 @@ function EmptyDashboard() {
   return (
     <main className="dashboard dashboard--empty" data-testid="home">
       <Tv size={48} aria-hidden="true" />
+      <p className="dashboard__brand">{PRODUCT_NAME}</p>
       <h1>No Playlist Configured</h1>
       <p>Add an IPTV playlist to start watching Live TV, Movies, and Series.</p>
       <button type="button" className="btn btn--primary" onClick={() => navigate(ROUTES.settings)}>

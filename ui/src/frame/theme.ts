@@ -43,3 +43,9 @@ export function applyTheme(root: HTMLElement, theme: string | undefined, accentC
     root.style.setProperty(name, value);
   }
 }
+
+/** The root's "data-animations" attribute: "off" stops every transition and animation (styles/base.css). */
+export function applyAnimationEffects(root: HTMLElement, enabled: boolean): void {
+  if (enabled) root.removeAttribute("data-animations");
+  else root.setAttribute("data-animations", "off");
+}

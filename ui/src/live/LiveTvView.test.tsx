@@ -227,6 +227,41 @@ describe("Live TV view", () => {
     expect(screen.getByText("Live Broadcast")).toBeInTheDocument();
   });
 
+  it("with MPV as the default player, hands a clicked channel to mpv and lets the window's player go", async () => {
+    const launched: Record<string, unknown>[] = [];
+    bridge.restore();
+    const shell = fakeShellState();
+    shell.files.set(playlistCopyPath(source.id), PLAYLIST);
+    bridge = installFakeBridge({
+      ...shellHandlers(shell),
+      get_proxy_url: ({ originalUrl }) => `http://127.0.0.1:5000/stream?url=${encodeURIComponent(String(originalUrl))}`,
+      play_in_native_player: (options) => void launched.push(options),
+    });
+    const before = appStore.getState().settings;
+    appStore.setState({ settings: { ...before, defaultPlayer: "mpv" } });
+    try {
+      renderView();
+      const channels = await screen.findByRole("region", { name: "Channels" });
+      const categories = screen.getByRole("complementary", { name: "Categories" });
+      fireEvent.click(await within(categories).findByText("Kids"));
+      await waitFor(() => expect(within(channels).getByText("Cartoons")).toBeInTheDocument());
+      fireEvent.click(within(channels).getByText("Cartoons"));
+      await waitFor(() =>
+        expect(launched).toEqual([
+          expect.objectContaining({
+            url: "http://streams.example/kids.m3u8",
+            title: "Cartoons",
+            preferredPlayer: "mpv",
+          }),
+        ]),
+      );
+      expect(appStore.getState().recentlyWatched[0]).toMatchObject({ type: "channel", name: "Cartoons" });
+      expect(screen.queryByTestId("video-player")).toBeNull();
+    } finally {
+      appStore.setState({ settings: before });
+    }
+  });
+
   it("changes channels by keys: channel down, a typed number, the last channel, an unknown number", async () => {
     renderView();
     const channels = await screen.findByRole("region", { name: "Channels" });

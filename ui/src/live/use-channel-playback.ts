@@ -11,6 +11,7 @@ import { stopAllMedia } from "../player/media-element-owner";
 import type { VideoPlayerHandle } from "../player/VideoPlayer";
 import { openAddress } from "../shell";
 import { appStore } from "../state/app-store";
+import { settingOf } from "../state/defaults";
 import type { Playlist } from "../state/types";
 import { playChannelExternally } from "./external-player";
 import type { LiveChannel } from "./live-channel";
@@ -55,9 +56,35 @@ export function useChannelPlayback(playlist: Playlist | null) {
   /** Selects the first of a list unless a channel is selected already (it does not play yet). */
   const selectFirst = useCallback((list: LiveChannel[]) => setSelectedChannel((current) => current ?? list[0]), []);
 
+  /** Hands a live channel to mpv, with the HLS form as the second try. */
+  const handOver = useCallback(
+    async (channel: LiveChannel) => {
+      if (!playlist) return;
+      const address = addressOf(channel);
+      const hlsAddress =
+        playlist.type === "xtream" && channel.streamId !== undefined
+          ? xtreamApi.buildLiveStreamUrl(channel.streamId, "m3u8")
+          : hlsFormOf(address);
+      await playChannelExternally(address, channel.name, hlsAddress, { play: playInNativePlayer, openAddress });
+    },
+    [playlist, addressOf],
+  );
+
   const playChannel = useCallback(
     async (channel: LiveChannel) => {
       if (!playlist) return;
+      // "Default player" MPV: the channel goes to mpv and the window's player
+      // lets go, so the account's connection is not taken twice.
+      if (settingOf(appStore.getState().settings, "defaultPlayer") === "mpv") {
+        stopAllMedia();
+        setSelectedChannel(null);
+        setCatchUp(null);
+        setAutoplay(false);
+        setPlayerError(false);
+        recordWatched(channel);
+        await handOver(channel);
+        return;
+      }
       if (selectedChannel?.id !== channel.id && stopAllMedia()) await delay(100);
       setSelectedChannel(channel);
       setCatchUp(null);
@@ -66,7 +93,7 @@ export function useChannelPlayback(playlist: Playlist | null) {
       if (selectedChannel?.id === channel.id && !catchUp) void playerRef.current?.play();
       recordWatched(channel);
     },
-    [playlist, selectedChannel, catchUp],
+    [playlist, selectedChannel, catchUp, handOver],
   );
 
   /** Plays a past programme from its start: in mpv when that is the user's player, else in the window. */
@@ -75,7 +102,7 @@ export function useChannelPlayback(playlist: Playlist | null) {
       const address = catchUpAddress(channel, programme);
       if (!address) return;
       console.info("[LiveTV] Catch-up of", channel.name, "from", maskAddress(address));
-      if (appStore.getState().settings.defaultPlayer === "mpv") {
+      if (settingOf(appStore.getState().settings, "defaultPlayer") === "mpv") {
         playerRef.current?.pause();
         // As "Open in external player" hands a live channel over; a recording has no HLS form.
         await playChannelExternally(address, `${channel.name}: ${programme.title}`, address, {
@@ -112,17 +139,11 @@ export function useChannelPlayback(playlist: Playlist | null) {
   const openExternally = useCallback(async () => {
     if (!selectedChannel || !playlist) return;
     playerRef.current?.pause();
+    if (!catchUp) return handOver(selectedChannel);
+    // A recording has no HLS form.
     const address = playingAddress(selectedChannel);
-    const hlsAddress = catchUp
-      ? address
-      : playlist.type === "xtream" && selectedChannel.streamId !== undefined
-        ? xtreamApi.buildLiveStreamUrl(selectedChannel.streamId, "m3u8")
-        : hlsFormOf(address);
-    await playChannelExternally(address, selectedChannel.name, hlsAddress, {
-      play: playInNativePlayer,
-      openAddress,
-    });
-  }, [selectedChannel, playlist, playingAddress, catchUp]);
+    await playChannelExternally(address, selectedChannel.name, address, { play: playInNativePlayer, openAddress });
+  }, [selectedChannel, playlist, playingAddress, catchUp, handOver]);
 
   const failed = useCallback(() => setPlayerError(true), []);
 

@@ -64,6 +64,7 @@ export function VideoPlayer(props: VideoPlayerProps) {
     autoplay: autoPlay,
     volume: startVolume(settings),
     userAgent: settings.userAgent,
+    startQuality: settings.defaultQuality,
     channelHttp: props.channelHttp,
     engines: props.engines ?? webEngines,
     onError: props.onError,

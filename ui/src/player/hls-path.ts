@@ -10,6 +10,7 @@ import { ERROR_REASONS, MESSAGES } from "./messages";
 import type { PathContext, PathController } from "./path-context";
 import type { TimerHandle } from "./session-timers";
 import { INITIAL_NUDGE, NUDGE_CHECK_MS, nudgeIfStuck, nudgesSpent, type NudgeState } from "./startup-nudge";
+import { startLevelFor } from "./start-quality";
 import { hlsStatsFields, type LevelInfo } from "./statistics";
 import { trackLabel, type TrackInfo } from "./track-names";
 
@@ -146,6 +147,9 @@ export class HlsPath implements PathController {
   private onManifestParsed(levels: LevelInfo[]): void {
     if (!this.hls) return;
     this.manifestParsed = true;
+    // The user's default quality picks the first level; the automatic quality adapts from there.
+    const start = startLevelFor(this.ctx.startQuality, levels);
+    if (start >= 0) this.hls.setCurrentLevel(start);
     const subtitles: TrackInfo[] = this.hls.subtitleTracks();
     const audio: TrackInfo[] = this.hls.audioTracks();
     this.ctx.update({

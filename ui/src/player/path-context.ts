@@ -11,6 +11,8 @@ export interface PathContext {
   readonly video: HTMLVideoElement;
   readonly engines: PlaybackEngines;
   readonly userAgent: string;
+  /** The user's "Default quality": the level an HLS stream starts at. */
+  readonly startQuality?: string;
   readonly inShell: boolean;
   readonly channelHttp?: ChannelHttpOptions;
   readonly timers: SessionTimers;

@@ -332,6 +332,26 @@ describe("playback session", () => {
     expect(hls.next).toBeNull();
   });
 
+  it("starts an HLS stream at the level of the default quality, and leaves the start alone on auto", async () => {
+    for (const [startQuality, level] of [
+      ["720p", 1],
+      ["auto", null],
+    ] as const) {
+      const { engines, created } = fakeEngines();
+      startSession("http://cdn/master.m3u8", { engines, startQuality });
+      await flush();
+      const hls = created.hls[0];
+      hls.levelList = [
+        { height: 360, bitrate: 800_000 },
+        { height: 720, bitrate: 2_500_000 },
+        { height: 1080, bitrate: 5_000_000 },
+      ];
+      hls.current = -1;
+      hls.events.manifestParsed(hls.levelList);
+      expect(hls.current).toBe(level ?? -1);
+    }
+  });
+
   it("measures HLS statistics every second", async () => {
     const { engines, created } = fakeEngines();
     const { last } = startSession("http://cdn/master.m3u8", { engines });

@@ -63,6 +63,8 @@ export interface SessionOptions {
   /** 0 to 1, applied once the stream is ready. */
   volume: number;
   userAgent: string;
+  /** "Default quality" ("auto", "4k", "1080p", "720p", "480p"): where an HLS stream starts. */
+  startQuality?: string;
   /** Inside the desktop shell: relay addresses and the core's HLS fetches. */
   inShell: boolean;
   relayAddressFor: ((address: string, http?: ChannelHttpOptions) => Promise<string>) | null;
@@ -150,6 +152,7 @@ export class PlaybackSession implements ElementHolder {
       video,
       engines: options.engines,
       userAgent: options.userAgent,
+      startQuality: options.startQuality,
       inShell: options.inShell,
       channelHttp: options.channelHttp,
       timers: this.timers,

@@ -5,6 +5,7 @@ export type PlayerSettings = Pick<
   Settings,
   | "defaultPlayer"
   | "hardwareAcceleration"
+  | "defaultQuality"
   | "bufferSize"
   | "aspectRatio"
   | "mpvExtraArgs"

@@ -11,6 +11,8 @@ export interface SessionInputs {
   autoplay: boolean;
   volume: number;
   userAgent: string;
+  /** "Default quality": where an HLS stream starts. */
+  startQuality?: string;
   /** The channel's own request headers (M3U playlists). */
   channelHttp?: ChannelHttpOptions;
   engines: PlaybackEngines;
@@ -29,12 +31,13 @@ export function usePlaybackSession(videoRef: RefObject<HTMLVideoElement | null>,
   useEffect(() => {
     const video = videoRef.current;
     if (!video) return;
-    const { autoplay, volume, userAgent, channelHttp, engines } = latest.current;
+    const { autoplay, volume, userAgent, startQuality, channelHttp, engines } = latest.current;
     const session = new PlaybackSession(video, {
       source: inputs.source,
       autoplay,
       volume,
       userAgent,
+      startQuality,
       channelHttp,
       engines,
       inShell: isInShell(),

@@ -20,6 +20,9 @@ import { appVersion } from "./app-version";
 import { ContentFiltersTab } from "./content/ContentFiltersTab";
 import { GuideTab } from "./guide/GuideTab";
 import { ParentalTab } from "./parental/ParentalTab";
+import { AppearanceTab } from "./preferences/AppearanceTab";
+import { GeneralTab } from "./preferences/GeneralTab";
+import { PlayerTab } from "./preferences/PlayerTab";
 import { PlaylistsTab } from "./playlists/PlaylistsTab";
 import { ServicesTab } from "./services/ServicesTab";
 import { SETTINGS_TABS, forgetStoredTab, initialSettingsTab, type SettingsTabId } from "./settings-tabs";
@@ -138,6 +141,12 @@ export function SettingsView() {
               updateRequested={guideUpdateRequested}
               onUpdateStarted={() => setGuideUpdateRequested(false)}
             />
+          ) : tab === "general" ? (
+            <GeneralTab />
+          ) : tab === "player" ? (
+            <PlayerTab />
+          ) : tab === "appearance" ? (
+            <AppearanceTab />
           ) : (
             <TabHeading id={tab} />
           )}

@@ -190,6 +190,8 @@ export const appWindow = {
   isFullscreen: () => invoke<boolean>("window_is_fullscreen"),
   setAlwaysOnTop: (alwaysOnTop: boolean) => invoke<null>("window_set_always_on_top", { alwaysOnTop }),
   isAlwaysOnTop: () => invoke<boolean>("window_is_always_on_top"),
+  /** While on, the close button hides the window to the tray when a tray host shows the icon. */
+  setHideOnClose: (enabled: boolean) => invoke<null>("window_set_hide_on_close", { enabled }),
   /** Closes the window, which ends the application. */
   close: () => invoke<null>("window_close"),
   /** The new inner size, in physical pixels. */

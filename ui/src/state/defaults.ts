@@ -69,3 +69,8 @@ export function readSettings(settings: Partial<Settings> | undefined): Settings 
   for (const key of Object.keys(DEFAULT_SETTINGS) as (keyof Settings)[]) complete[key] = settingOf(settings, key);
   return { ...settings, ...complete } as Settings;
 }
+
+/** "Check for updates": the silent update check at start runs unless the user turned it off (absent counts as on). */
+export function shouldCheckForUpdatesAtStart(settings: Partial<Settings> | undefined): boolean {
+  return settingOf(settings, "checkUpdates") !== false;
+}

@@ -70,6 +70,11 @@ export const omdbCache = {
     }
   },
 
+  async clearAll(): Promise<void> {
+    const db = await openOnce();
+    await db.execute("DELETE FROM omdb_cache");
+  },
+
   async get(imdbId: string, now = Date.now()): Promise<OmdbAnswer | null> {
     try {
       const db = await openOnce();

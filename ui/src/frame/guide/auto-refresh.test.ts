@@ -105,4 +105,16 @@ describe("automatic guide refresh: runs", () => {
     expect(store.getState().playlists[0].lastEpgRefresh).toBe(new Date(NOW).toISOString());
     stop();
   });
+
+  it("stops once the interval is set to never, and starts again with an interval", async () => {
+    const { store, spy, stop } = setUp({ ...xtream, epgLastUpdated: ago(30) }, async () => outcome(true));
+    store.getState().updateSettings({ epgRefreshIntervalHours: 0 });
+    await vi.advanceTimersByTimeAsync(FIRST_CHECK_MS + 10 * CHECK_EVERY_MS);
+    expect(spy).not.toHaveBeenCalled();
+    expect(vi.getTimerCount()).toBe(0);
+    store.getState().updateSettings({ epgRefreshIntervalHours: 12 });
+    await vi.advanceTimersByTimeAsync(FIRST_CHECK_MS);
+    expect(spy).toHaveBeenCalledOnce();
+    stop();
+  });
 });

@@ -1,12 +1,35 @@
-// "Clear App Storage": every cache, every local-storage entry, then a reload.
+// "Clear App Storage": every cache, the sources' saved passwords, every
+// local-storage entry and object-store database, then a reload.
 import { channelCache } from "../../data/cache/channel-cache";
 import { contentCache } from "../../data/cache/content-cache";
-import { stopPersistingAppStore } from "../../state/app-store";
+import { omdbCache } from "../../data/cache/omdb-cache";
+import { PLAYLIST_FOLDER } from "../../data/m3u/playlist-copy";
+import { credentials, files } from "../../shell";
+import { appStore, stopPersistingAppStore } from "../../state/app-store";
 
 type ResetStep = () => Promise<unknown> | unknown;
+
+async function deleteObjectStoreDatabases(factory: IDBFactory | undefined = globalThis.indexedDB): Promise<void> {
+  if (!factory?.databases) return;
+  for (const { name } of await factory.databases()) if (name) factory.deleteDatabase(name);
+}
+
 const steps: { name: string; run: ResetStep }[] = [
+  {
+    name: "the saved passwords",
+    // The store still holds the sources here: persisting stopped, memory did not.
+    run: () => Promise.all(appStore.getState().playlists.map((p) => credentials.remove(p.id))),
+  },
   { name: "the channel cache", run: () => channelCache.clearAll() },
   { name: "the legacy content cache", run: () => contentCache.clearAllContent() },
+  { name: "the OMDb cache", run: () => omdbCache.clearAll() },
+  {
+    name: "the playlist copies",
+    run: async () => {
+      if (await files.exists(PLAYLIST_FOLDER)) await files.remove(PLAYLIST_FOLDER);
+    },
+  },
+  { name: "the object store", run: () => deleteObjectStoreDatabases() },
 ];
 
 /** Areas that keep data elsewhere (the guide store, its files, the EPG memory store) add their clearing here. */
@@ -14,7 +37,12 @@ export function registerResetStep(name: string, run: ResetStep): void {
   steps.push({ name, run });
 }
 
-export async function resetAppStorage(reload: () => void = () => window.location.reload()): Promise<void> {
+/** Loads the interface afresh at its home page: the route lives in the hash, which a plain reload keeps. */
+function reloadAtHome(): void {
+  window.location.replace(window.location.pathname + window.location.search);
+}
+
+export async function resetAppStorage(reload: () => void = reloadAtHome): Promise<void> {
   await stopPersistingAppStore();
   for (const step of steps) {
     try {

@@ -1,8 +1,10 @@
 // What the frame does once per launch, after the app store has loaded.
 import { useEffect } from "react";
+import { isInShell } from "../../bridge";
+import { appWindow } from "../../shell";
 import { appStore, useAppStore, useSetting } from "../../state/app-store";
 import { frameIntegrations } from "../integrations";
-import { applyTheme } from "../theme";
+import { applyAnimationEffects, applyTheme } from "../theme";
 import { showToast } from "../toasts/toast";
 import { shellWindow } from "../window/shell-window";
 import { keepPictureInPictureAlive, restoreWindow, watchWindow } from "../window/window-state";
@@ -75,6 +77,23 @@ function useTheme(): void {
   useEffect(() => applyTheme(document.documentElement, theme, accent), [theme, accent]);
 }
 
+/** "Minimize to tray": the core hides the window on close while a tray host shows the icon. */
+export function useMinimizeToTray(): void {
+  const minimizeToTray = useSetting("minimizeToTray");
+  useEffect(() => {
+    if (!isInShell()) return;
+    appWindow
+      .setHideOnClose(minimizeToTray)
+      .catch((error) => console.error("[App] Failed to set minimize to tray:", error));
+  }, [minimizeToTray]);
+}
+
+/** "Animation effects" off: one attribute on the root, and the style sheet stops every transition and animation. */
+export function useAnimationEffects(): void {
+  const animations = useSetting("animationEffects");
+  useEffect(() => applyAnimationEffects(document.documentElement, animations), [animations]);
+}
+
 function useNoContextMenu(): void {
   useEffect(() => {
     const block = (event: MouseEvent) => event.preventDefault();
@@ -92,6 +111,8 @@ export function useAppStartup(): void {
   useReauthenticationTimer();
   useGuideAutoRefresh();
   useTheme();
+  useAnimationEffects();
+  useMinimizeToTray();
   useNoContextMenu();
   usePasswordSafetyWarning();
 }
