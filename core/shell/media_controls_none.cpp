@@ -11,7 +11,8 @@ class NoMediaControls final : public MediaControls {
 
 }  // namespace
 
-std::unique_ptr<MediaControls> make_media_controls(std::function<void(MediaAction)>) {
+std::unique_ptr<MediaControls> make_media_controls(std::function<void(MediaAction)> on_action) {
+  on_action = nullptr;  // nothing will ever ask: let go of what it holds now
   return std::make_unique<NoMediaControls>();
 }
 

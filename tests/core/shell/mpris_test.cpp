@@ -140,3 +140,25 @@ TEST_F(MprisTest, AClientReadsWhatPlaysAndSendsNext) {
 
 }  // namespace
 }  // namespace kestro::shell
+
+namespace kestro::shell {
+namespace {
+
+// Run with a bus address that leads nowhere: the controls stay silent and
+// updates go on being taken.
+TEST(MprisWithoutBus, UpdatesAreTakenAndNothingIsAsked) {
+  int asked = 0;
+  auto controls = make_media_controls([&asked](MediaAction) { ++asked; });
+  NowPlaying now;
+  now.state = PlaybackState::Playing;
+  now.title = "News One";
+  for (int i = 0; i < 200; ++i) {
+    controls->publish(now);
+    g_main_context_iteration(nullptr, FALSE);
+  }
+  controls.reset();
+  EXPECT_EQ(asked, 0);
+}
+
+}  // namespace
+}  // namespace kestro::shell
