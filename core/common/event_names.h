@@ -9,6 +9,7 @@ inline constexpr std::string_view kM3uDownloadProgress = "m3u_download_progress"
 inline constexpr std::string_view kDownloadProgress = "download_progress";
 inline constexpr std::string_view kNativePlayerExit = "native-player-exit";
 inline constexpr std::string_view kReminderTriggered = "reminder-triggered";
+inline constexpr std::string_view kMediaControl = "media-control";
 // Shell events of the window.
 inline constexpr std::string_view kDragDrop = "drag-drop";
 inline constexpr std::string_view kWindowResized = "window-resized";

@@ -76,6 +76,8 @@ int run(int argc, char** argv) {
   services.autostart = make_autostart();
   services.reminders = std::make_unique<ReminderScheduler>(
       [&events, p = platform.get()](const Reminder& reminder) { services::on_reminder_due(reminder, events, p); });
+  services.media = make_media_controls(
+      [&events, p = platform.get()](MediaAction action) { services::on_media_action(action, events, p); });
 
   CallRegistry calls;
   CommandContext context{events, &runtime, platform.get(), &services, &calls};

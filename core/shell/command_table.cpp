@@ -31,6 +31,7 @@ CommandTable app_command_table() {
   services::add_credential_commands(rows);
   services::add_reminder_commands(rows);
   services::add_window_commands(rows);
+  services::add_media_commands(rows);
   add_guide_parse_command(rows);
   return CommandTable(std::move(rows));
 }

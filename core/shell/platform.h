@@ -9,6 +9,8 @@
 //                                   tray, notifications, window-manager facts, the main loop's queue
 //          linux/folders_linux.cpp, credential_store_linux.cpp, autostart_linux.cpp,
 //          system_info_linux.cpp    folders.h, credential_store.h, autostart.h, system_info.h
+//          mpris_linux.cpp          media_controls.h (MPRIS 2 over GDBus)
+//   others media_controls_none.cpp  media_controls.h (nothing)
 //
 // Tests use the one fake of tests/core/shell/fake_platform.h.
 #pragma once

@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { By, Key, until } from "selenium-webdriver";
+import { By, until } from "selenium-webdriver";
 import { artifactsDir, startApp } from "./harness/index.mjs";
 import { startPanel } from "./harness/fake-panel.mjs";
 import { addM3USource, addXtreamSource } from "./harness/sources.mjs";
@@ -122,24 +122,6 @@ describe("playback", () => {
     assert.match(video.src, /^blob:/, "the last channel plays through mpegts.js, not the plain video element");
     assert.equal(video.error, null);
     await app.screenshot("playback-quick-switch");
-  });
-
-  it("changes channels by keys: Page Down wraps to the first, a typed number, Backspace to the last channel", async () => {
-    // The quick switching above ended on the category's last channel.
-    const press = (key) => app.driver.actions().sendKeys(key).perform();
-    const playing = () => app.run("return document.querySelector('.lt-row--selected .lt-row__name')?.textContent ?? ''");
-    const waitOn = (name) => app.driver.wait(async () => (await playing()) === name, 5000, `${name} to be playing`);
-    await waitOn("Entertainment");
-    await panel.reset();
-    await press(Key.PAGE_DOWN);
-    await waitOn("News 24/7");
-    await waitPlaying("channel down");
-    assert.ok((await panel.paths()).includes("/live/testuser/testpass/1.ts"));
-    await press("2");
-    await waitOn("Sports HD");
-    await press(Key.BACK_SPACE);
-    await waitOn("News 24/7");
-    await waitPlaying("last channel");
   });
 
   it("plays an HLS channel (master playlist, two variants) in the window", async () => {

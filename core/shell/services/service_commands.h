@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/shell/command_table.h"
+#include "core/shell/services/media_session.h"
 #include "core/shell/services/reminders.h"
 
 namespace kestro::shell {
@@ -25,10 +26,15 @@ void add_credential_commands(std::vector<CommandSpec>& table);  // credential_co
 void add_system_commands(std::vector<CommandSpec>& table);      // system_commands.cpp
 void add_reminder_commands(std::vector<CommandSpec>& table);    // reminder_commands.cpp
 void add_window_commands(std::vector<CommandSpec>& table);      // window_commands.cpp (and the clipboard)
+void add_media_commands(std::vector<CommandSpec>& table);       // media_commands.cpp
 
 // What happens when a reminder is due: the "reminder-triggered" event and a
 // system notification (when a window exists).
 void on_reminder_due(const Reminder& reminder, EventSink& events, Platform* platform);
+
+// A request of the desktop's media controls (main thread): Raise shows the
+// window; the others go to the page as "media-control".
+void on_media_action(MediaAction action, EventSink& events, Platform* platform);
 
 // The page event for a window event: "window-resized" with the inner size,
 // "window-moved" with the outer position (physical pixels), or

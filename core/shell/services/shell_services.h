@@ -1,6 +1,6 @@
 // The services the shell offers the interface besides the window: the SQL
-// facility, files in scope, the credential store, start with system and
-// reminders. One instance lives as long as the application.
+// facility, files in scope, the credential store, start with system,
+// reminders and the desktop's media controls. One instance lives as long as the application.
 #pragma once
 
 #include <memory>
@@ -10,6 +10,7 @@
 #include "core/shell/autostart.h"
 #include "core/shell/credential_store.h"
 #include "core/shell/folders.h"
+#include "core/shell/media_controls.h"
 #include "core/shell/services/path_scope.h"
 #include "core/shell/services/reminders.h"
 #include "core/shell/services/sql_facility.h"
@@ -24,6 +25,7 @@ struct ShellServices {
   std::unique_ptr<CredentialStore> credentials;
   std::unique_ptr<Autostart> autostart;
   std::unique_ptr<ReminderScheduler> reminders;
+  std::unique_ptr<MediaControls> media;  // absent in tests that do not need it
 };
 
 // File access for the interface: relative paths under the application data

@@ -109,6 +109,28 @@ function killGroup(proc, signal = "SIGTERM") {
 }
 
 /**
+ * Starts a session bus of the run's own; resolves with { address, stop }.
+ * Tests reach the application's D-Bus services (MPRIS) through it.
+ */
+export async function startSessionBus(env) {
+  const proc = spawn("dbus-daemon", ["--session", "--nofork", "--nopidfile", "--print-address=1"], {
+    env,
+    detached: true,
+    stdio: ["ignore", "pipe", "ignore"],
+  });
+  const address = await new Promise((resolveAddress, reject) => {
+    let text = "";
+    proc.stdout.on("data", (d) => {
+      text += String(d);
+      if (text.includes("\n")) resolveAddress(text.split("\n")[0].trim());
+    });
+    proc.once("exit", (code) => reject(new Error(`dbus-daemon ended (${code})`)));
+    proc.once("error", reject);
+  });
+  return { address, stop: () => killGroup(proc) };
+}
+
+/**
  * Starts the built application. Options:
  *   binary  the executable (default: build/kestroipt, or $KESTRO_APP)
  *   env     extra environment for the application
@@ -134,6 +156,8 @@ export async function startApp(options = {}) {
     ...options.env,
   };
   delete env.DBUS_SESSION_BUS_ADDRESS;
+  const bus = await startSessionBus(env);
+  env.DBUS_SESSION_BUS_ADDRESS = bus.address;
   const log = [];
   // Its own session bus, so nothing outlives the run, with an unlocked
   // keyring (as a desktop session has) unless options.keyring is false: a
@@ -147,7 +171,7 @@ export async function startApp(options = {}) {
           'eval "$(printf %s kestro-e2e | gnome-keyring-daemon --unlock --components=secrets)" && exec WebKitWebDriver --port="$0"',
           String(port),
         ];
-  const driverProc = spawn("dbus-run-session", ["--", ...driverCommand], {
+  const driverProc = spawn(driverCommand[0], driverCommand.slice(1), {
     env,
     detached: true,
     stdio: ["ignore", "pipe", "pipe"],
@@ -159,6 +183,7 @@ export async function startApp(options = {}) {
     killGroup(driverProc, "SIGTERM");
     await sleep(200);
     killGroup(driverProc, "SIGKILL");
+    bus.stop();
     if (ownsXvfb) xvfb.stop();
     if (ownsHome && !process.env.KESTRO_KEEP_HOME) rmSync(home, { recursive: true, force: true });
   };
@@ -179,17 +204,27 @@ export async function startApp(options = {}) {
     await cleanup();
     throw new Error(`could not start the application: ${error.message}\n${log.join("")}`);
   }
-  return new App({ driver, home, xvfb, cleanup, log });
+  return new App({ driver, home, xvfb, cleanup, log, busAddress: bus.address });
 }
 
 class App {
-  constructor({ driver, home, xvfb, cleanup, log }) {
+  constructor({ driver, home, xvfb, cleanup, log, busAddress }) {
     this.driver = driver;
+    this.busAddress = busAddress;
     this.home = home;
     this.display = xvfb.display;
     this.xvfb = xvfb;
     this.log = log;
     this._cleanup = cleanup;
+  }
+
+  /** Runs gdbus on the application's session bus; resolves with its output. */
+  async gdbus(...args) {
+    const { stdout } = await promisify(execFile)("gdbus", args, {
+      env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: this.busAddress },
+      timeout: 10000,
+    });
+    return stdout.trim();
   }
 
   /** Runs a script in the page (its body may `return` a value). */

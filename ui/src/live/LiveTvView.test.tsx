@@ -274,6 +274,8 @@ describe("Live TV view", () => {
     await waitFor(() => expect(lastPlayed()).toBe("News Two"));
     press("1");
     await waitFor(() => expect(lastPlayed()).toBe("News One"));
+    // A number taken at once still shows, as on a television.
+    expect(screen.getByTestId("zap-overlay")).toHaveTextContent("1");
     press("Backspace");
     await waitFor(() => expect(lastPlayed()).toBe("News Two"));
     expect(screen.getByRole("button", { name: "Last channel" })).toBeInTheDocument();
@@ -287,6 +289,25 @@ describe("Live TV view", () => {
     fireEvent.keyDown(search, { key: "1" });
     await new Promise((r) => setTimeout(r, 50));
     expect(lastPlayed()).toBe("News Two");
+  });
+
+  it("tells the desktop's media controls what plays, and their Next and Previous change the channel", async () => {
+    renderView();
+    const channels = await screen.findByRole("region", { name: "Channels" });
+    await waitFor(() => expect(within(channels).getByText("News Two")).toBeInTheDocument());
+    const lastPlayed = () => channels.querySelector(".lt-row--selected .lt-row__name")?.textContent;
+    const shown = () => bridge.calls.filter((c) => c.name === "media_session_update").at(-1)?.args;
+
+    fireEvent.keyDown(window, { key: "PageDown" });
+    await waitFor(() => expect(shown()).toMatchObject({ title: "News Two", canNext: true, canPrevious: true }));
+    act(() => bridge.emit("media-control", { action: "next" }));
+    await waitFor(() => expect(lastPlayed()).toBe("News One"));
+    await waitFor(() => expect(shown()).toMatchObject({ title: "News One" }));
+    act(() => bridge.emit("media-control", { action: "previous" }));
+    await waitFor(() => expect(lastPlayed()).toBe("News Two"));
+    act(() => bridge.emit("media-control", { action: "stop" }));
+    await waitFor(() => expect(shown()).toEqual({ state: "stopped" }));
+    expect(screen.getByText("Select a channel to start watching")).toBeInTheDocument();
   });
 
   it("shows the first channel of the auto-selected group with its name and its now and next", async () => {

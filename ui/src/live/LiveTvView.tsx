@@ -222,6 +222,8 @@ export function LiveTvView() {
         zapText={zapping.digits || zapping.notice}
         lastChannelName={zapping.lastChannel?.name}
         onLastChannel={zapping.playLast}
+        onMediaNext={visibleChannels.length > 0 ? () => zapping.step(1) : undefined}
+        onMediaPrevious={visibleChannels.length > 0 ? () => zapping.step(-1) : undefined}
       />
       {guideChoice.channel && (
         <GuideChannelDialog

@@ -2,6 +2,7 @@
 // buttons, "Now & Next" and the stream-unavailable panel.
 import { useCallback, useEffect, useRef, useState, type Ref } from "react";
 import { CalendarClock, ExternalLink, History, Maximize2, Pin, Star, Tv, X } from "lucide-react";
+import type { MediaItem } from "../player/media-session";
 import { VideoPlayer, type VideoPlayerHandle } from "../player/VideoPlayer";
 import { ProxiedImage } from "../components/image/ProxiedImage";
 import { decodeDisplayText } from "../frame/decode-display-text";
@@ -30,6 +31,9 @@ export interface PlayerAreaProps {
   /** The channel played before this one, offered by "Last channel". */
   lastChannelName?: string;
   onLastChannel?(): void;
+  /** Next, Previous and Stop of the desktop's media controls. */
+  onMediaNext?(): void;
+  onMediaPrevious?(): void;
   onPlayerError(reason: string): void;
   onTryAgain(): void;
   onTryNative(): void;
@@ -106,6 +110,14 @@ export function PlayerArea(props: PlayerAreaProps) {
   }
 
   const [now, next] = props.nowNext;
+  const media: MediaItem = {
+    title: decodeDisplayText(channel.name),
+    artist: decodeDisplayText(now?.title) || undefined,
+    artUrl: channel.logo || undefined,
+    onNext: props.onMediaNext,
+    onPrevious: props.onMediaPrevious,
+    onStop: props.onClose,
+  };
   const showTopRight = !props.theater || props.miniGuideOpen;
 
   return (
@@ -139,6 +151,7 @@ export function PlayerArea(props: PlayerAreaProps) {
             onError={props.onPlayerError}
             channelHttp={channel.http}
             sourceInfo={props.source}
+            media={media}
           />
         )}
 

@@ -24,6 +24,8 @@ export interface Zapping {
   /** The channel played before the current one, if any. */
   lastChannel: LiveChannel | null;
   playLast(): void;
+  /** Channel up (1) or down (-1) through the list, wrapping at the ends. */
+  step(step: 1 | -1): void;
 }
 
 const inPlayer = (target: EventTarget | null) =>
@@ -64,8 +66,14 @@ export function useZapping(options: ZappingOptions): Zapping {
       setDigits("");
       const number = Number.parseInt(typed, 10);
       const channel = channelByNumber(latest.current.list, number);
-      if (channel) latest.current.play(channel);
-      else say(`No channel ${number}`);
+      if (!channel) {
+        say(`No channel ${number}`);
+        return;
+      }
+      // The number stays a moment over the new channel, also when it was
+      // taken at its first digit.
+      say(typed);
+      latest.current.play(channel);
     },
     [say],
   );
@@ -96,15 +104,19 @@ export function useZapping(options: ZappingOptions): Zapping {
     if (before) latest.current.play(before);
   }, []);
 
+  const step = useCallback((by: 1 | -1) => {
+    const { list, selected, play } = latest.current;
+    const channel = stepChannel(list, selected, by);
+    if (channel && channel.id !== selected?.id) play(channel);
+  }, []);
+
   useEffect(() => {
     const act = (action: ZapAction) => {
-      const { list, selected, play, showInfo, toggleMute } = latest.current;
+      const { showInfo, toggleMute } = latest.current;
       switch (action.kind) {
-        case "step": {
-          const channel = stepChannel(list, selected, action.step);
-          if (channel && channel.id !== selected?.id) play(channel);
+        case "step":
+          step(action.step);
           return;
-        }
         case "digit":
           onDigit(action.digit);
           return;
@@ -132,7 +144,7 @@ export function useZapping(options: ZappingOptions): Zapping {
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [onDigit, playLast]);
+  }, [onDigit, playLast, step]);
 
   useEffect(
     () => () => {
@@ -142,5 +154,5 @@ export function useZapping(options: ZappingOptions): Zapping {
     [],
   );
 
-  return { digits, notice, lastChannel, playLast };
+  return { digits, notice, lastChannel, playLast, step };
 }

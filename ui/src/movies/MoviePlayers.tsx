@@ -65,6 +65,11 @@ export function InternalPlayer({
           onToggleTheaterMode={onToggleTheater}
           onError={onError}
           historyKey={{ type: "movie", itemId: movie.stream_id }}
+          media={{
+            title: decodeDisplayText(movie.name),
+            artUrl: (movie.stream_icon as string | undefined) || undefined,
+            onStop: onClose,
+          }}
         />
       )}
     </div>

@@ -6,6 +6,8 @@ import { isInShell } from "../bridge";
 import { appWindow } from "../shell";
 import { useAppStore, useSettings } from "../state/app-store";
 import { playInNativePlayer } from "./core-commands";
+import type { MediaItem } from "./media-session";
+import { useMediaControls } from "./use-media-controls";
 import type { PlaybackEngines } from "./engine-types";
 import { ErrorOverlay, TroubleBanner } from "./ErrorOverlay";
 import { MESSAGES } from "./messages";
@@ -44,6 +46,8 @@ export interface VideoPlayerProps {
   ref?: Ref<VideoPlayerHandle>;
   /** Engines to play with; the web view's own by default. */
   engines?: PlaybackEngines;
+  /** What the desktop's media controls show while this player plays, and their Next/Previous/Stop. */
+  media?: MediaItem;
 }
 
 function SettingsRoute({ children }: { children: (open: () => void) => React.ReactNode }) {
@@ -130,6 +134,12 @@ export function VideoPlayer(props: VideoPlayerProps) {
     setIsMuted(next);
     if (video) video.muted = next;
   }, [isMuted]);
+
+  useMediaControls(props.media, playing, {
+    play: () => void session.current?.play(),
+    pause: () => videoRef.current?.pause(),
+    togglePlay,
+  });
 
   useImperativeHandle(
     props.ref,

@@ -1,6 +1,7 @@
 // The core commands the player uses.
 import { invoke } from "../bridge";
 import { relay } from "../shell";
+import { mediaHandedOver } from "./media-session";
 import type { ChannelHttpOptions } from "./native-handover";
 
 /** A channel's own request headers as command arguments (only those it has). */
@@ -17,6 +18,7 @@ export function relayAddressFor(originalUrl: string, http?: ChannelHttpOptions):
 }
 
 export function playInNativePlayer(options: Record<string, unknown>): Promise<string> {
+  mediaHandedOver();
   return invoke<string>("play_in_native_player", options);
 }
 

@@ -52,6 +52,9 @@ export interface EpisodePlayerProps {
   onEnded(): void;
   onTryExternal(): void;
   onClose(): void;
+  /** The episode after and before, for the desktop's media controls. */
+  onNext?(): void;
+  onPrevious?(): void;
 }
 
 export function EpisodePlayer(props: EpisodePlayerProps) {
@@ -78,6 +81,13 @@ export function EpisodePlayer(props: EpisodePlayerProps) {
           onError={props.onError}
           onEnded={props.onEnded}
           historyKey={{ type: "series", itemId: playback.series.series_id }}
+          media={{
+            title: decodeDisplayText(episodeTitleOf(playback)),
+            artUrl: (playback.series.cover ?? undefined) as string | undefined,
+            onNext: props.onNext,
+            onPrevious: props.onPrevious,
+            onStop: props.onClose,
+          }}
         />
       )}
     </div>

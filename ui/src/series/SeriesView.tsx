@@ -158,6 +158,8 @@ export function SeriesView() {
           }}
           onError={playback.internalFailed}
           onEnded={playback.internalEnded}
+          onNext={playback.next}
+          onPrevious={playback.previous}
           onTryExternal={() => void play(internal)}
           onClose={() => {
             if (theater) void setFullscreen(false);

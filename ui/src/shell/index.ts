@@ -323,3 +323,21 @@ export const parseGuide = (url: string, { days, signal }: ParseGuideOptions = {}
 /** Files dropped onto the window. */
 export const onFilesDropped = (handler: (drop: { paths: string[]; position: Position }) => void): Unlisten =>
   listen("drag-drop", handler);
+
+/** What the desktop's media controls (media keys, the desktop's media widget) show. */
+export interface NowPlaying {
+  state: "playing" | "paused" | "stopped";
+  title?: string;
+  /** The programme on air, for a live channel. */
+  artist?: string;
+  artUrl?: string;
+  canNext?: boolean;
+  canPrevious?: boolean;
+}
+export type MediaControlAction = "play" | "pause" | "playpause" | "stop" | "next" | "previous";
+
+export const mediaControls = {
+  publish: (now: NowPlaying) => invoke<null>("media_session_update", { ...now }),
+  onAction: (handler: (action: MediaControlAction) => void): Unlisten =>
+    listen<{ action: MediaControlAction }>("media-control", (payload) => handler(payload.action)),
+};
