@@ -35,6 +35,9 @@ describe("Guide view", () => {
       activePlaylistId: "x1",
       channels,
     });
+    // Noon, so that the half hours either side of now stay on the day the timeline shows.
+    vi.useFakeTimers({ toFake: ["Date"] });
+    vi.setSystemTime(new Date(2026, 2, 14, 12, 0));
     const now = Date.now();
     epgMemory.getState().clearAllCache();
     epgMemory.getState().setCategoryCache("News", {
@@ -53,6 +56,7 @@ describe("Guide view", () => {
 
   afterEach(() => {
     cleanup();
+    vi.useRealTimers();
     vi.restoreAllMocks();
     window.localStorage.clear();
   });
