@@ -79,6 +79,46 @@ describe("a channel sent to Live TV", () => {
     expect(context.playChannel).not.toHaveBeenCalled();
   });
 
+  it("leaves the address alone after an intent that came without a query", async () => {
+    vi.useFakeTimers();
+    const context: LiveIntentContext = {
+      playlist: source,
+      loading: false,
+      categoryCount: 1,
+      selectedChannel: null,
+      shownChannels: [{ id: "4", name: "Cartoons", group: "Kids" }],
+      channelFavorites: [],
+      channelHistory: [],
+      intentRunning: { current: false },
+      ensureCategories: vi.fn(async () => [{ id: "Kids", name: "Kids" } as LiveCategory]),
+      selectCategory: vi.fn(),
+      playChannel: vi.fn(async () => {}),
+      playCatchUp: vi.fn(async () => {}),
+    };
+    const keys: string[] = [];
+    function Key() {
+      const key = useLocation().key;
+      if (keys.at(-1) !== key) keys.push(key);
+      return null;
+    }
+    render(
+      <MemoryRouter initialEntries={[{ pathname: "/live-tv", state: { playChannelId: "4" } }]}>
+        <Routes>
+          <Route path="/live-tv" element={<LiveTv context={context} />} />
+        </Routes>
+        <Key />
+      </MemoryRouter>,
+    );
+    await act(async () => {});
+    expect(context.playChannel).toHaveBeenCalled();
+    // Taking the intent drops it from the entry; nothing navigates after that.
+    const taken = keys.length;
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(1000);
+    });
+    expect(keys).toHaveLength(taken);
+  });
+
   it("plays a past programme from a guide even on the channel already playing live", async () => {
     const playing = { id: "4", name: "Cartoons", group: "Kids", archiveDays: 3 };
     const programme = { title: "Morning Show", start: 1_000, end: 2_000 };

@@ -53,6 +53,8 @@ async function refreshedFromPanel(channel: LiveChannel): Promise<LiveChannel> {
 
 export function useLiveIntents(context: LiveIntentContext): void {
   const [searchParams, setSearchParams] = useSearchParams();
+  const query = useRef(searchParams);
+  query.current = searchParams;
   const {
     playlist,
     loading,
@@ -106,7 +108,11 @@ export function useLiveIntents(context: LiveIntentContext): void {
         }
         await (catchUp ? playCatchUp(channel, catchUp) : playChannel(channel));
       } finally {
-        setTimeout(() => shown.current && setSearchParams({}, { replace: true }), 100);
+        // Only a query intent leaves anything to clear. Clearing is a navigation to
+        // the router's location, which lags behind a new address the user just set.
+        setTimeout(() => {
+          if (shown.current && query.current.toString() !== "") setSearchParams({}, { replace: true });
+        }, 100);
         setTimeout(() => (intentRunning.current = false), 500);
       }
     },
