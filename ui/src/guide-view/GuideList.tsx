@@ -120,7 +120,7 @@ export function GuideList(props: GuideListProps) {
                   <Play size={14} /> Watch
                 </button>
               </div>
-              {card.day.length === 0 ? (
+              {card.day.length === 0 && !card.live ? (
                 <p className="gv-card__empty">No EPG data available</p>
               ) : (
                 <>

@@ -35,9 +35,9 @@ describe("Guide view", () => {
       activePlaylistId: "x1",
       channels,
     });
-    // Noon, so that the half hours either side of now stay on the day the timeline shows.
+    // Ten past midnight: the programme on now began the day before, and still counts as live.
     vi.useFakeTimers({ toFake: ["Date"] });
-    vi.setSystemTime(new Date(2026, 2, 14, 12, 0));
+    vi.setSystemTime(new Date(2026, 2, 14, 0, 10));
     const now = Date.now();
     epgMemory.getState().clearAllCache();
     epgMemory.getState().setCategoryCache("News", {

@@ -82,5 +82,10 @@ describe("guide view rules", () => {
     expect(card.live?.title).toBe("Now");
     expect(card.upcoming.map((p) => p.title)).toEqual(["Soon", "At the edge"]);
     expect(listCard(list, at(0), at(0, 0, 1), at(12, 30)).live).toBeNull();
+    // Ten past midnight: the programme that began at 23:30 the day before is the live one.
+    const late = prog("Late film", at(23, 30, -1), at(1, 0));
+    const night = listCard([late, ...list], at(0), at(0, 0, 1), at(0, 10));
+    expect(night.live?.title).toBe("Late film");
+    expect(night.day.map((p) => p.title)).not.toContain("Late film");
   });
 });

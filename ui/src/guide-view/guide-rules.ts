@@ -68,6 +68,7 @@ export function searchChannels(
 export interface ListCard {
   /** Programmes that start on the selected day. */
   day: ViewProgramme[];
+  /** The programme running now, also when it began the day before. */
   live: ViewProgramme | null;
   upcoming: ViewProgramme[];
 }
@@ -75,7 +76,8 @@ export interface ListCard {
 /** The list mode's card: the day's programmes, the one running now, the next four hours. */
 export function listCard(list: readonly ViewProgramme[], dayStart: number, dayEnd: number, now: number): ListCard {
   const day = list.filter((p) => p.start >= dayStart && p.start < dayEnd).sort((a, b) => a.start - b.start);
-  const live = day.find((p) => p.start <= now && now < p.end) ?? null;
+  // Just after midnight the running programme began the day before; it is still the live one of this day.
+  const live = list.find((p) => p.start <= now && now < p.end && p.end > dayStart && p.start < dayEnd) ?? null;
   const upcoming = day.filter((p) => p !== live && p.start >= now && p.start <= now + 4 * HOUR);
   return { day, live, upcoming };
 }
