@@ -20,6 +20,7 @@ import { ContentFiltersTab } from "./content/ContentFiltersTab";
 import { GuideTab } from "./guide/GuideTab";
 import { ParentalTab } from "./parental/ParentalTab";
 import { PlaylistsTab } from "./playlists/PlaylistsTab";
+import { UpdatesTab } from "./updates/UpdatesTab";
 import { SETTINGS_TABS, forgetStoredTab, initialSettingsTab, type SettingsTabId } from "./settings-tabs";
 import "./settings.css";
 
@@ -133,6 +134,8 @@ export function SettingsView() {
               updateRequested={guideUpdateRequested}
               onUpdateStarted={() => setGuideUpdateRequested(false)}
             />
+          ) : tab === "updates" ? (
+            <UpdatesTab version={version} />
           ) : (
             <TabHeading id={tab} />
           )}

@@ -1,5 +1,6 @@
 // What the frame does once per launch, after the app store has loaded.
 import { useEffect } from "react";
+import { shouldCheckForUpdatesAtStart } from "../../data/updates/update-check";
 import { appStore, useAppStore, useSetting } from "../../state/app-store";
 import { frameIntegrations } from "../integrations";
 import { applyTheme } from "../theme";
@@ -19,9 +20,11 @@ function runOncePerLaunch(): void {
   const store = appStore.getState();
   if (store.settings.useEpgV2 !== true) store.updateSettings({ useEpgV2: true });
   void deleteOldGuideDatabases();
-  frameIntegrations()
-    .checkForUpdates()
-    .catch((error) => console.error("[App] Update check failed:", error));
+  if (shouldCheckForUpdatesAtStart(store.settings)) {
+    frameIntegrations()
+      .checkForUpdates()
+      .catch((error) => console.error("[App] Update check failed:", error));
+  }
   store.cleanupRecentlyWatched();
 }
 
