@@ -3,9 +3,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "core/common/event_names.h"
 #include "core/net/file_download.h"
+#include "core/net/update_signature.h"
 
 namespace kestro::net {
 
@@ -17,7 +20,7 @@ std::optional<int> download_percent(std::uint64_t received, std::optional<std::i
   return static_cast<int>((static_cast<unsigned __int128>(received) * 100) / total);
 }
 
-Outcome download_update(const std::string& url, const std::string& file_path, EventSink& events) {
+Outcome download_update_file(const std::string& url, const std::string& file_path, EventSink& events) {
   FileDownload download;
   download.url = url;
   download.profile = Profile::Update;
@@ -38,6 +41,19 @@ Outcome download_update(const std::string& url, const std::string& file_path, Ev
   if (auto written = download_to_file(download); !written) return fail(written.error());
   events.emit(event_names::kDownloadProgress, 100);
   return Reply{nlohmann::json(file_path)};
+}
+
+Outcome download_update(const std::string& url, const std::string& file_path, EventSink& events,
+                        const Result<std::string>& release_key) {
+  if (!release_key) return fail(release_key.error());
+  auto written = download_update_file(url, file_path, events);
+  if (!written) return written;
+  if (auto checked = verify_download(url, file_path, release_key.value()); !checked) {
+    std::error_code ec;
+    std::filesystem::remove(file_path, ec);
+    return fail(checked.error());
+  }
+  return written;
 }
 
 }  // namespace kestro::net
