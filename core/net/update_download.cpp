@@ -1,6 +1,7 @@
 #include "core/net/update_download.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -26,7 +27,7 @@ Outcome download_update_file(const std::string& url, const std::string& file_pat
   download.profile = Profile::Update;
   download.http_failure = "HTTP ";
   download.finish_failure = "Flush error: ";
-  download.write_buffer = 2 * 1024 * 1024;
+  download.write_buffer = std::size_t{2} * 1024 * 1024;
   download.open = [&]() -> Result<OwnedFile> {
     OwnedFile file(std::fopen(file_path.c_str(), "wb"));
     if (!file) return fail(std::strerror(errno));
