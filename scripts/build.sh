@@ -7,5 +7,5 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-$root/build}
 
 (cd "$root/ui" && npm run --silent build >/dev/null)
-cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRO_DEV_SERVER="${DEV_SERVER:-OFF}" >/dev/null
+cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRO_DEV_SERVER="${DEV_SERVER:-OFF}" -DKESTRO_TEST_OVERRIDES=ON >/dev/null
 cmake --build "$build_dir" -j"$(nproc)"

@@ -1,11 +1,15 @@
 #include "core/net/update_download.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "core/common/event_names.h"
 #include "core/net/file_download.h"
+#include "core/net/update_signature.h"
 
 namespace kestro::net {
 
@@ -17,13 +21,13 @@ std::optional<int> download_percent(std::uint64_t received, std::optional<std::i
   return static_cast<int>((static_cast<unsigned __int128>(received) * 100) / total);
 }
 
-Outcome download_update(const std::string& url, const std::string& file_path, EventSink& events) {
+Outcome download_update_file(const std::string& url, const std::string& file_path, EventSink& events) {
   FileDownload download;
   download.url = url;
   download.profile = Profile::Update;
   download.http_failure = "HTTP ";
   download.finish_failure = "Flush error: ";
-  download.write_buffer = 2 * 1024 * 1024;
+  download.write_buffer = std::size_t{2} * 1024 * 1024;
   download.open = [&]() -> Result<OwnedFile> {
     OwnedFile file(std::fopen(file_path.c_str(), "wb"));
     if (!file) return fail(std::strerror(errno));
@@ -38,6 +42,19 @@ Outcome download_update(const std::string& url, const std::string& file_path, Ev
   if (auto written = download_to_file(download); !written) return fail(written.error());
   events.emit(event_names::kDownloadProgress, 100);
   return Reply{nlohmann::json(file_path)};
+}
+
+Outcome download_update(const std::string& url, const std::string& file_path, EventSink& events,
+                        const Result<std::string>& release_key) {
+  if (!release_key) return fail(release_key.error());
+  auto written = download_update_file(url, file_path, events);
+  if (!written) return written;
+  if (auto checked = verify_download(url, file_path, release_key.value()); !checked) {
+    std::error_code ec;
+    std::filesystem::remove(file_path, ec);
+    return fail(checked.error());
+  }
+  return written;
 }
 
 }  // namespace kestro::net

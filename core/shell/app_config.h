@@ -24,9 +24,6 @@ inline constexpr std::string_view kIpcScheme = "ipc";
 inline constexpr std::string_view kDevServerOrigin = "http://localhost:1420";
 inline constexpr std::string_view kDevServerUrl = "http://localhost:1420/";
 
-// The update server's origin, allowed by the content security policy.
-inline constexpr std::string_view kUpdateServerOrigin = "https://updates.kestroipt.app";
-
 struct WindowSpec {
   std::string_view label = "main";
   std::string_view title = "KestroIPT";

@@ -2,8 +2,12 @@
 // table rows. Each waits on a remote server, so each runs on a transfer worker.
 // Events: "m3u_download_progress" (text) while a playlist downloads,
 // "download_progress" (number, a percentage) while an update downloads.
+// http_get is the shell's native request the update check reads the release
+// list with.
+#include "core/net/native_http.h"
 #include "core/net/playlist_download.h"
 #include "core/net/update_download.h"
+#include "core/net/update_source.h"
 #include "core/net/xtream_request.h"
 #include "core/shell/command_families.h"
 
@@ -53,12 +57,25 @@ void add_net_commands(std::vector<CommandSpec>& table) {
        {{"url", Text}},
        RunMode::Transfer,
        [](const Args& a, CommandContext& c) { return net::fetch_and_parse_playlist(a.text("url"), c.events); }},
-      // Updates.
+      {"http_get",
+       {{"url", Text}, {"timeoutMs", OptU32}},
+       RunMode::Transfer,
+       [](const Args& a, CommandContext&) {
+         const auto limit = a.opt_u32("timeoutMs");
+         return net::http_get(a.text("url"), limit ? std::chrono::milliseconds(*limit) : net::kNativeHttpDefaultLimit);
+       }},
+      // Updates: where the release list is, and the signed download.
+      {"get_update_source",
+       {},
+       RunMode::Call,
+       [](const Args&, CommandContext&) -> Outcome {
+         return Reply{nlohmann::json{{"releasesUrl", net::releases_url(net::configured_update_source())}}};
+       }},
       {"download_update",
        {{"url", Text}, {"filePath", Text}},
        RunMode::Transfer,
        [](const Args& a, CommandContext& c) {
-         return net::download_update(a.text("url"), a.text("filePath"), c.events);
+         return net::download_update(a.text("url"), a.text("filePath"), c.events, net::configured_release_key());
        }},
   };
   table.insert(table.end(), std::begin(rows), std::end(rows));

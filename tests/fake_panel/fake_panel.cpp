@@ -37,6 +37,10 @@ FakePanel::FakePanel(const Options& options) {
   std::vector<std::string> argv_text = {"python3", KESTRO_FAKE_PANEL_SCRIPT, "--exit-on-stdin-close", "--data-dir",
                                         KESTRO_SHARED_DATA_DIR};
   if (options.tls) argv_text.push_back("--tls");
+  if (!options.update_dir.empty()) {
+    argv_text.push_back("--update-dir");
+    argv_text.push_back(options.update_dir);
+  }
   for (const auto& account : options.accounts) {
     argv_text.push_back("--account");
     argv_text.push_back(account);

@@ -16,6 +16,7 @@ class FakePanel {
   struct Options {
     bool tls = false;
     std::vector<std::string> accounts{};  // "user:pass", besides testuser:testpass
+    std::string update_dir{};             // served as the update server (README, "Updates")
   };
 
   FakePanel() : FakePanel(Options{}) {}

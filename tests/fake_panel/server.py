@@ -3,7 +3,7 @@
 
     python3 tests/fake_panel/server.py [--port-file F] [--tls-port-file G]
                                        [--account USER:PASS]... [--data-dir D]
-                                       [--exit-on-stdin-close] [--media]
+                                       [--exit-on-stdin-close] [--media] [--update-dir U]
 
 Prints one JSON line {"port": N, "tls_port": M|null} on standard output once
 it listens (ports are chosen by the system), writes the same numbers to the
@@ -317,6 +317,8 @@ class Handler(BaseHTTPRequestHandler):
 
     def _resource(self, path, query_text):
         ctx = self.server.ctx
+        if ctx.update_dir and (path.startswith("/updates/") or path.startswith("/api/v1/repos/")):
+            return self._update_file(path)
         if path.endswith("/player_api.php"):
             return self._xtream(query_text)
         if path.endswith("/guide-now/xmltv.php"):
@@ -360,6 +362,27 @@ class Handler(BaseHTTPRequestHandler):
             if found:
                 return self._media_file(*found)
         return Reply(404, ctype="text/html", body=b"<html><body>404 Not Found</body></html>")
+
+    def _update_file(self, path):
+        """The update server: /api/v1/repos/<owner>/<repo>/releases answers
+        releases.json of the update folder ("{base}" becomes this server's
+        address); /updates/<name> answers that file of the folder."""
+        ctx = self.server.ctx
+        if path.startswith("/api/v1/repos/"):
+            if not path.endswith("/releases"):
+                return Reply(404, body=b"not found")
+            name = "releases.json"
+        else:
+            name = path[len("/updates/"):]
+        file = os.path.realpath(os.path.join(ctx.update_dir, urllib.parse.unquote(name)))
+        if not file.startswith(os.path.realpath(ctx.update_dir) + os.sep) or not os.path.isfile(file):
+            return Reply(404, ctype="text/html", body=b"<html><body>404 Not Found</body></html>")
+        with open(file, "rb") as f:
+            body = f.read()
+        if name == "releases.json":
+            base = "http://127.0.0.1:%d" % self.server.server_address[1]
+            return Reply(ctype="application/json", body=body.replace(b"{base}", base.encode()))
+        return Reply(ctype="application/octet-stream", body=body)
 
     def _media_file(self, file, ctype):
         # Video elements ask for byte ranges.
@@ -425,6 +448,7 @@ class Context:
         self.cache = {}
         self.media_dir = None
         self.failures = {}  # /fail/<n>/<status>/…: requests seen so far per prefix
+        self.update_dir = None  # --update-dir: the update server's files
 
 
 class Server(ThreadingHTTPServer):
@@ -481,6 +505,7 @@ def main():
     parser.add_argument("--data-dir", default=DEFAULT_DATA, help="the shared sample data folder")
     parser.add_argument("--media", action="store_true",
                         help="serve real audio/video (made with ffmpeg at start) at the live and movie addresses")
+    parser.add_argument("--update-dir", help="act as the update server with this folder's files (README, Updates)")
     args = parser.parse_args()
 
     accounts = dict(xtream.DEFAULT_ACCOUNTS)
@@ -488,6 +513,7 @@ def main():
         user, _, password = item.partition(":")
         accounts[user] = password
     ctx = Context(args.data_dir, accounts)
+    ctx.update_dir = args.update_dir
     if args.media:
         ctx.media_dir = tempfile.mkdtemp(prefix="fake-panel-media-")
         atexit.register(shutil.rmtree, ctx.media_dir, True)

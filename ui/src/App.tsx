@@ -14,10 +14,15 @@ import { registerStoredGuide } from "./live/stored-guide";
 import { registerGuideServices } from "./frame/guide/register-guide";
 import { DashboardView } from "./dashboard/DashboardView";
 import { MultiView } from "./multiview/MultiView";
+import { registerFrameIntegrations } from "./frame/integrations";
+import { checkForUpdatesAtStart } from "./data/updates/update-check";
+import { appStore } from "./state/app-store";
 
 // The guide area's services: the frame's hooks and reset steps, the live view's guide.
 registerGuideServices();
 registerStoredGuide();
+// The silent update check the frame runs once at start.
+registerFrameIntegrations({ checkForUpdates: () => checkForUpdatesAtStart(appStore.getState().setUpdateInfo) });
 
 export function AppRoutes() {
   return (

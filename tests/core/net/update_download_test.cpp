@@ -26,8 +26,21 @@ class UpdateDownloadTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
+  // The file part of download_update, answered as the interface reads it.
+  CommandHarness::Answer download(const std::string& url, const std::string& path) {
+    auto outcome = download_update_file(url, path, events);
+    CommandHarness::Answer answer;
+    answer.ok = outcome.ok();
+    if (outcome) {
+      answer.value = std::get<json>(outcome.value());
+    } else {
+      answer.error = outcome.error();
+    }
+    return answer;
+  }
+
   static FakePanel* panel;
-  CommandHarness harness;
+  testing::RecordingEvents events;
   fs::path dir;
 };
 FakePanel* UpdateDownloadTest::panel = nullptr;
@@ -38,12 +51,11 @@ TEST_F(UpdateDownloadTest, WritesTheFileWithPercentagesAndAFinalHundred) {
     std::ofstream old(target);
     old << "an older, longer file that must be replaced entirely........................";
   }
-  auto answer =
-      harness.call("download_update", {{"url", panel->url("/slow/2000/bytes/3145728")}, {"filePath", target}});
+  auto answer = download(panel->url("/slow/2000/bytes/3145728"), target);
   ASSERT_TRUE(answer.ok) << answer.error;
   EXPECT_EQ(answer.value, target);
   EXPECT_EQ(fs::file_size(target), 3145728u);
-  const auto events = harness.events.payloads("download_progress");
+  const auto events = this->events.payloads("download_progress");
   ASSERT_GE(events.size(), 3u);
   EXPECT_EQ(events.back(), 100);
   int previous = -1;
@@ -57,10 +69,9 @@ TEST_F(UpdateDownloadTest, WritesTheFileWithPercentagesAndAFinalHundred) {
 
 TEST_F(UpdateDownloadTest, WithoutALengthOnlyTheFinalHundred) {
   const auto target = (dir / "update.dmg").string();
-  auto answer =
-      harness.call("download_update", {{"url", panel->url("/nolength/slow/1200/bytes/1048576")}, {"filePath", target}});
+  auto answer = download(panel->url("/nolength/slow/1200/bytes/1048576"), target);
   ASSERT_TRUE(answer.ok) << answer.error;
-  EXPECT_EQ(harness.events.payloads("download_progress"), std::vector<json>{100});
+  EXPECT_EQ(events.payloads("download_progress"), std::vector<json>{100});
   EXPECT_EQ(fs::file_size(target), 1048576u);
 }
 
@@ -80,14 +91,14 @@ TEST_F(UpdateDownloadTest, FailureTexts) {
       {panel->url("/truncate/bytes/100000"), target, "Stream error: "},
   };
   for (const auto& c : cases) {
-    auto answer = harness.call("download_update", {{"url", c.url}, {"filePath", c.path}});
+    auto answer = download(c.url, c.path);
     ASSERT_FALSE(answer.ok) << c.url;
     EXPECT_EQ(answer.error.rfind(c.starts_with, 0), 0u) << answer.error;
     if (c.starts_with.back() != ' ') {
       EXPECT_EQ(answer.error, c.starts_with);
     }
   }
-  EXPECT_TRUE(harness.events.payloads("download_progress").empty());
+  EXPECT_TRUE(events.payloads("download_progress").empty());
 }
 
 TEST(DownloadPercent, RoundsDownAndNeedsALength) {

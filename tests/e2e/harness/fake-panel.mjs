@@ -11,12 +11,15 @@ export const sharedData = [join(repoRoot, "../shared/data"), join(repoRoot, "../
 );
 
 /**
- * `media`: serve the generated audio/video streams too. The result has the
+ * `media`: serve the generated audio/video streams too. `updateDir`: act as
+ * the update server with that folder's files (tests/fake_panel/README.md,
+ * "Updates"). The result has the
  * panel's `url`, the `paths` it was asked for since the last `reset`, and `stop`.
  */
-export async function startPanel({ media = false } = {}) {
+export async function startPanel({ media = false, updateDir } = {}) {
   const args = [join(repoRoot, "tests/fake_panel/server.py"), "--exit-on-stdin-close"];
   if (media) args.push("--media");
+  if (updateDir) args.push("--update-dir", updateDir);
   args.push("--data-dir", sharedData);
   const proc = spawn("python3", args, { stdio: ["pipe", "pipe", "inherit"] });
   const line = await new Promise((resolve, reject) => {

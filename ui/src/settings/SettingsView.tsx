@@ -25,6 +25,7 @@ import { GeneralTab } from "./preferences/GeneralTab";
 import { PlayerTab } from "./preferences/PlayerTab";
 import { PlaylistsTab } from "./playlists/PlaylistsTab";
 import { ServicesTab } from "./services/ServicesTab";
+import { UpdatesTab } from "./updates/UpdatesTab";
 import { SETTINGS_TABS, forgetStoredTab, initialSettingsTab, type SettingsTabId } from "./settings-tabs";
 import "./settings.css";
 
@@ -147,6 +148,8 @@ export function SettingsView() {
             <PlayerTab />
           ) : tab === "appearance" ? (
             <AppearanceTab />
+          ) : tab === "updates" ? (
+            <UpdatesTab version={version} />
           ) : (
             <TabHeading id={tab} />
           )}

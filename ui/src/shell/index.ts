@@ -82,6 +82,31 @@ export const relay = {
 export const fetchText = (url: string, options: InvokeOptions = {}) =>
   invoke<string>("fetch_playlist", { url }, options);
 
+export interface HttpAnswer {
+  status: number;
+  body: string;
+}
+
+/**
+ * A GET made by the core (the shell's native HTTP request), for servers whose
+ * answers the page's own fetch could not read (no cross-origin headers).
+ * Answers every status; rejects only when no answer came within the limit.
+ */
+export const httpGet = (url: string, timeoutMs = 30000) => invoke<HttpAnswer>("http_get", { url, timeoutMs });
+
+/** New versions of the application: the release list and the signed installer download. */
+export const updates = {
+  /** The update server's release list address (a build setting). */
+  releasesUrl: async () => (await invoke<{ releasesUrl: string }>("get_update_source")).releasesUrl,
+  /**
+   * Writes the installer to `filePath` and checks its published signature
+   * (a file that fails the check is deleted); answers the path.
+   */
+  download: (url: string, filePath: string) => invoke<string>("download_update", { url, filePath }),
+  /** Percentages (whole numbers) while a download runs; 100 at its end. */
+  onProgress: (handler: (percent: number) => void): Unlisten => listen<number>("download_progress", handler),
+};
+
 /** The per-user start-with-system entry. */
 export const autostart = {
   enable: () => invoke<null>("plugin:autostart|enable"),

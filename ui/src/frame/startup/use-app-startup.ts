@@ -3,6 +3,7 @@ import { useEffect } from "react";
 import { isInShell } from "../../bridge";
 import { appWindow } from "../../shell";
 import { appStore, useAppStore, useSetting } from "../../state/app-store";
+import { shouldCheckForUpdatesAtStart } from "../../state/defaults";
 import { frameIntegrations } from "../integrations";
 import { applyAnimationEffects, applyTheme } from "../theme";
 import { showToast } from "../toasts/toast";
@@ -21,9 +22,11 @@ function runOncePerLaunch(): void {
   const store = appStore.getState();
   if (store.settings.useEpgV2 !== true) store.updateSettings({ useEpgV2: true });
   void deleteOldGuideDatabases();
-  frameIntegrations()
-    .checkForUpdates()
-    .catch((error) => console.error("[App] Update check failed:", error));
+  if (shouldCheckForUpdatesAtStart(store.settings)) {
+    frameIntegrations()
+      .checkForUpdates()
+      .catch((error) => console.error("[App] Update check failed:", error));
+  }
   store.cleanupRecentlyWatched();
 }
 
