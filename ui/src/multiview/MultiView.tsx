@@ -62,9 +62,9 @@ function Slot(props: {
         muted={slot.isMuted}
         onError={(reason) => console.error("Slot error", slot.id, reason)}
       />
+      {!slot.isMuted && <span className="mv-slot__audio">Audio Active</span>}
       <div className="mv-slot__bar">
         <span className="mv-slot__name">{name}</span>
-        {!slot.isMuted && <span className="mv-slot__audio">Audio Active</span>}
         <button
           type="button"
           title={slot.isMuted ? "Turn sound on here" : "Sound on"}
