@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { ContentKind, Favorite, HistoryEntry } from "../state/types";
+import type { HistoryEntry } from "../state/types";
 import {
   everyShownSelected,
   historyImage,
@@ -11,23 +11,8 @@ import {
   withAllShown,
   type KindFilter,
 } from "./library-rules";
+import { entry, fav } from "../test/library-entries";
 
-const fav = (id: string, type: ContentKind, fields: Partial<Favorite> = {}): Favorite => ({
-  id,
-  type,
-  itemId: id,
-  name: id,
-  addedAt: "",
-  ...fields,
-});
-const entry = (id: string, type: ContentKind, fields: Partial<HistoryEntry> = {}): HistoryEntry => ({
-  id,
-  type,
-  itemId: id,
-  name: id,
-  watchedAt: "2026-03-01T10:00:00Z",
-  ...fields,
-});
 const ids = (list: readonly { id: string }[]) => list.map((e) => e.id);
 
 // Channels c1..c3 with movies between them, and a series at the end.

@@ -1,23 +1,7 @@
 import { describe, expect, it } from "vitest";
-import type { ContentKind, Favorite, HistoryEntry, Playlist } from "../../state/types";
+import type { Favorite, HistoryEntry, Playlist } from "../../state/types";
 import { openTarget } from "./open-entry";
-
-const fav = (id: string, type: ContentKind, fields: Partial<Favorite> = {}): Favorite => ({
-  id,
-  type,
-  itemId: id,
-  name: id,
-  addedAt: "",
-  ...fields,
-});
-const entry = (id: string, type: ContentKind, fields: Partial<HistoryEntry> = {}): HistoryEntry => ({
-  id,
-  type,
-  itemId: id,
-  name: id,
-  watchedAt: "2026-03-01T10:00:00Z",
-  ...fields,
-});
+import { entry, fav } from "../../test/library-entries";
 
 describe("opening an entry", () => {
   const playlists = [{ id: "p1" }, { id: "p2" }] as Playlist[];

@@ -1,7 +1,6 @@
 import { Check } from "lucide-react";
 import { useAppStore, useSettings } from "../../state/app-store";
-import type { Settings } from "../../state/types";
-import { Row, SelectRow, SwitchRow, TabHead, type Choice } from "./rows";
+import { Row, SelectRow, SwitchRow, TabHead, type Choice, useSettingChange } from "./rows";
 import "./preferences.css";
 
 const THEMES: Choice<string>[] = [
@@ -14,10 +13,7 @@ const ACCENTS = ["#ec4899", "#8b5cf6", "#3b82f6", "#10b981", "#f97316"];
 export function AppearanceTab() {
   const settings = useSettings();
   const updateSettings = useAppStore((s) => s.updateSettings);
-  const set =
-    <K extends keyof Settings>(key: K) =>
-    (value: Settings[K]) =>
-      updateSettings({ [key]: value });
+  const set = useSettingChange();
 
   return (
     <section className="settings-section" data-testid="appearance-tab">

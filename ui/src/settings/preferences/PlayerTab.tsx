@@ -1,6 +1,5 @@
 import { useAppStore, useSettings } from "../../state/app-store";
-import type { Settings } from "../../state/types";
-import { Row, SelectRow, SwitchRow, TabHead, type Choice } from "./rows";
+import { Row, SelectRow, SwitchRow, TabHead, type Choice, useSettingChange } from "./rows";
 import "./preferences.css";
 
 const PLAYERS: Choice<string>[] = [
@@ -24,10 +23,7 @@ const MPV_EXAMPLE =
 export function PlayerTab() {
   const settings = useSettings();
   const updateSettings = useAppStore((s) => s.updateSettings);
-  const set =
-    <K extends keyof Settings>(key: K) =>
-    (value: Settings[K]) =>
-      updateSettings({ [key]: value });
+  const set = useSettingChange();
 
   return (
     <section className="settings-section" data-testid="player-tab">

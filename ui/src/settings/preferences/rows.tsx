@@ -1,5 +1,7 @@
 // One preference row: title and description on the left, its control on the right.
 import type { ReactNode } from "react";
+import { useAppStore } from "../../state/app-store";
+import type { Settings } from "../../state/types";
 
 export type Choice<V extends string | number> = readonly [V, string];
 
@@ -87,4 +89,12 @@ export function TabHead({ title, description }: { title: string; description: st
       </div>
     </header>
   );
+}
+
+/** `change(key)(value)` stores one setting: what each row's control calls. */
+export function useSettingChange() {
+  const updateSettings = useAppStore((s) => s.updateSettings);
+  return <K extends keyof Settings>(key: K) =>
+    (value: Settings[K]) =>
+      updateSettings({ [key]: value });
 }
