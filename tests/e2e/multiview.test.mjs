@@ -55,13 +55,22 @@ describe("multi-view", () => {
     for (const slot of [0, 1, 2]) {
       await (await el(`[data-testid=multiview-slot-${slot}]`)).click();
       await el("[data-testid=multiview-picker] .mv-picker__channel");
+      // The first category's channels, once nothing loads any more.
+      await app.driver.wait(
+        async () => (await app.driver.findElements(By.css("[data-testid=multiview-picker] [role=status]"))).length === 0,
+        20000,
+        "the picker's lists",
+      );
       const tiles = await app.driver.findElements(By.css("[data-testid=multiview-picker] .mv-picker__channel"));
       await tiles[slot % tiles.length].click();
       await app.driver.wait(
         async () => (await app.driver.findElements(By.css("[data-testid=multiview-picker]"))).length === 0,
         5000,
         "the picker to close",
-      );
+      ).catch(async (error) => {
+        await app.screenshot(`multiview-failed-slot-${slot}`);
+        throw error;
+      });
     }
     await waitAllPlaying("chosen");
     const chosen = await slots();

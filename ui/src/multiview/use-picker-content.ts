@@ -60,19 +60,25 @@ export function usePickerContent(open: boolean, playlist: Playlist | null) {
   const [error, setError] = useState("");
   const token = useRef(0);
 
+  // Loaded again for another source or other rules, not when the source's record
+  // gets fresh account figures (a reload would take the tiles from under the pointer).
+  const source = useRef(playlist);
+  source.current = playlist;
+  const playlistId = playlist?.id;
   useEffect(() => {
-    if (!open || !playlist) return;
+    const current = source.current;
+    if (!open || !current) return;
     const mine = ++token.current;
     setLoading(true);
     setError("");
-    loadContent(playlist, rules)
+    loadContent(current, rules)
       .then((loaded) => mine === token.current && setContent(loaded))
       .catch((failure) => {
         console.error("[MultiView] Failed to load content:", failure);
         if (mine === token.current) setError("Failed to load content");
       })
       .finally(() => mine === token.current && setLoading(false));
-  }, [open, playlist, rules]);
+  }, [open, playlistId, rules]);
 
   /** A category's channels: for Xtream asked from the panel (only that category's), for M3U its group. */
   const showCategory = useCallback(
