@@ -1,7 +1,7 @@
 // The home page: tiles into the views, the active source's figures, and rows
 // of titles (continue watching, recently added, trending this week), each
 // leading into the Movies or Series view through a navigation intent.
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useMemo } from "react";
 import { useNavigate } from "react-router-dom";
 import { CalendarClock, Clapperboard, Film, Heart, History, LayoutGrid, LifeBuoy, Plus, Tv } from "lucide-react";
 import { SUPPORT_ADDRESS } from "../config/build-settings";
@@ -69,11 +69,11 @@ export function DashboardView() {
   useSourceCatalogue(playlistId);
   const trending = useTrending(playlistId, movies.length, series.length);
 
-  // Recomputed when the source or the size of its catalogue changes, as the trending rows are.
-  const [now, setNow] = useState(() => Date.now());
-  useEffect(() => setNow(Date.now()), [playlistId, movies.length, series.length]);
-  const newMovies = useMemo(() => recentlyAdded(movies, now), [movies, now]);
-  const newSeries = useMemo(() => recentlyAdded(series, now), [series, now]);
+  // The clock is read again only when the catalogue changes, not on every render.
+  const { now, newMovies, newSeries } = useMemo(() => {
+    const at = Date.now();
+    return { now: at, newMovies: recentlyAdded(movies, at), newSeries: recentlyAdded(series, at) };
+  }, [movies, series]);
   const resumable = useMemo(() => continueWatching(history), [history]);
 
   if (!playlist)

@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useState } from "react";
 import { useNavigate } from "react-router-dom";
 import { ArrowLeft, Plus, RefreshCw, Volume2, VolumeX, X } from "lucide-react";
-import { xtreamApi } from "../data/xtream/xtream-api";
+import { liveStreamUrl } from "../data/xtream/xtream-urls";
 import { HeaderBar } from "../frame/header/HeaderBar";
 import { ROUTES } from "../frame/navigation/routes";
 import { decodeDisplayText } from "../frame/decode-display-text";
@@ -23,10 +23,7 @@ function liveBuilder(playlist: Playlist | null) {
     username: playlist.username ?? "",
     password: playlist.password ?? "",
   };
-  return (streamId: string | number) => {
-    xtreamApi.setCredentials(credentials);
-    return xtreamApi.buildLiveStreamUrl(streamId, "ts");
-  };
+  return (streamId: string | number) => liveStreamUrl(credentials, streamId, "ts");
 }
 
 function Slot(props: {
