@@ -1,7 +1,8 @@
 #include "core/guide/programme_index.h"
 
-#include <algorithm>
 #include <simdjson.h>
+
+#include <algorithm>
 
 #include "core/guide/xmltv_time.h"
 
@@ -11,9 +12,9 @@ namespace {
 
 // The base letters of U+00C0 to U+00FF; empty keeps the character (× and ÷).
 constexpr std::string_view kLatin1Bases[64] = {
-    "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",  //
+    "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i",  "i",   //
     "d", "n", "o", "o", "o", "o", "o",  "",  "o", "u", "u", "u", "u", "y", "th", "ss",  //
-    "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",  //
+    "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i",  "i",   //
     "d", "n", "o", "o", "o", "o", "o",  "",  "o", "u", "u", "u", "u", "y", "th", "y",
 };
 
@@ -103,7 +104,8 @@ std::optional<std::int64_t> parse_iso_time(std::string_view text) {
     at += 3;
     if (at < text.size() && text[at] == '.') {
       std::int64_t scale = 100;
-      for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, scale /= 10) ms += (text[at] - '0') * scale;
+      for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, scale /= 10)
+        ms += (text[at] - '0') * scale;
     }
   }
   if (at != text.size() && !(at + 1 == text.size() && text[at] == 'Z')) return std::nullopt;
@@ -131,8 +133,7 @@ void ProgrammeIndex::add(std::string_view key, std::string_view name, std::strin
   programmes_.push_back({channel_of(key, name), title_of(title), start_ms, end_ms});
 }
 
-Status ProgrammeIndex::add_channel_records(std::string_view key, std::string_view name,
-                                           std::string_view records_json) {
+Status ProgrammeIndex::add_channel_records(std::string_view key, std::string_view name, std::string_view records_json) {
   thread_local simdjson::dom::parser parser;
   simdjson::dom::element list;
   if (parser.parse(records_json.data(), records_json.size()).get(list) != simdjson::SUCCESS) {
@@ -158,8 +159,7 @@ Status ProgrammeIndex::add_channel_records(std::string_view key, std::string_vie
   return ok_status();
 }
 
-std::vector<ProgrammeHit> ProgrammeIndex::search(std::string_view query, std::int64_t now_ms,
-                                                 std::size_t limit) const {
+std::vector<ProgrammeHit> ProgrammeIndex::search(std::string_view query, std::int64_t now_ms, std::size_t limit) const {
   const std::string folded = fold_for_search(query);
   const std::vector<std::string_view> words = words_of(folded);
   if (words.empty() || limit == 0) return {};
@@ -185,8 +185,8 @@ std::vector<ProgrammeHit> ProgrammeIndex::search(std::string_view query, std::in
   hits.reserve(airing.size());
   for (const auto& [pair, index] : airing) hits.push_back(&programmes_[index]);
   auto rank = [&](const Programme* p) {
-    return std::tuple(p->start_ms > now_ms, quality[p->title], p->start_ms, std::string_view(channels_[p->channel].name),
-                      std::string_view(titles_[p->title]));
+    return std::tuple(p->start_ms > now_ms, quality[p->title], p->start_ms,
+                      std::string_view(channels_[p->channel].name), std::string_view(titles_[p->title]));
   };
   const std::size_t kept = std::min(limit, hits.size());
   std::partial_sort(hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(kept), hits.end(),

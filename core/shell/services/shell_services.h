@@ -12,6 +12,7 @@
 #include "core/shell/folders.h"
 #include "core/shell/media_controls.h"
 #include "core/shell/services/path_scope.h"
+#include "core/shell/services/programme_search.h"
 #include "core/shell/services/reminders.h"
 #include "core/shell/services/sql_facility.h"
 
@@ -22,6 +23,7 @@ struct ShellServices {
   PathScope file_scope;
   std::vector<std::string> launch_args;  // for a relaunch
   std::unique_ptr<sql::SqlFacility> sql;
+  sql::ProgrammeSearch programme_search;  // over the guide rows in `sql`
   std::unique_ptr<CredentialStore> credentials;
   std::unique_ptr<Autostart> autostart;
   std::unique_ptr<ReminderScheduler> reminders;

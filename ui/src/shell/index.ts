@@ -345,6 +345,31 @@ export interface ParseGuideOptions {
 export const parseGuide = (url: string, { days, signal }: ParseGuideOptions = {}) =>
   invoke<ParsedGuide>("parse_guide", days === undefined ? { url } : { url, days }, { signal });
 
+/** A programme of the stored guide found by its title; times in milliseconds since the epoch, as stored. */
+export interface ProgrammeHit {
+  channelKey: string;
+  channelName: string;
+  title: string;
+  start: number;
+  end: number;
+  /** Running at the time asked about. */
+  live: boolean;
+}
+
+export interface ProgrammeSearchArgs {
+  playlistId: string;
+  database: string;
+  passphrase: string;
+  query: string;
+  /** The moment to rank against (running first, ended left out). */
+  now: number;
+  limit?: number;
+}
+
+/** Programmes of a playlist's stored guide whose titles hold every word typed. */
+export const searchProgrammes = (args: ProgrammeSearchArgs, options: InvokeOptions = {}) =>
+  invoke<ProgrammeHit[]>("search_programmes", { ...args }, options);
+
 /** Files dropped onto the window. */
 export const onFilesDropped = (handler: (drop: { paths: string[]; position: Position }) => void): Unlisten =>
   listen("drag-drop", handler);
