@@ -23,10 +23,11 @@ double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-const char* const kWords[] = {"news", "world", "live", "sport", "football", "cooking", "kitchen", "the", "night",
-                              "morning", "show", "crime", "detective", "family", "comedy", "house", "garden",
-                              "travel", "history", "science", "nature", "wild", "planet", "music", "top", "chart",
-                              "weather", "late", "early", "weekend", "special", "documentary", "cinema", "classic"};
+const char* const kWords[] = {"news",   "world",   "live",    "sport",       "football", "cooking",   "kitchen",
+                              "the",    "night",   "morning", "show",        "crime",    "detective", "family",
+                              "comedy", "house",   "garden",  "travel",      "history",  "science",   "nature",
+                              "wild",   "planet",  "music",   "top",         "chart",    "weather",   "late",
+                              "early",  "weekend", "special", "documentary", "cinema",   "classic"};
 
 std::string show_name(unsigned seed) {
   std::string name;

@@ -3,8 +3,8 @@
 #include "core/shell/command_families.h"
 #include "core/shell/guide_command.h"
 #include "core/shell/guide_parse_command.h"
-#include "core/shell/programme_search_command.h"
 #include "core/shell/services/service_commands.h"
+#include "core/shell/stored_guide_commands.h"
 
 namespace kestro::shell {
 
@@ -34,7 +34,7 @@ CommandTable app_command_table() {
   services::add_window_commands(rows);
   services::add_media_commands(rows);
   add_guide_parse_command(rows);
-  add_programme_search_command(rows);
+  add_stored_guide_commands(rows);
   return CommandTable(std::move(rows));
 }
 

@@ -49,7 +49,69 @@ void bind_text(sqlite3_stmt* statement, int index, const std::string& text) {
   sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
 }
 
+// Rows are read in batches of this many.
+constexpr int kRowsPerBatch = 200;
+
+std::string column_text(sqlite3_stmt* statement, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+  return text == nullptr ? std::string()
+                         : std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+}
+
+// `sql` with ?1 the playlist, ?2 the last rowid read, ?3 the keys as a JSON list (when it has them).
+Status read_rows(Database& database, const std::string& sql, const std::string& playlist_id, std::int64_t after,
+                 const std::string& keys_json, const std::function<void(sqlite3_stmt*)>& each) {
+  return database.transaction([&](sqlite3* db) -> Status {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK) {
+      if (std::string_view(sqlite3_errmsg(db)).starts_with("no such table")) return ok_status();
+      return fail(sqlite3_errmsg(db));
+    }
+    const SqliteStatement statement(raw);
+    bind_text(raw, 1, playlist_id);
+    if (sqlite3_bind_parameter_count(raw) >= 2) sqlite3_bind_int64(raw, 2, after);
+    if (sqlite3_bind_parameter_count(raw) >= 3) bind_text(raw, 3, keys_json);
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) each(raw);
+    return rc == SQLITE_DONE ? ok_status() : fail(sqlite3_errmsg(db));
+  });
+}
+
 }  // namespace
+
+Status each_stored_row(Database& database, const std::string& playlist_id, const std::vector<std::string>* keys,
+                       const std::function<void(StoredGuideRow&)>& use) {
+  const std::string keys_json = keys == nullptr ? std::string() : nlohmann::json(*keys).dump();
+  const std::string sql = std::string(
+                              "SELECT rowid, channel_id, channel_name, encrypted_data FROM epg_channels "
+                              "WHERE playlist_id = ?1 AND rowid > ?2") +
+                          (keys == nullptr ? "" : " AND channel_id IN (SELECT value FROM json_each(?3))") +
+                          " ORDER BY rowid LIMIT " + std::to_string(kRowsPerBatch);
+  std::vector<std::pair<std::int64_t, StoredGuideRow>> batch;
+  std::int64_t after = -1;
+  do {
+    batch.clear();
+    auto read = read_rows(database, sql, playlist_id, after, keys_json, [&](sqlite3_stmt* s) {
+      batch.push_back({sqlite3_column_int64(s, 0), {column_text(s, 1), column_text(s, 2), column_text(s, 3)}});
+    });
+    if (!read) return read;
+    for (auto& [rowid, row] : batch) {
+      use(row);
+      after = rowid;
+    }
+  } while (batch.size() == static_cast<std::size_t>(kRowsPerBatch));
+  return ok_status();
+}
+
+Result<std::string> stored_rows_stamp(Database& database, const std::string& playlist_id) {
+  std::string stamp = "none";
+  auto read = read_rows(
+      database, "SELECT count(*), max(cached_at), total(program_count) FROM epg_channels WHERE playlist_id = ?1",
+      playlist_id, 0, {},
+      [&](sqlite3_stmt* s) { stamp = column_text(s, 0) + "/" + column_text(s, 1) + "/" + column_text(s, 2); });
+  if (!read) return fail(read.error());
+  return stamp;
+}
 
 Status GuideRowStore::replace(const std::string& playlist_id, const std::vector<guide::GuideRow>& rows, bool clear_old,
                               std::int64_t cached_at) {

@@ -2,7 +2,10 @@
 // and channel in `epg_channels`, written by the full guide download.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/guide/guide_download.h"
 #include "core/shell/services/sql_facility.h"
@@ -25,5 +28,22 @@ class GuideRowStore final : public guide::GuideRowStore {
   SqlFacility& sql_;
   std::string database_;
 };
+
+// One stored row as read back: its channel key, name and sealed programmes.
+struct StoredGuideRow {
+  std::string key;
+  std::string name;
+  std::string sealed;
+};
+
+// Every row of the playlist, or only those of `keys` when given, a batch at a
+// time so other callers of the database are not held up while a large guide
+// is read. A database the guide never wrote to reads as an empty guide.
+Status each_stored_row(Database& database, const std::string& playlist_id, const std::vector<std::string>* keys,
+                       const std::function<void(StoredGuideRow&)>& use);
+
+// What the rows are now (count, newest write, programmes): changes with every
+// download and every deletion.
+Result<std::string> stored_rows_stamp(Database& database, const std::string& playlist_id);
 
 }  // namespace kestro::shell::sql

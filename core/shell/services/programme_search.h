@@ -32,7 +32,7 @@ class ProgrammeSearch {
  private:
   Result<std::shared_ptr<const guide::ProgrammeIndex>> index_for(Database& database, const Query& query);
 
-  std::mutex mutex_;  // one build at a time; searches of a built index share it
+  std::mutex mutex_;   // one build at a time; searches of a built index share it
   std::string key_;    // database, playlist and passphrase of the kept index
   std::string stamp_;  // what the rows were when it was built
   std::shared_ptr<const guide::ProgrammeIndex> index_;

@@ -63,7 +63,10 @@ class ServicesTest : public ::testing::Test {
   nlohmann::json ok(std::string_view name, const nlohmann::json& args = nlohmann::json::object()) {
     Outcome o = call(name, args);
     EXPECT_TRUE(o.ok()) << name << ": " << (o.ok() ? "" : o.error());
-    return o.ok() ? std::get<nlohmann::json>(o.value()) : nlohmann::json();
+    if (!o.ok()) return nullptr;
+    // A body may answer JSON text it passes on as it is.
+    if (const auto* raw = std::get_if<RawJson>(&o.value())) return nlohmann::json::parse(raw->text);
+    return std::get<nlohmann::json>(o.value());
   }
   std::string error(std::string_view name, const nlohmann::json& args = nlohmann::json::object()) {
     Outcome o = call(name, args);

@@ -345,6 +345,10 @@ export interface ParseGuideOptions {
 export const parseGuide = (url: string, { days, signal }: ParseGuideOptions = {}) =>
   invoke<ParsedGuide>("parse_guide", days === undefined ? { url } : { url, days }, { signal });
 
+/** The stored guide's programme lists by channel key, deciphered by the core; `keys` limits them. */
+export const readStoredGuide = (args: { playlistId: string; database: string; passphrase: string; keys?: string[] }) =>
+  invoke<Record<string, unknown>>("read_guide", { ...args });
+
 /** A programme of the stored guide found by its title; times in milliseconds since the epoch, as stored. */
 export interface ProgrammeHit {
   channelKey: string;

@@ -1,9 +1,30 @@
 // SQL facility commands answered by real SQLite (sql.js). Databases live in
 // the given map, so a test can "restart" the interface and find them again.
 import type { Database, SqlJsStatic, SqlValue } from "sql.js";
+import { decryptText } from "../lib/crypto/openssl-aes";
 
 export type SqlFiles = Map<string, Database>;
 type Handler = (args: Record<string, unknown>) => unknown;
+
+/** The core's read of stored guide rows: deciphered lists by channel key, unreadable rows left out. */
+async function readGuide(db: Database, { playlistId, passphrase, keys }: Record<string, unknown>) {
+  const wanted = Array.isArray(keys) ? new Set(keys.map(String)) : null;
+  const out: Record<string, unknown> = {};
+  const tables = db.exec("SELECT 1 FROM sqlite_master WHERE name = 'epg_channels'");
+  if (!tables.length) return out;
+  const rows = db.exec("SELECT channel_id, encrypted_data FROM epg_channels WHERE playlist_id = ? ORDER BY rowid", [
+    String(playlistId),
+  ]);
+  for (const [key, sealed] of rows[0]?.values ?? []) {
+    if (wanted && !wanted.has(String(key))) continue;
+    try {
+      out[String(key)] = JSON.parse(await decryptText(String(sealed), String(passphrase)));
+    } catch {
+      // left out, as the core does
+    }
+  }
+  return out;
+}
 
 /** `$1`-style parameters are positional in the shell; SQLite reads `?1` that way. */
 function positional(query: string): string {
@@ -53,5 +74,6 @@ export function sqlHandlersWith(SQL: SqlJsStatic, files: SqlFiles): Record<strin
       return cell.slice(Number(offset), Number(offset) + Number(length));
     },
     "plugin:sql|close": () => null,
+    read_guide: (args) => readGuide(database(args.database), args),
   };
 }

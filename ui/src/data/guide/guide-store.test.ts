@@ -99,12 +99,10 @@ describe("guide store", () => {
   });
 
   it("treats a row that does not decipher as missing", async () => {
-    const error = vi.spyOn(console, "error").mockImplementation(() => {});
     putEncrypted("p1", "bad", "U2FsdGVkX19kYW1hZ2VkIQ==");
     await put("p1", "good");
     expect(await guideStore.loadChannelEpg("p1", "bad")).toBeNull();
     expect(Object.keys(await guideStore.loadAllPlaylistEpg("p1"))).toEqual(["good"]);
-    expect(error).toHaveBeenCalledWith("[EPG SQLite] Decryption failed:", expect.anything());
   });
 
   it("deletes one playlist's rows, then every row", async () => {

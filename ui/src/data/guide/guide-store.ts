@@ -2,7 +2,7 @@
 // in the channel cache's database. The core's guide download writes the rows;
 // this module reads and deletes them. Reads log and answer an empty value.
 import { GUIDE_CACHE_PASSPHRASE } from "../../config/build-settings";
-import { decryptText } from "../../lib/crypto/openssl-aes";
+import { readStoredGuide } from "../../shell";
 import { SQLITE_DISABLED, errorMessage, isCacheAvailable } from "../cache/availability";
 import { CHANNEL_DB } from "../cache/channel-cache";
 import { loadDatabase, type SqlDatabase } from "../sql/sql-database";
@@ -58,15 +58,20 @@ async function open(): Promise<SqlDatabase> {
   }
 }
 
-async function decipher(encrypted: string): Promise<ProgrammeRecord[] | null> {
-  try {
-    const list: unknown = JSON.parse(await decryptText(encrypted, GUIDE_CACHE_PASSPHRASE));
-    if (!Array.isArray(list)) throw new Error("stored programmes are not a list");
-    return list as ProgrammeRecord[];
-  } catch (error) {
-    console.error(`${TAG} Decryption failed:`, error);
-    return null;
-  }
+/**
+ * The programme lists of some or all of a playlist's channels, deciphered in
+ * the core in one call; rows that cannot be read are left out (and logged there).
+ */
+async function readLists(playlistId: string, keys?: readonly string[]): Promise<Record<string, ProgrammeRecord[]>> {
+  const lists = await readStoredGuide({
+    playlistId,
+    database: GUIDE_DB,
+    passphrase: GUIDE_CACHE_PASSPHRASE,
+    ...(keys ? { keys: [...keys] } : {}),
+  });
+  const out: Record<string, ProgrammeRecord[]> = {};
+  for (const [key, list] of Object.entries(lists)) if (Array.isArray(list)) out[key] = list as ProgrammeRecord[];
+  return out;
 }
 
 const runsOf = (text: string) => text.toLowerCase().match(/[a-z0-9]+/g) ?? [];
@@ -111,15 +116,8 @@ export const guideStore = {
     try {
       const db = await open();
       const wanted = [...new Set(keys)];
-      const marks = wanted.map((_, i) => `$${i + 2}`).join(", ");
-      const rows = await db.select<{ channel_id: string; encrypted_data: string }>(
-        `SELECT channel_id, encrypted_data, program_count, cached_at FROM epg_channels
-         WHERE playlist_id = $1 AND channel_id IN (${marks})`,
-        [playlistId, ...wanted],
-      );
-      for (const row of rows) {
-        const list = await decipher(row.encrypted_data);
-        if (list) found[row.channel_id] = shiftProgrammes(list, shiftHours);
+      for (const [key, list] of Object.entries(await readLists(playlistId, wanted))) {
+        found[key] = shiftProgrammes(list, shiftHours);
       }
       const missing = wanted.filter((k) => !(k in found));
       if (missing.length > 0 && missing.length < FUZZY_LIMIT) {
@@ -131,11 +129,7 @@ export const guideStore = {
         for (const key of missing) {
           const match = stored.find((row) => keysLookAlike(key, row.channel_id));
           if (!match) continue;
-          const [row] = await db.select<{ encrypted_data: string }>(
-            "SELECT encrypted_data FROM epg_channels WHERE playlist_id = $1 AND channel_id = $2",
-            [playlistId, match.channel_id],
-          );
-          const list = row ? await decipher(row.encrypted_data) : null;
+          const list = (await readLists(playlistId, [match.channel_id]))[match.channel_id];
           if (!list) continue;
           found[key] = shiftProgrammes(list, shiftHours);
           console.log(`${TAG} ✅ Fuzzy: ${key} → ${match.channel_id}`);
@@ -151,13 +145,9 @@ export const guideStore = {
 
   async loadChannelEpg(playlistId: string, key: string, shiftHours = 0): Promise<ProgrammeRecord[] | null> {
     try {
-      const db = await open();
-      const [row] = await db.select<{ encrypted_data: string }>(
-        "SELECT encrypted_data FROM epg_channels WHERE id = $1",
-        [`${playlistId}_${key}`],
-      );
-      const list = row ? await decipher(row.encrypted_data) : null;
-      return list && shiftProgrammes(list, shiftHours);
+      await open();
+      const list = (await readLists(playlistId, [key]))[key];
+      return list ? shiftProgrammes(list, shiftHours) : null;
     } catch (error) {
       console.error(`${TAG} Failed to load channel:`, error);
       return null;
@@ -182,14 +172,9 @@ export const guideStore = {
   async loadAllPlaylistEpg(playlistId: string, shiftHours = 0): Promise<GuideMap> {
     const found: GuideMap = {};
     try {
-      const db = await open();
-      const rows = await db.select<{ channel_id: string; encrypted_data: string }>(
-        "SELECT channel_id, encrypted_data FROM epg_channels WHERE playlist_id = $1",
-        [playlistId],
-      );
-      for (const row of rows) {
-        const list = await decipher(row.encrypted_data);
-        if (list) found[row.channel_id] = shiftProgrammes(list, shiftHours);
+      await open();
+      for (const [key, list] of Object.entries(await readLists(playlistId))) {
+        found[key] = shiftProgrammes(list, shiftHours);
       }
     } catch (error) {
       console.error(`${TAG} Failed to load playlist:`, error);
