@@ -74,6 +74,11 @@ export function sqlHandlersWith(SQL: SqlJsStatic, files: SqlFiles): Record<strin
       return cell.slice(Number(offset), Number(offset) + Number(length));
     },
     "plugin:sql|close": () => null,
-    read_guide: (args) => readGuide(database(args.database), args),
+    read_guide: (args) => {
+      // The core opens a database on first use.
+      const key = String(args.database);
+      if (!files.has(key)) files.set(key, new SQL.Database());
+      return readGuide(files.get(key)!, args);
+    },
   };
 }

@@ -63,6 +63,8 @@ async function open(): Promise<SqlDatabase> {
  * the core in one call; rows that cannot be read are left out (and logged there).
  */
 async function readLists(playlistId: string, keys?: readonly string[]): Promise<Record<string, ProgrammeRecord[]>> {
+  // No schema statements first: the core reads a guide that was never written as empty.
+  if (!isCacheAvailable()) throw new Error(SQLITE_DISABLED);
   const lists = await readStoredGuide({
     playlistId,
     database: GUIDE_DB,
@@ -114,13 +116,13 @@ export const guideStore = {
     const found: GuideMap = {};
     if (keys.length === 0) return found;
     try {
-      const db = await open();
       const wanted = [...new Set(keys)];
       for (const [key, list] of Object.entries(await readLists(playlistId, wanted))) {
         found[key] = shiftProgrammes(list, shiftHours);
       }
       const missing = wanted.filter((k) => !(k in found));
       if (missing.length > 0 && missing.length < FUZZY_LIMIT) {
+        const db = await open();
         // Keys first; only a matched row's programmes are read and deciphered.
         const stored = await db.select<{ channel_id: string }>(
           "SELECT channel_id FROM epg_channels WHERE playlist_id = $1",
@@ -145,7 +147,6 @@ export const guideStore = {
 
   async loadChannelEpg(playlistId: string, key: string, shiftHours = 0): Promise<ProgrammeRecord[] | null> {
     try {
-      await open();
       const list = (await readLists(playlistId, [key]))[key];
       return list ? shiftProgrammes(list, shiftHours) : null;
     } catch (error) {
@@ -172,7 +173,6 @@ export const guideStore = {
   async loadAllPlaylistEpg(playlistId: string, shiftHours = 0): Promise<GuideMap> {
     const found: GuideMap = {};
     try {
-      await open();
       for (const [key, list] of Object.entries(await readLists(playlistId))) {
         found[key] = shiftProgrammes(list, shiftHours);
       }
