@@ -85,7 +85,7 @@ export function Modal({
         onKeyDown={onKeyDown}
         data-testid={testId}
       >
-        <header className="modal__header">
+        <div className="modal__header">
           {icon}
           <h2 id={titleId} className="modal__title">
             {title}
@@ -99,7 +99,7 @@ export function Modal({
           >
             <X size={18} />
           </button>
-        </header>
+        </div>
         <div className="modal__body">{children}</div>
         {footer && <footer className="modal__footer">{footer}</footer>}
       </div>

@@ -62,6 +62,7 @@ describe("focus after a route change", () => {
     ["the main heading before another", '<h1>Brand</h1><main><h1 id="want">T</h1></main>'],
     ["any heading without a main", '<div><h1 id="want">T</h1></div>'],
     ["the main region with no heading", '<main id="want"><p>x</p></main>'],
+    ["the main region over a heading nobody sees", '<main id="want"><h1 class="visually-hidden">T</h1></main>'],
     ["a focusable heading keeps its own tab stop", '<main><h1 id="want" tabindex="0">T</h1></main>'],
   ])("takes %s", (_, html) => {
     const view = document.createElement("div");

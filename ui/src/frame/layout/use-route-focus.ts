@@ -6,16 +6,18 @@ import { useLocation } from "react-router-dom";
 
 /**
  * Where focus lands in a freshly shown view: an element the view marks with
- * data-route-focus, else its main heading, else its main region. Headings
- * and regions get tabindex -1 so they can take focus without joining the Tab
- * order.
+ * data-route-focus, else its main heading, else its main region. A heading
+ * drawn only for screen readers is passed over: focus on it could not be
+ * seen. Headings and regions get tabindex -1 so they can take focus without
+ * joining the Tab order.
  */
 export function routeFocusTarget(view: HTMLElement): HTMLElement | null {
   const main = view.querySelector<HTMLElement>("main, [role=main]");
+  const heading = "h1:not(.visually-hidden)";
   const target =
     view.querySelector<HTMLElement>("[data-route-focus]") ??
-    main?.querySelector<HTMLElement>("h1") ??
-    view.querySelector<HTMLElement>("h1") ??
+    main?.querySelector<HTMLElement>(heading) ??
+    view.querySelector<HTMLElement>(heading) ??
     main;
   if (target && !target.hasAttribute("tabindex")) target.tabIndex = -1;
   return target;
