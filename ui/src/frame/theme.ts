@@ -1,5 +1,8 @@
 // Colour theme: the two background colours by theme name and the accent
 // colour with its red, green and blue parts, published as CSS variables.
+// Two readable forms of the accent go with them: a fill white text can sit
+// on, and a text colour that reads on the theme's backgrounds.
+import { blend, contrastRatio, parseHex, relativeLuminance, toHex, withContrast, type Rgb } from "../lib/contrast";
 
 export interface ThemeColors {
   bgPrimary: string;
@@ -28,13 +31,46 @@ export function accentRgb(color: string | undefined): string {
     .join(", ");
 }
 
+/** WCAG AA for normal text. */
+export const TEXT_CONTRAST = 4.5;
+const WHITE: Rgb = [255, 255, 255];
+const BLACK: Rgb = [0, 0, 0];
+/** Opacity of the white wash of cards and rows (--surface-2 in styles/theme.css). */
+export const CARD_WASH = 0.06;
+
+/** The backgrounds text is drawn on in a theme: both panels, and a card on the lighter one. */
+export function textBackgrounds(colors: ThemeColors): Rgb[] {
+  const panels = [colors.bgPrimary, colors.bgSecondary].map((hex) => parseHex(hex) ?? BLACK);
+  const lighter = panels.reduce((a, b) => (relativeLuminance(b) > relativeLuminance(a) ? b : a));
+  return [...panels, blend(WHITE, CARD_WASH, lighter).map(Math.round) as unknown as Rgb];
+}
+
+/** The accent darkened until white text on it reaches AA. */
+export function accentFill(accent: Rgb): Rgb {
+  return withContrast(accent, WHITE, BLACK, TEXT_CONTRAST);
+}
+
+/** The accent lightened until it reads as text on every background of the theme. */
+export function accentText(accent: Rgb, colors: ThemeColors): Rgb {
+  const darkest = (color: Rgb) => Math.min(...textBackgrounds(colors).map((bg) => contrastRatio(color, bg)));
+  for (let step = 0; step <= 50; step++) {
+    const mixed = blend(WHITE, step / 50, accent).map(Math.round) as unknown as Rgb;
+    if (darkest(mixed) >= TEXT_CONTRAST) return mixed;
+  }
+  return WHITE;
+}
+
 export function themeVariables(theme: string | undefined, accentColor: string | undefined): Record<string, string> {
   const colors = themeColors(theme);
+  const rgb = accentRgb(accentColor);
+  const accent = rgb.split(", ").map(Number) as unknown as Rgb;
   return {
     "--bg-primary": colors.bgPrimary,
     "--bg-secondary": colors.bgSecondary,
     "--accent-color": accentColor ?? "",
-    "--accent-rgb": accentRgb(accentColor),
+    "--accent-rgb": rgb,
+    "--accent-fill": toHex(accentFill(accent)),
+    "--accent-text": toHex(accentText(accent, colors)),
   };
 }
 

@@ -379,4 +379,20 @@ describe("Live TV view", () => {
     await waitFor(() => expect(within(channels).getByRole("heading", { name: "Kids" })).toBeInTheDocument());
     expect(await screen.findByTestId("video-player")).toBeInTheDocument();
   });
+
+  it("keeps focus on the way in and out of theater mode instead of dropping it to the page", async () => {
+    renderView({
+      playChannelId: "4",
+      channelData: { id: "4", name: "Cartoons", group: "Kids", url: "http://streams.example/kids.m3u8" },
+    });
+    await waitFor(() => expect(appStore.getState().recentlyWatched[0]).toMatchObject({ itemId: "4" }));
+    const enter = await screen.findByTitle("Theater mode (press Escape to exit)");
+    enter.focus();
+    fireEvent.click(enter);
+    const leave = await screen.findByRole("button", { name: "Show channel list" });
+    expect(leave).toHaveFocus();
+
+    fireEvent.click(leave);
+    await waitFor(() => expect(screen.getByTitle("Theater mode (press Escape to exit)")).toHaveFocus());
+  });
 });

@@ -102,14 +102,14 @@ export function LiveTvView() {
 
   if (!playlist) {
     return (
-      <div className="lt-none">
+      <main className="lt-none">
         <Tv size={40} />
         <h2>No Playlist Configured</h2>
         <p>Add a playlist in Settings to watch Live TV</p>
         <button type="button" className="kp-btn kp-btn--primary" onClick={() => navigate(ROUTES.settings)}>
           Go to Settings
         </button>
-      </div>
+      </main>
     );
   }
 
@@ -123,7 +123,7 @@ export function LiveTvView() {
         : (content.categories.find((c) => c.id === selectedCategory)?.name ?? "Channels");
 
   return (
-    <div className={`lt-view${modes.theater ? " lt-view--theater" : ""}`} data-testid="live-tv">
+    <main className={`lt-view${modes.theater ? " lt-view--theater" : ""}`} data-testid="live-tv" aria-label="Live TV">
       {!modes.theater && (
         <CategoryPanel
           width={categoryPanel.width}
@@ -235,6 +235,6 @@ export function LiveTvView() {
           onClose={guideChoice.close}
         />
       )}
-    </div>
+    </main>
   );
 }

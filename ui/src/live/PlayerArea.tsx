@@ -100,6 +100,19 @@ export function PlayerArea(props: PlayerAreaProps) {
     };
   }, [channelId, showInfo]);
 
+  // Theater mode takes away the button that entered it, and leaving brings it
+  // back: focus follows to the way out, or back to the toggle.
+  const theaterToggle = useRef<HTMLButtonElement>(null);
+  const showList = useRef<HTMLButtonElement>(null);
+  const wasTheater = useRef(props.theater);
+  useEffect(() => {
+    if (wasTheater.current === props.theater) return;
+    wasTheater.current = props.theater;
+    const active = document.activeElement;
+    if (active && active !== document.body && active.isConnected) return;
+    (props.theater ? showList : theaterToggle).current?.focus();
+  }, [props.theater]);
+
   if (!channel) {
     return (
       <section className="lt-player lt-player--empty">
@@ -201,7 +214,12 @@ export function PlayerArea(props: PlayerAreaProps) {
             <button type="button" title="Close player" onClick={props.onClose}>
               <X size={16} />
             </button>
-            <button type="button" title="Theater mode (press Escape to exit)" onClick={props.onToggleTheater}>
+            <button
+              ref={theaterToggle}
+              type="button"
+              title="Theater mode (press Escape to exit)"
+              onClick={props.onToggleTheater}
+            >
               <Maximize2 size={16} />
             </button>
             <button type="button" title="Open in external player" onClick={props.onOpenExternal}>
@@ -240,7 +258,7 @@ export function PlayerArea(props: PlayerAreaProps) {
         )}
 
         {props.theater && !props.miniGuideOpen && (
-          <button type="button" className="lt-show-list kp-btn" onClick={props.onShowChannelList}>
+          <button ref={showList} type="button" className="lt-show-list kp-btn" onClick={props.onShowChannelList}>
             Show channel list
           </button>
         )}

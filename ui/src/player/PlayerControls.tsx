@@ -24,6 +24,8 @@ type Menu = "audio" | "subtitles" | "settings" | null;
 
 export interface PlayerControlsProps {
   visible: boolean;
+  onFocusIn?: () => void;
+  onFocusOut?: (event: React.FocusEvent<HTMLDivElement>) => void;
   title?: string;
   sourceInfo?: { name: string; type: string };
   playing: boolean;
@@ -82,7 +84,12 @@ export function PlayerControls(props: PlayerControlsProps) {
   };
 
   return (
-    <div className={`kp-controls${props.visible ? "" : " kp-controls--hidden"}`} data-testid="player-controls">
+    <div
+      className={`kp-controls${props.visible ? "" : " kp-controls--hidden"}`}
+      data-testid="player-controls"
+      onFocus={props.onFocusIn}
+      onBlur={props.onFocusOut}
+    >
       {props.title && <div className="kp-controls__title">{props.title}</div>}
 
       <button

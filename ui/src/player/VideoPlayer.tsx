@@ -196,6 +196,8 @@ export function VideoPlayer(props: VideoPlayerProps) {
   const renderControls = (openSettings: (() => void) | null) => (
     <PlayerControls
       visible={controls.visible}
+      onFocusIn={controls.focusIn}
+      onFocusOut={controls.focusOut}
       title={title}
       sourceInfo={props.sourceInfo}
       playing={playing}

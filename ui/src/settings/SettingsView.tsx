@@ -92,7 +92,7 @@ export function SettingsView() {
   return (
     <div className="page settings">
       <HeaderBar />
-      <div className="settings__columns">
+      <main className="settings__columns">
         <aside className="settings__nav">
           <button type="button" className="btn btn--ghost settings__back" onClick={() => navigate(ROUTES.home)}>
             <ArrowLeft size={16} /> Back to Home
@@ -122,7 +122,7 @@ export function SettingsView() {
             <span>KestroIPT</span> <span data-testid="app-version">{version}</span>
           </p>
         </aside>
-        <main className="settings__panel" id="settings-panel" role="tabpanel" aria-labelledby={`settings-tab-${tab}`}>
+        <div className="settings__panel" id="settings-panel" role="tabpanel" aria-labelledby={`settings-tab-${tab}`}>
           {tab === "playlists" ? (
             <PlaylistsTab />
           ) : tab === "content" ? (
@@ -153,8 +153,8 @@ export function SettingsView() {
           ) : (
             <TabHeading id={tab} />
           )}
-        </main>
-      </div>
+        </div>
+      </main>
     </div>
   );
 }

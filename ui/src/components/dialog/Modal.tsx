@@ -1,6 +1,7 @@
 import { useEffect, useId, useRef, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { X } from "lucide-react";
+import { useReturnFocus } from "../focus/use-return-focus";
 import { useEscapeLayer } from "./escape-layers";
 import "./modal.css";
 
@@ -43,15 +44,14 @@ export function Modal({
   // Escape is taken even while the dialog cannot close, so nothing beneath acts on it.
   useEscapeLayer(() => closableRef.current && closeRef.current());
 
+  useReturnFocus(true, panel);
   useEffect(() => {
-    const before = document.activeElement as HTMLElement | null;
     const root = panel.current;
     const target =
       root?.querySelector<HTMLElement>("[data-autofocus]") ??
       root?.querySelector<HTMLElement>(".modal__body input, .modal__body select, .modal__body textarea") ??
       root?.querySelector<HTMLElement>(".modal__footer " + FOCUSABLE.split(",")[0]);
     target?.focus();
-    return () => before?.focus?.();
   }, []);
 
   const onKeyDown = (event: React.KeyboardEvent) => {
@@ -85,7 +85,7 @@ export function Modal({
         onKeyDown={onKeyDown}
         data-testid={testId}
       >
-        <header className="modal__header">
+        <div className="modal__header">
           {icon}
           <h2 id={titleId} className="modal__title">
             {title}
@@ -99,7 +99,7 @@ export function Modal({
           >
             <X size={18} />
           </button>
-        </header>
+        </div>
         <div className="modal__body">{children}</div>
         {footer && <footer className="modal__footer">{footer}</footer>}
       </div>

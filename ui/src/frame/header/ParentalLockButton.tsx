@@ -4,6 +4,7 @@ import { Lock, Unlock } from "lucide-react";
 import { useAppStore } from "../../state/app-store";
 import { ROUTES } from "../navigation/routes";
 import { PinUnlockForm } from "./PinUnlockForm";
+import { useReturnFocus } from "../../components/focus/use-return-focus";
 import { useDismiss } from "./use-dismiss";
 
 export function ParentalLockButton() {
@@ -16,6 +17,7 @@ export function ParentalLockButton() {
 
   const close = useCallback(() => setOpen(false), []);
   useDismiss(root, open, close);
+  useReturnFocus(open, root);
 
   const onClick = () => {
     if (!hasPin) navigate(ROUTES.settings);

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
+import { useReturnFocus } from "../../components/focus/use-return-focus";
 
 /** Closes a menu on a mouse press outside it, or on Escape. */
 export function useDismiss(ref: RefObject<HTMLElement | null>, open: boolean, close: () => void): void {
@@ -26,5 +27,6 @@ export function useMenuState() {
   const close = useCallback(() => setOpen(false), []);
   const toggle = useCallback(() => setOpen((v) => !v), []);
   useDismiss(root, open, close);
+  useReturnFocus(open, root);
   return { open, root, close, toggle };
 }

@@ -1,13 +1,17 @@
+import { useRef } from "react";
 import { Outlet } from "react-router-dom";
 import { GlobalSearch } from "../search/GlobalSearch";
 import { ShortcutHelp } from "../shortcuts/ShortcutHelp";
 import { UpdateBanner } from "./UpdateBanner";
 import { useContentBootstrap } from "./use-content-bootstrap";
+import { useRouteFocus } from "./use-route-focus";
 import "./layout.css";
 
 /** Every route renders inside this: background, content bootstrap, search overlay. */
 export function MainLayout() {
   useContentBootstrap();
+  const view = useRef<HTMLDivElement>(null);
+  useRouteFocus(view);
   return (
     <div className="main-layout" data-testid="app-root">
       <div className="main-layout__backdrop" aria-hidden="true">
@@ -15,7 +19,7 @@ export function MainLayout() {
         <span className="glow glow--two" />
         <span className="grid-lines" />
       </div>
-      <div className="main-layout__content">
+      <div className="main-layout__content" ref={view}>
         <Outlet />
       </div>
       <UpdateBanner />

@@ -96,7 +96,7 @@ describe("the add and edit dialog", () => {
     fireEvent.click(screen.getByRole("radio", { name: "M3U Playlist" }));
     fireEvent.click(screen.getByRole("radio", { name: "Upload File" }));
     expect(button("Click to upload .m3u file")).toBeInTheDocument();
-    const input = document.querySelector<HTMLInputElement>('input[type="file"]')!;
+    const input = screen.getByLabelText<HTMLInputElement>("Select M3U File");
     const file = new File(["#EXTM3U\n"], "Sports Pack.m3u8");
     fireEvent.change(input, { target: { files: [file] } });
     expect(await screen.findByRole("button", { name: "Sports Pack.m3u8" })).toBeInTheDocument();

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useId, useRef, useState } from "react";
 import { Check, FileText, Film, Link2, Loader2, Plus, Server, Trash2, Tv, Upload, Clapperboard } from "lucide-react";
 import { listen } from "../../bridge";
 import { addSource } from "../../data/sources/add-source";
@@ -43,6 +43,7 @@ export function PlaylistDialog({ playlist, onClose, flows = defaultFlows }: Play
   const [status, setStatus] = useState("");
   const [menu, setMenu] = useState<FieldMenuState | null>(null);
   const fileInput = useRef<HTMLInputElement>(null);
+  const fileLabel = useId();
   const errorBox = useRef<HTMLDivElement>(null);
   useEffect(() => {
     if (error) errorBox.current?.scrollIntoView?.({ block: "nearest" });
@@ -255,10 +256,13 @@ export function PlaylistDialog({ playlist, onClose, flows = defaultFlows }: Play
             </div>
             {fromFile ? (
               <div className="field">
-                <span className="field__label">Select M3U File</span>
+                <span className="field__label" id={fileLabel}>
+                  Select M3U File
+                </span>
                 <input
                   ref={fileInput}
                   type="file"
+                  aria-labelledby={fileLabel}
                   accept=".m3u,.m3u8"
                   className="visually-hidden"
                   onChange={onFile}

@@ -77,6 +77,26 @@ describe("the Playlists tab", () => {
     );
   });
 
+  it.each([
+    ["the first of three", ["a", "b", "c"], "First", "Delete Second"],
+    ["the last of three", ["a", "b", "c"], "Third", "Delete Second"],
+    ["the only one", ["a"], "First", "Add Playlist"],
+  ])("after deleting %s, focus goes to a neighbour or the add button, never the page", async (_, ids, name, next) => {
+    const all = [...playlists, { id: "c", name: "Third", type: "m3u" as const, url: "http://x/3.m3u" }];
+    appStore.setState({ playlists: all.filter((p) => ids.includes(p.id)), activePlaylistId: null });
+    render(<PlaylistsTab />);
+    const remove = screen.getByRole("button", { name: `Delete ${name}` });
+    remove.focus();
+    fireEvent.click(remove);
+    fireEvent.click(
+      within(screen.getByRole("dialog", { name: "Delete Playlist?" })).getByRole("button", { name: "Delete" }),
+    );
+
+    await waitFor(() => expect(screen.queryByRole("button", { name: `Delete ${name}` })).toBeNull());
+    const target = screen.getAllByRole("button", { name: next })[0];
+    await waitFor(() => expect(target).toHaveFocus());
+  });
+
   it("shows the empty state without sources", () => {
     appStore.setState({ playlists: [], activePlaylistId: null });
     render(<PlaylistsTab />);

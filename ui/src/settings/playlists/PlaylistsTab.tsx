@@ -31,6 +31,22 @@ export function PlaylistsTab() {
   const closeTimer = useRef<ReturnType<typeof setTimeout>>(undefined);
   useEffect(() => () => clearTimeout(closeTimer.current), []);
 
+  // A deleted card takes the focus with it: once it is gone, focus goes to the
+  // delete button of the card that took its place (or of the one before it),
+  // else to "Add Playlist".
+  const list = useRef<HTMLDivElement>(null);
+  const addButton = useRef<HTMLButtonElement>(null);
+  const afterRemoval = useRef<{ removed: string; neighbour: string | null } | null>(null);
+  useEffect(() => {
+    const pending = afterRemoval.current;
+    if (!pending || playlists.some((p) => p.id === pending.removed)) return;
+    afterRemoval.current = null;
+    const card = pending.neighbour
+      ? list.current?.querySelector(`[data-playlist-id="${CSS.escape(pending.neighbour)}"]`)
+      : null;
+    (card?.querySelector<HTMLElement>(".icon-btn--danger") ?? addButton.current)?.focus();
+  }, [playlists]);
+
   const runRefresh = async (playlist: Playlist) => {
     clearTimeout(closeTimer.current);
     setRefresh({ playlistId: playlist.id, name: playlist.name, steps: [], error: "", running: true });
@@ -54,7 +70,7 @@ export function PlaylistsTab() {
           <h2>Playlists</h2>
           <p>Manage your IPTV playlists and connections</p>
         </div>
-        <button type="button" className="btn btn--primary" onClick={openAdd}>
+        <button ref={addButton} type="button" className="btn btn--primary" onClick={openAdd}>
           <Plus size={16} /> Add Playlist
         </button>
       </header>
@@ -71,7 +87,7 @@ export function PlaylistsTab() {
           </button>
         </div>
       ) : (
-        <div className="playlist-list">
+        <div className="playlist-list" ref={list}>
           {playlists.map((p) => (
             <PlaylistCard
               key={p.id}
@@ -105,7 +121,11 @@ export function PlaylistsTab() {
         cancelText="Cancel"
         variant="danger"
         onConfirm={() => {
-          if (toDelete) void deletePlaylist(toDelete.id);
+          if (!toDelete) return;
+          const ids = playlists.map((p) => p.id);
+          const at = ids.indexOf(toDelete.id);
+          afterRemoval.current = { removed: toDelete.id, neighbour: ids[at + 1] ?? ids[at - 1] ?? null };
+          void deletePlaylist(toDelete.id);
         }}
         onClose={() => setToDelete(null)}
       />
