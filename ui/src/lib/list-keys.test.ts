@@ -1,0 +1,23 @@
+import { describe, expect, it } from "vitest";
+import { listKeyTarget } from "./list-keys";
+
+describe("list keys", () => {
+  it.each([
+    ["ArrowDown", 2, 5, 3],
+    ["ArrowDown", 4, 5, 4],
+    ["ArrowDown", -1, 5, 0],
+    ["ArrowUp", 2, 5, 1],
+    ["ArrowUp", 0, 5, 0],
+    ["ArrowUp", -1, 5, 0],
+    ["Home", 3, 5, 0],
+    ["End", 0, 5, 4],
+    // The list shrank under the active item (a search narrowed it).
+    ["ArrowUp", 9, 5, 3],
+    ["ArrowDown", 9, 5, 4],
+    ["ArrowDown", 0, 0, null],
+    ["PageDown", 0, 5, null],
+    ["a", 0, 5, null],
+  ])("%s from %i of %i goes to %s", (key, at, count, target) => {
+    expect(listKeyTarget(key, at, count)).toBe(target);
+  });
+});
