@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { listKeyTarget } from "./list-keys";
+import { listKeyTarget, radioKeyTarget } from "./list-keys";
 
 describe("list keys", () => {
   it.each([
@@ -19,5 +19,18 @@ describe("list keys", () => {
     ["a", 0, 5, null],
   ])("%s from %i of %i goes to %s", (key, at, count, target) => {
     expect(listKeyTarget(key, at, count)).toBe(target);
+  });
+
+  it.each([
+    ["ArrowRight", 0, 3, 1],
+    ["ArrowDown", 2, 3, 0],
+    ["ArrowLeft", 0, 3, 2],
+    ["ArrowUp", 1, 3, 0],
+    ["Home", 2, 3, 0],
+    ["End", 0, 3, 2],
+    [" ", 0, 3, null],
+    ["ArrowRight", 0, 0, null],
+  ])("in a radio group, %s from %i of %i checks %s", (key, at, count, target) => {
+    expect(radioKeyTarget(key, at, count)).toBe(target);
   });
 });

@@ -26,3 +26,25 @@ export function listKeyTarget(key: string, at: number, count: number): number | 
 
 /** Enter and Space choose the active item of a list. */
 export const isChooseKey = (key: string) => key === "Enter" || key === " ";
+
+/**
+ * The radio an arrow, Home or End key checks in a group of `count`, from the
+ * one at `at`; arrows wrap round as radio groups do. Null for other keys.
+ */
+export function radioKeyTarget(key: string, at: number, count: number): number | null {
+  if (count <= 0) return null;
+  switch (key) {
+    case "ArrowRight":
+    case "ArrowDown":
+      return (at + 1) % count;
+    case "ArrowLeft":
+    case "ArrowUp":
+      return (at - 1 + count) % count;
+    case "Home":
+      return 0;
+    case "End":
+      return count - 1;
+    default:
+      return null;
+  }
+}
