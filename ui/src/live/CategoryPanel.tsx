@@ -1,5 +1,7 @@
 import { useEffect, useId, useRef, useState } from "react";
 import { ArrowLeft, Lock, Search } from "lucide-react";
+import { ResizeHandle } from "../components/resize/ResizeHandle";
+import type { ColumnResize } from "../components/resize/use-resizable-width";
 import { PinUnlockForm } from "../frame/header/PinUnlockForm";
 import { isChooseKey, listKeyTarget } from "../lib/list-keys";
 import type { LiveCategory } from "./category-filter";
@@ -19,7 +21,7 @@ export interface CategoryPanelProps {
   onSearch(text: string): void;
   onSelect(id: string): void;
   onHome(): void;
-  onResizeStart(): void;
+  resize: ColumnResize;
   /** Locked categories are left out: offer the PIN. */
   lockedHidden?: boolean;
 }
@@ -125,7 +127,7 @@ export function CategoryPanel(props: CategoryPanelProps) {
       {props.lockedHidden && askingPin && (
         <PinUnlockForm id="live-pin" className="lt-pin" onUnlocked={() => setAskingPin(false)} />
       )}
-      <div className="lt-resizer" onPointerDown={props.onResizeStart} role="separator" aria-orientation="vertical" />
+      <ResizeHandle className="lt-resizer" label="Resize categories" edge={props.resize} />
     </aside>
   );
 }

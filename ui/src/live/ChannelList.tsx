@@ -2,6 +2,8 @@
 import { useEffect, useId, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { Rows2, Rows4, Search, Star, Tv } from "lucide-react";
+import { ResizeHandle } from "../components/resize/ResizeHandle";
+import type { ColumnResize } from "../components/resize/use-resizable-width";
 import { ProxiedImage } from "../components/image/ProxiedImage";
 import { decodeDisplayText } from "../frame/decode-display-text";
 import { isChooseKey, listKeyTarget } from "../lib/list-keys";
@@ -29,7 +31,7 @@ export interface ChannelListProps {
   onPlay(channel: LiveChannel): void;
   onToggleFavorite(channel: LiveChannel): void;
   onScroll(offset: number): void;
-  onResizeStart(): void;
+  resize: ColumnResize;
 }
 
 export function ChannelList(props: ChannelListProps) {
@@ -73,7 +75,7 @@ export function ChannelList(props: ChannelListProps) {
         // kept across lists would carry the last list's offset over.
         <ChannelRows key={props.listKey} {...props} />
       )}
-      <div className="lt-resizer" onPointerDown={props.onResizeStart} role="separator" aria-orientation="vertical" />
+      <ResizeHandle className="lt-resizer" label="Resize channel list" edge={props.resize} />
     </section>
   );
 }

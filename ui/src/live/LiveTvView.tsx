@@ -142,7 +142,7 @@ export function LiveTvView() {
             content.selectCategory(id);
           }}
           onHome={() => navigate(ROUTES.home)}
-          onResizeStart={() => categoryPanel.startDrag((x) => x)}
+          resize={categoryPanel.edge((x) => x)}
           lockedHidden={lockedHidden}
         />
       )}
@@ -168,7 +168,7 @@ export function LiveTvView() {
           onPlay={(c) => void playback.playChannel(c)}
           onToggleFavorite={toggleFavoriteChannel}
           onScroll={(offset) => shownCategory && liveViewCache.scrollPos.set(shownCategory, offset)}
-          onResizeStart={() => sidebar.startDrag((x) => x - categoryPanel.width)}
+          resize={sidebar.edge((x) => x - categoryPanel.width)}
         />
       )}
       <PlayerArea
