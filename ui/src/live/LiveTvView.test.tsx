@@ -345,6 +345,26 @@ describe("Live TV view", () => {
     expect(announced(channels)).toBe("News One");
   });
 
+  it("keeps the focus on the player as the arrows change channels", async () => {
+    renderView();
+    await waitFor(() =>
+      expect(document.querySelector(".lt-row--selected .lt-row__name")?.textContent).toBe("News One"),
+    );
+    fireEvent.keyDown(document.querySelector(".lt-channels__scroll")!, { key: " " });
+    for (const [key, name] of [
+      ["ArrowDown", "News Two"],
+      ["ArrowDown", "News One"],
+      ["ArrowUp", "News Two"],
+    ]) {
+      const player = await screen.findByTestId("video-player");
+      player.focus();
+      fireEvent.keyDown(player, { key });
+      await waitFor(() => expect(document.querySelector(".lt-row--selected .lt-row__name")?.textContent).toBe(name));
+      expect(screen.getByTestId("video-player")).not.toBe(player);
+      expect(screen.getByTestId("video-player")).toHaveFocus();
+    }
+  });
+
   it("tells the desktop's media controls what plays, and their Next and Previous change the channel", async () => {
     renderView();
     const channels = await screen.findByRole("region", { name: "Channels" });

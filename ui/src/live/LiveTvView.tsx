@@ -45,6 +45,7 @@ export function LiveTvView() {
 
   const categoryPanel = useResizableWidth("liveTVCategoryPanelWidth", 280, 180, 400);
   const sidebar = useResizableWidth("liveTVSidebarWidth", 320, 250, 600);
+  const playerFocus = useRef(false);
 
   const library = useChannelLibrary(playlist?.id);
   const playback = useChannelPlayback(playlist);
@@ -172,6 +173,7 @@ export function LiveTvView() {
         />
       )}
       <PlayerArea
+        focusCarry={playerFocus}
         key={`${selectedChannel?.id ?? "none"}:${playback.catchUp?.start ?? "live"}:${playback.playerAttempt}`}
         channel={selectedChannel}
         address={selectedChannel ? playback.playingAddress(selectedChannel) : ""}
