@@ -58,11 +58,11 @@ describe("TV guide download", () => {
   async function openChannel(category, channel) {
     await app.run("location.hash = '#/live-tv'");
     await waitFor(
-      async () => app.run("return Array.from(document.querySelectorAll('button.lt-category')).length > 0"),
+      async () => app.run("return Array.from(document.querySelectorAll('li.lt-category')).length > 0"),
       "categories",
     );
     await app.run(
-      "Array.from(document.querySelectorAll('button.lt-category')).find((b) => b.textContent.trim().startsWith(arguments[0])).click()",
+      "Array.from(document.querySelectorAll('li.lt-category')).find((b) => b.textContent.trim().startsWith(arguments[0])).click()",
       category,
     );
     await waitFor(async () => (await pageText(".lt-channels__head h2")) === category, `category ${category}`);

@@ -44,7 +44,7 @@ describe("favourites and history", () => {
     await waitFor(
       async () =>
         app.run(
-          `const b = Array.from(document.querySelectorAll('button.lt-category')).find((b) => b.textContent.trim().startsWith(arguments[0]));
+          `const b = Array.from(document.querySelectorAll('li.lt-category')).find((b) => b.textContent.trim().startsWith(arguments[0]));
            if (b) b.click();
            return !!b;`,
           name,

@@ -30,7 +30,7 @@ describe("Live TV with M3U sources", () => {
 
   const openCategory = (name) =>
     app.run(
-      "Array.from(document.querySelectorAll('button.lt-category')).find((b) => b.textContent.trim() === arguments[0]).click()",
+      "Array.from(document.querySelectorAll('li.lt-category')).find((b) => b.textContent.trim() === arguments[0]).click()",
       name,
     );
 

@@ -24,7 +24,7 @@ describe("playback", () => {
 
   async function openCategory(category) {
     await app.run("location.hash = '#/live-tv'");
-    await (await byText("//button[contains(@class,'lt-category')]/span", category)).click();
+    await (await byText("//li[contains(@class,'lt-category')]/span", category)).click();
   }
 
   async function playChannel(category, channel) {

@@ -68,7 +68,7 @@ describe("zapping", () => {
     await addXtreamSource(app, { name: "Fake Panel", server: panel.url });
     await app.run("location.hash = '#/live-tv'");
     const category = await app.driver.wait(
-      until.elementLocated(By.xpath("//button[contains(@class,'lt-category')]/span[normalize-space(.)='Sports']")),
+      until.elementLocated(By.xpath("//li[contains(@class,'lt-category')]/span[normalize-space(.)='Sports']")),
       20000,
     );
     await category.click();

@@ -1,6 +1,8 @@
 // The guide view's frame parts: the category panel, the toolbar, the refresh
 // overlay, the loading page and the empty state with its help.
 import { ArrowLeft, ChevronLeft, ChevronRight, LayoutList, RefreshCw, Rows3, Search, X } from "lucide-react";
+import { ResizeHandle } from "../components/resize/ResizeHandle";
+import type { ColumnResize } from "../components/resize/use-resizable-width";
 import type { LoadingState } from "../state/epg-memory";
 import type { GuideCategory, ViewMode } from "./guide-rules";
 import { dayLabel } from "./guide-rules";
@@ -11,7 +13,7 @@ export function CategoryPanel(props: {
   selected: string | null;
   onSelect(name: string): void;
   onHome(): void;
-  onResizeStart(): void;
+  resize: ColumnResize;
 }) {
   return (
     <aside className="gv-categories" style={{ width: props.width }} aria-label="Categories">
@@ -33,7 +35,7 @@ export function CategoryPanel(props: {
           </li>
         ))}
       </ul>
-      <div className="gv-resizer" onPointerDown={props.onResizeStart} role="separator" aria-orientation="vertical" />
+      <ResizeHandle className="gv-resizer" label="Resize categories" edge={props.resize} />
     </aside>
   );
 }

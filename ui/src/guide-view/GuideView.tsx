@@ -90,7 +90,6 @@ export function GuideView() {
   const { reminders, toggle } = useGuideReminders();
 
   useEffect(() => writeStored(VIEW_MODE_KEY, mode), [mode]);
-  const startPanelDrag = () => panel.startDrag((x) => x);
   const startCellDrag = () => cell.startDrag((x) => x - 280);
 
   // The first category is selected once there are any.
@@ -238,7 +237,7 @@ export function GuideView() {
           selected={category}
           onSelect={selectCategory}
           onHome={() => navigate(ROUTES.home)}
-          onResizeStart={startPanelDrag}
+          resize={panel.edge((x) => x)}
         />
         <main className="gv-main">
           <Toolbar

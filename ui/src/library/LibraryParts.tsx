@@ -7,6 +7,7 @@ import { ProxiedImage } from "../components/image/ProxiedImage";
 import { ROUTES } from "../frame/navigation/routes";
 import type { ContentKind } from "../state/types";
 import { KIND_FILTERS, type KindFilter } from "./library-rules";
+import { useRadioGroup } from "../components/radio/use-radio-group";
 
 interface LibraryHeaderProps {
   title: string;
@@ -18,6 +19,10 @@ interface LibraryHeaderProps {
 
 export function LibraryHeader({ title, icon, filter, onFilter, children }: LibraryHeaderProps) {
   const navigate = useNavigate();
+  const kinds = useRadioGroup(
+    KIND_FILTERS.findIndex((option) => option.id === filter),
+    (index) => onFilter(KIND_FILTERS[index].id),
+  );
   return (
     <header className="lib-header">
       <button type="button" className="btn btn--ghost btn--small" onClick={() => navigate(ROUTES.home)}>
@@ -28,13 +33,19 @@ export function LibraryHeader({ title, icon, filter, onFilter, children }: Libra
         {title}
       </h1>
       <div className="lib-header__actions">{children}</div>
-      <div className="segmented segmented--compact lib-filter" role="radiogroup" aria-label="Show">
-        {KIND_FILTERS.map((option) => (
+      <div
+        className="segmented segmented--compact lib-filter"
+        role="radiogroup"
+        aria-label="Show"
+        onKeyDown={kinds.onKeyDown}
+      >
+        {KIND_FILTERS.map((option, index) => (
           <button
             key={option.id}
             type="button"
             role="radio"
             aria-checked={filter === option.id}
+            tabIndex={kinds.tabIndexOf(index)}
             className="segmented__option"
             onClick={() => onFilter(option.id)}
           >

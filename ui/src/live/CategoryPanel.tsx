@@ -1,6 +1,9 @@
-import { useState } from "react";
+import { useEffect, useId, useRef, useState } from "react";
 import { ArrowLeft, Lock, Search } from "lucide-react";
+import { ResizeHandle } from "../components/resize/ResizeHandle";
+import type { ColumnResize } from "../components/resize/use-resizable-width";
 import { PinUnlockForm } from "../frame/header/PinUnlockForm";
+import { isChooseKey, listKeyTarget } from "../lib/list-keys";
 import type { LiveCategory } from "./category-filter";
 import { FAVORITES_ID, matchesSearch, RECENT_ID } from "./selection-rules";
 
@@ -18,26 +21,55 @@ export interface CategoryPanelProps {
   onSearch(text: string): void;
   onSelect(id: string): void;
   onHome(): void;
-  onResizeStart(): void;
+  resize: ColumnResize;
   /** Locked categories are left out: offer the PIN. */
   lockedHidden?: boolean;
+}
+
+interface Item {
+  id: string;
+  label: string;
+  count?: number;
 }
 
 export function CategoryPanel(props: CategoryPanelProps) {
   const [askingPin, setAskingPin] = useState(false);
   const shown = props.search ? props.categories.filter((c) => matchesSearch(c.name, props.search)) : props.categories;
-  const item = (id: string, label: string, count?: number) => (
-    <li key={id}>
-      <button
-        type="button"
-        className={`lt-category${props.selected === id ? " lt-category--active" : ""}`}
-        onClick={() => props.onSelect(id)}
-      >
-        <span className="lt-category__name">{label}</span>
-        {count !== undefined && <span className="lt-category__count">{count}</span>}
-      </button>
-    </li>
-  );
+  const items: Item[] = [
+    ...(props.favoriteCount > 0 ? [{ id: FAVORITES_ID, label: "⭐ Favorites", count: props.favoriteCount }] : []),
+    ...(props.recentCount > 0 ? [{ id: RECENT_ID, label: "🕒 Recent", count: props.recentCount }] : []),
+    ...shown.map((c) => ({ id: c.id, label: c.name })),
+  ];
+  // One tab stop: the list keeps the focus and names its active item, which
+  // the arrows move and Enter or Space selects (moving alone loads nothing).
+  const [cursor, setCursor] = useState<number | null>(null);
+  useEffect(() => setCursor(null), [props.selected, props.search]);
+  const selectedAt = items.findIndex((i) => i.id === props.selected);
+  const active = items.length === 0 ? -1 : Math.min(cursor ?? Math.max(0, selectedAt), items.length - 1);
+  const ids = useId();
+  const optionId = (index: number) => `${ids}-category-${index}`;
+  const list = useRef<HTMLUListElement>(null);
+  useEffect(() => {
+    list.current?.querySelector(`[data-index="${active}"]`)?.scrollIntoView?.({ block: "nearest" });
+  }, [active]);
+
+  const choose = (index: number) => {
+    setCursor(index);
+    props.onSelect(items[index].id);
+  };
+  const onKeyDown = (event: React.KeyboardEvent) => {
+    if (event.ctrlKey || event.altKey || event.metaKey || active < 0) return;
+    if (isChooseKey(event.key)) {
+      event.preventDefault();
+      choose(active);
+      return;
+    }
+    const target = listKeyTarget(event.key, active, items.length);
+    if (target === null) return;
+    event.preventDefault();
+    setCursor(target);
+  };
+
   return (
     <aside className="lt-categories" style={{ width: props.width }} aria-label="Categories">
       <button type="button" className="lt-back" onClick={props.onHome}>
@@ -60,10 +92,31 @@ export function CategoryPanel(props: CategoryPanelProps) {
       ) : props.error ? (
         <p className="lt-error">{props.error}</p>
       ) : (
-        <ul className="lt-category-list">
-          {props.favoriteCount > 0 && item(FAVORITES_ID, "⭐ Favorites", props.favoriteCount)}
-          {props.recentCount > 0 && item(RECENT_ID, "🕒 Recent", props.recentCount)}
-          {shown.map((c) => item(c.id, c.name))}
+        <ul
+          ref={list}
+          className="lt-category-list"
+          role="listbox"
+          aria-label="Categories"
+          tabIndex={0}
+          aria-activedescendant={active >= 0 ? optionId(active) : undefined}
+          onKeyDown={onKeyDown}
+        >
+          {items.map((item, index) => (
+            <li
+              key={item.id}
+              id={optionId(index)}
+              role="option"
+              aria-selected={props.selected === item.id}
+              data-index={index}
+              className={`lt-category${props.selected === item.id ? " lt-category--active" : ""}${
+                index === active ? " lt-category--cursor" : ""
+              }`}
+              onClick={() => choose(index)}
+            >
+              <span className="lt-category__name">{item.label}</span>
+              {item.count !== undefined && <span className="lt-category__count">{item.count}</span>}
+            </li>
+          ))}
         </ul>
       )}
       {props.lockedHidden && (
@@ -74,7 +127,7 @@ export function CategoryPanel(props: CategoryPanelProps) {
       {props.lockedHidden && askingPin && (
         <PinUnlockForm id="live-pin" className="lt-pin" onUnlocked={() => setAskingPin(false)} />
       )}
-      <div className="lt-resizer" onPointerDown={props.onResizeStart} role="separator" aria-orientation="vertical" />
+      <ResizeHandle className="lt-resizer" label="Resize categories" edge={props.resize} />
     </aside>
   );
 }

@@ -1,9 +1,12 @@
 // The virtualised channel list: only visible rows are drawn.
-import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useId, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { Rows2, Rows4, Search, Star, Tv } from "lucide-react";
+import { ResizeHandle } from "../components/resize/ResizeHandle";
+import type { ColumnResize } from "../components/resize/use-resizable-width";
 import { ProxiedImage } from "../components/image/ProxiedImage";
 import { decodeDisplayText } from "../frame/decode-display-text";
+import { isChooseKey, listKeyTarget } from "../lib/list-keys";
 import type { LiveChannel } from "./live-channel";
 import { channelRowHeight } from "./row-height";
 
@@ -28,7 +31,7 @@ export interface ChannelListProps {
   onPlay(channel: LiveChannel): void;
   onToggleFavorite(channel: LiveChannel): void;
   onScroll(offset: number): void;
-  onResizeStart(): void;
+  resize: ColumnResize;
 }
 
 export function ChannelList(props: ChannelListProps) {
@@ -72,7 +75,7 @@ export function ChannelList(props: ChannelListProps) {
         // kept across lists would carry the last list's offset over.
         <ChannelRows key={props.listKey} {...props} />
       )}
-      <div className="lt-resizer" onPointerDown={props.onResizeStart} role="separator" aria-orientation="vertical" />
+      <ResizeHandle className="lt-resizer" label="Resize channel list" edge={props.resize} />
     </section>
   );
 }
@@ -119,14 +122,61 @@ function ChannelRows(props: ChannelListProps) {
     if (index >= 0) virtualizer.scrollToIndex(index, { align: "auto" });
   }, [virtualizer, props.selectedId]);
 
+  // One tab stop: the list keeps the focus and names its active row (rows
+  // come and go as the list scrolls, so none of them holds the focus). The
+  // arrows move it, Enter or Space plays it, S stars it.
+  const [cursor, setCursor] = useState<number | null>(null);
+  const selectedAt = props.channels.findIndex((c) => c.id === props.selectedId);
+  const count = props.channels.length;
+  const active = count === 0 ? -1 : Math.min(cursor ?? Math.max(0, selectedAt), count - 1);
+  useEffect(() => setCursor(null), [props.selectedId]);
+  const ids = useId();
+  const rowId = (index: number) => `${ids}-channel-${index}`;
+  const pointerDown = useRef(false);
+
+  const onKeyDown = (event: React.KeyboardEvent) => {
+    if (event.ctrlKey || event.altKey || event.metaKey || active < 0) return;
+    const channel = props.channels[active];
+    if (isChooseKey(event.key)) {
+      event.preventDefault();
+      props.onPlay(channel);
+      return;
+    }
+    if (event.key === "s" || event.key === "S") {
+      event.preventDefault();
+      props.onToggleFavorite(channel);
+      return;
+    }
+    const target = listKeyTarget(event.key, active, count);
+    if (target === null) return;
+    event.preventDefault();
+    setCursor(target);
+    virtualizer.scrollToIndex(target, { align: "auto" });
+  };
+
   return (
     <div
       ref={scrollRef}
       className="lt-channels__scroll"
       data-testid="channel-scroll"
+      role="listbox"
+      aria-label={props.title}
+      tabIndex={0}
+      aria-activedescendant={active >= 0 ? rowId(active) : undefined}
+      onKeyDown={onKeyDown}
+      onPointerDown={() => (pointerDown.current = true)}
+      onPointerUp={() => (pointerDown.current = false)}
+      onFocus={(event) => {
+        // Coming in by the keyboard, bring the active row into view (a click
+        // lands on the row under the pointer and must not move the list).
+        const byPointer = pointerDown.current;
+        pointerDown.current = false;
+        if (event.target === event.currentTarget && !byPointer && active >= 0)
+          virtualizer.scrollToIndex(active, { align: "auto" });
+      }}
       onScroll={(e) => props.onScroll(e.currentTarget.scrollTop)}
     >
-      <div style={{ height: virtualizer.getTotalSize(), position: "relative" }}>
+      <div style={{ height: virtualizer.getTotalSize(), position: "relative" }} role="presentation">
         {virtualizer.getVirtualItems().map((row) => {
           const channel = props.channels[row.index];
           const selected = channel.id === props.selectedId;
@@ -135,7 +185,12 @@ function ChannelRows(props: ChannelListProps) {
           return (
             <div
               key={channel.id + ":" + row.index}
-              className={`lt-row${selected ? " lt-row--selected" : ""}${props.compact ? " lt-row--compact" : ""}`}
+              id={rowId(row.index)}
+              role="option"
+              aria-selected={selected}
+              className={`lt-row${selected ? " lt-row--selected" : ""}${props.compact ? " lt-row--compact" : ""}${
+                row.index === active ? " lt-row--cursor" : ""
+              }`}
               style={{
                 position: "absolute",
                 top: 0,
@@ -144,10 +199,10 @@ function ChannelRows(props: ChannelListProps) {
                 height: row.size,
                 transform: `translateY(${row.start}px)`,
               }}
-              role="button"
-              tabIndex={0}
-              onClick={() => props.onPlay(channel)}
-              onKeyDown={(e) => e.key === "Enter" && props.onPlay(channel)}
+              onClick={() => {
+                setCursor(row.index);
+                props.onPlay(channel);
+              }}
             >
               {props.showNumbers && <span className="lt-row__number">{channel.num ?? row.index + 1}</span>}
               {props.sourceColor && <span className="lt-row__bar" style={{ background: props.sourceColor }} />}
@@ -160,9 +215,12 @@ function ChannelRows(props: ChannelListProps) {
                 <span className="lt-row__name">{decodeDisplayText(channel.name)}</span>
                 {programme && <span className="lt-row__programme">{decodeDisplayText(programme)}</span>}
               </span>
-              {selected && <span className="lt-row__live" aria-label="Playing" />}
-              <button
-                type="button"
+              {favorite && <span className="visually-hidden">, favourite</span>}
+              {selected && <span className="lt-row__live" aria-hidden="true" />}
+              {/* For the pointer only: inside an option it may not be a control of
+                  its own; the keyboard stars the active row with S. */}
+              <span
+                aria-hidden="true"
                 className={`lt-row__star${favorite ? " lt-row__star--on" : ""}`}
                 title={favorite ? "Remove from favorites" : "Add to favorites"}
                 onClick={(e) => {
@@ -171,7 +229,7 @@ function ChannelRows(props: ChannelListProps) {
                 }}
               >
                 <Star size={16} fill={favorite ? "currentColor" : "none"} />
-              </button>
+              </span>
             </div>
           );
         })}

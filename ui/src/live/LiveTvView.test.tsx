@@ -133,7 +133,7 @@ describe("Live TV view", () => {
     const categories = screen.getByRole("complementary", { name: "Categories" });
     expect(
       within(categories)
-        .getAllByRole("listitem")
+        .getAllByRole("option")
         .map((li) => li.textContent),
     ).toEqual(["All Channels"]);
     expect(appStore.getState().channels).toHaveLength(30);
@@ -167,7 +167,7 @@ describe("Live TV view", () => {
     });
     appStore.setState({ recentlyWatched: [seen("theirs", "Elsewhere", "other"), seen("mine", "News One", source.id)] });
     renderView();
-    const recent = await screen.findByRole("button", { name: /Recent/ });
+    const recent = await screen.findByRole("option", { name: /Recent/ });
     expect(recent).toHaveTextContent(/Recent\s*1$/);
   });
 
@@ -289,6 +289,80 @@ describe("Live TV view", () => {
     fireEvent.keyDown(search, { key: "1" });
     await new Promise((r) => setTimeout(r, 50));
     expect(lastPlayed()).toBe("News Two");
+  });
+
+  it("walks both lists by keys with one tab stop each: arrows move, Enter or Space picks, S stars, Page Down zaps", async () => {
+    renderView();
+    // Plain selectors: role queries over the whole view are slow here.
+    const listbox = (name: string) => document.querySelector<HTMLElement>(`[role=listbox][aria-label="${name}"]`)!;
+    const announced = (list: HTMLElement) =>
+      document.getElementById(list.getAttribute("aria-activedescendant") ?? "")?.querySelector("[class$=__name]")
+        ?.textContent;
+    const selected = (list: HTMLElement) =>
+      Array.from(list.querySelectorAll("[role=option][aria-selected=true] [class$=__name]"), (n) => n.textContent);
+    const press = (list: HTMLElement, key: string) => fireEvent.keyDown(list, { key });
+    await waitFor(() => expect(selected(listbox("Categories"))).toEqual(["News"]));
+    const categories = listbox("Categories");
+
+    // Moving alone selects nothing; Space and Enter select.
+    for (const [key, active, chosen] of [
+      ["ArrowDown", "Kids", "News"],
+      [" ", "Kids", "Kids"],
+      ["Home", "All Channels", "Kids"],
+      ["ArrowDown", "News", "Kids"],
+      ["Enter", "News", "News"],
+    ]) {
+      press(categories, key);
+      await waitFor(() => expect(selected(categories)).toEqual([chosen]));
+      expect(announced(categories)).toBe(active);
+    }
+
+    const channels = listbox("News");
+    expect(channels).toHaveAttribute("tabindex", "0");
+    // Nothing inside a row is a control or a tab stop of its own.
+    expect(channels.querySelectorAll("button, a, input, [tabindex]")).toHaveLength(0);
+    for (const [key, active] of [
+      ["End", "News Two"],
+      ["ArrowUp", "News One"],
+      ["ArrowDown", "News Two"],
+    ]) {
+      press(channels, key);
+      expect(announced(channels)).toBe(active);
+    }
+    press(channels, " ");
+    await waitFor(() => expect(appStore.getState().recentlyWatched[0]?.name).toBe("News Two"));
+    expect(selected(channels)).toEqual(["News Two"]);
+
+    press(channels, "s");
+    expect(appStore.getState().favorites.map((f) => f.name)).toEqual(["News Two"]);
+    expect(document.getElementById(channels.getAttribute("aria-activedescendant")!)).toHaveAccessibleName(/favourite/);
+    press(channels, "S");
+    expect(appStore.getState().favorites).toEqual([]);
+
+    // Channel up and down stay channel changes inside the list; the active row follows.
+    press(channels, "PageDown");
+    await waitFor(() => expect(selected(channels)).toEqual(["News One"]));
+    expect(announced(channels)).toBe("News One");
+  });
+
+  it("keeps the focus on the player as the arrows change channels", async () => {
+    renderView();
+    await waitFor(() =>
+      expect(document.querySelector(".lt-row--selected .lt-row__name")?.textContent).toBe("News One"),
+    );
+    fireEvent.keyDown(document.querySelector(".lt-channels__scroll")!, { key: " " });
+    for (const [key, name] of [
+      ["ArrowDown", "News Two"],
+      ["ArrowDown", "News One"],
+      ["ArrowUp", "News Two"],
+    ]) {
+      const player = await screen.findByTestId("video-player");
+      player.focus();
+      fireEvent.keyDown(player, { key });
+      await waitFor(() => expect(document.querySelector(".lt-row--selected .lt-row__name")?.textContent).toBe(name));
+      expect(screen.getByTestId("video-player")).not.toBe(player);
+      expect(screen.getByTestId("video-player")).toHaveFocus();
+    }
   });
 
   it("tells the desktop's media controls what plays, and their Next and Previous change the channel", async () => {

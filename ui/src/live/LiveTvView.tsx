@@ -45,6 +45,7 @@ export function LiveTvView() {
 
   const categoryPanel = useResizableWidth("liveTVCategoryPanelWidth", 280, 180, 400);
   const sidebar = useResizableWidth("liveTVSidebarWidth", 320, 250, 600);
+  const playerFocus = useRef(false);
 
   const library = useChannelLibrary(playlist?.id);
   const playback = useChannelPlayback(playlist);
@@ -142,7 +143,7 @@ export function LiveTvView() {
             content.selectCategory(id);
           }}
           onHome={() => navigate(ROUTES.home)}
-          onResizeStart={() => categoryPanel.startDrag((x) => x)}
+          resize={categoryPanel.edge((x) => x)}
           lockedHidden={lockedHidden}
         />
       )}
@@ -168,10 +169,11 @@ export function LiveTvView() {
           onPlay={(c) => void playback.playChannel(c)}
           onToggleFavorite={toggleFavoriteChannel}
           onScroll={(offset) => shownCategory && liveViewCache.scrollPos.set(shownCategory, offset)}
-          onResizeStart={() => sidebar.startDrag((x) => x - categoryPanel.width)}
+          resize={sidebar.edge((x) => x - categoryPanel.width)}
         />
       )}
       <PlayerArea
+        focusCarry={playerFocus}
         key={`${selectedChannel?.id ?? "none"}:${playback.catchUp?.start ?? "live"}:${playback.playerAttempt}`}
         channel={selectedChannel}
         address={selectedChannel ? playback.playingAddress(selectedChannel) : ""}

@@ -1,6 +1,6 @@
 // The player column: the in-window player with the channel's overlays, its
 // buttons, "Now & Next" and the stream-unavailable panel.
-import { useCallback, useEffect, useRef, useState, type Ref } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type MutableRefObject, type Ref } from "react";
 import { CalendarClock, ExternalLink, History, Maximize2, Pin, Star, Tv, X } from "lucide-react";
 import type { MediaItem } from "../player/media-session";
 import { VideoPlayer, type VideoPlayerHandle } from "../player/VideoPlayer";
@@ -23,6 +23,11 @@ export interface PlayerAreaProps {
   nowNext: NowNextEntry[];
   source: { name: string; type: string };
   playerRef: Ref<VideoPlayerHandle>;
+  /**
+   * Set as this area goes while the focus is inside it; the next area (the
+   * next channel's) then gives its player the focus, so keys keep working.
+   */
+  focusCarry?: MutableRefObject<boolean>;
   miniGuide?: React.ReactNode;
   /** Raised by the information key: the channel's overlay shows again, in theater mode too. */
   infoRequest?: number;
@@ -71,8 +76,22 @@ function Clock() {
 }
 
 export function PlayerArea(props: PlayerAreaProps) {
-  const { channel } = props;
+  const { channel, focusCarry } = props;
   const [infoVisible, setInfoVisible] = useState(false);
+
+  // Each channel gets a fresh area: without this, channel up and down by the
+  // arrows would leave the focus on the page body after the first change.
+  const area = useRef<HTMLElement>(null);
+  useLayoutEffect(() => {
+    const element = area.current;
+    if (focusCarry?.current) {
+      focusCarry.current = false;
+      element?.querySelector<HTMLElement>("[data-testid=video-player]")?.focus();
+    }
+    return () => {
+      if (focusCarry) focusCarry.current = element?.contains(document.activeElement) ?? false;
+    };
+  }, [focusCarry]);
   const infoTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
   const showInfo = useCallback(() => {
@@ -115,7 +134,7 @@ export function PlayerArea(props: PlayerAreaProps) {
 
   if (!channel) {
     return (
-      <section className="lt-player lt-player--empty">
+      <section className="lt-player lt-player--empty" ref={area}>
         <span className="lt-player__icon">📺</span>
         <p>Select a channel to start watching</p>
       </section>
@@ -134,7 +153,7 @@ export function PlayerArea(props: PlayerAreaProps) {
   const showTopRight = !props.theater || props.miniGuideOpen;
 
   return (
-    <section className={`lt-player${props.theater ? " lt-player--theater" : ""}`} onMouseMove={showInfo}>
+    <section className={`lt-player${props.theater ? " lt-player--theater" : ""}`} onMouseMove={showInfo} ref={area}>
       <div className="lt-player__stage">
         {props.playerError ? (
           <div className="lt-unavailable" role="alert">

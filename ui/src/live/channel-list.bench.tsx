@@ -52,7 +52,7 @@ const props: ChannelListProps = {
   onPlay: () => {},
   onToggleFavorite: () => {},
   onScroll: () => {},
-  onResizeStart: () => {},
+  resize: { width: 320, min: 250, max: 600, startDrag: () => {}, setWidth: () => {} },
 };
 
 function PlainList({ list }: { list: LiveChannel[] }) {

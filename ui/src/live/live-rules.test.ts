@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { channelRowHeight } from "./row-height";
 import { filterCategories } from "./category-filter";
-import { isSeparatorName, m3uCategories, m3uChannels } from "./m3u-channels";
+import { isSeparatorName } from "../data/m3u/separator";
+import { m3uCategories, m3uChannels } from "./m3u-channels";
 import { channelStreamAddress, hlsFormOf, isDemuxerFailure, liveStreamFormat } from "./stream-address";
 import { autoSelectCategory, miniGuideWindow, nextChannel } from "./selection-rules";
 import { categoriesFromChannels, streamsOfCategory, xtreamStreamToChannel } from "./xtream-channels";

@@ -1,4 +1,5 @@
 // M3U entries as Live TV channels and groups.
+import { isSeparatorName } from "../data/m3u/separator";
 import { isChannelHidden } from "../frame/content-visibility";
 import { visibilityOf, type LiveCategory, type LiveFilterRules } from "./category-filter";
 import type { LiveChannel } from "./live-channel";
@@ -15,12 +16,6 @@ export interface M3UChannelSource {
 }
 
 export const ALL_CHANNELS: LiveCategory = { id: "all", name: "All Channels" };
-
-/** Playlists use lines like "### SPORTS ###" as visual separators, not channels. */
-export function isSeparatorName(name: string): boolean {
-  const trimmed = name.trim();
-  return trimmed.startsWith("###") || trimmed.endsWith("###");
-}
 
 export function m3uEntryToChannel(entry: M3UChannelSource): LiveChannel {
   const guideId = entry.tvgId && !entry.tvgId.startsWith("dummy-") ? entry.tvgId : entry.name;

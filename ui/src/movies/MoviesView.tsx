@@ -184,7 +184,7 @@ export function MoviesView() {
           favoriteCount={favoriteCount}
           onSelect={catalogue.select}
           onHome={() => navigate(ROUTES.home)}
-          onResizeStart={() => panel.startDrag((x) => x)}
+          resize={panel.edge((x) => x)}
         />
         <main className="ct-main" aria-label="Movies">
           <div className="ct-toolbar">

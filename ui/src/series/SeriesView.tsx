@@ -196,7 +196,7 @@ export function SeriesView() {
           favoriteCount={favoriteIds.size}
           onSelect={catalogue.select}
           onHome={() => navigate(ROUTES.home)}
-          onResizeStart={() => panel.startDrag((x) => x)}
+          resize={panel.edge((x) => x)}
         />
         <main className="ct-main" aria-label="Series">
           <div className="ct-toolbar">

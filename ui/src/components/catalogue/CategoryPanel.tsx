@@ -1,6 +1,8 @@
 // The category column of a catalogue view: home, the source, the favourites
 // and "all" entries, the categories, and a right edge that resizes it.
 import { ArrowLeft } from "lucide-react";
+import { ResizeHandle } from "../resize/ResizeHandle";
+import type { ColumnResize } from "../resize/use-resizable-width";
 import { ALL_ID, FAVORITES_ID, type CatalogueCategory } from "./catalogue-rules";
 
 export interface CategoryPanelProps {
@@ -15,7 +17,7 @@ export interface CategoryPanelProps {
   emptyText?: string;
   onSelect(id: string): void;
   onHome(): void;
-  onResizeStart(): void;
+  resize: ColumnResize;
 }
 
 export function CategoryPanel(props: CategoryPanelProps) {
@@ -45,7 +47,7 @@ export function CategoryPanel(props: CategoryPanelProps) {
         {props.categories.map((c) => item(c.id, c.name))}
       </ul>
       {props.categories.length === 0 && props.emptyText && <p className="ct-empty">{props.emptyText}</p>}
-      <div className="ct-resizer" onPointerDown={props.onResizeStart} role="separator" aria-orientation="vertical" />
+      <ResizeHandle className="ct-resizer" label="Resize categories" edge={props.resize} />
     </aside>
   );
 }

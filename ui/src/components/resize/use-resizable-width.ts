@@ -16,6 +16,38 @@ export function readStoredWidth(key: string | null, fallback: number, min: numbe
   }
 }
 
+/** Pixels an arrow key moves a column's edge (with Shift: a bigger step). */
+export const KEY_STEP = 10;
+export const BIG_KEY_STEP = 50;
+
+/** The width a key gives a column (arrows, Home, End), or null for other keys. */
+export function widthForKey(key: string, shift: boolean, width: number, min: number, max: number): number | null {
+  const step = shift ? BIG_KEY_STEP : KEY_STEP;
+  switch (key) {
+    case "ArrowLeft":
+      return clampWidth(width - step, min, max);
+    case "ArrowRight":
+      return clampWidth(width + step, min, max);
+    case "Home":
+      return min;
+    case "End":
+      return max;
+    default:
+      return null;
+  }
+}
+
+/** A column's edge as its handle sees it. */
+export interface ColumnResize {
+  width: number;
+  min: number;
+  max: number;
+  /** Starts dragging with the pointer. */
+  startDrag(): void;
+  /** Sets the width (from the keyboard), within the bounds. */
+  setWidth(width: number): void;
+}
+
 /** `widthFor` turns the pointer's x position into the column's width. */
 export function useResizableWidth(key: string | null, fallback: number, min: number, max: number) {
   const [width, setWidth] = useState(() => readStoredWidth(key, fallback, min, max));
@@ -49,5 +81,14 @@ export function useResizableWidth(key: string | null, fallback: number, min: num
   }, [key, width]);
 
   useEffect(() => () => stop.current?.(), []);
-  return { width, startDrag };
+
+  /** The column's edge for its handle; `widthFor` as for `startDrag`. */
+  const edge = (widthFor: (pointerX: number) => number): ColumnResize => ({
+    width,
+    min,
+    max,
+    startDrag: () => startDrag(widthFor),
+    setWidth: (next) => setWidth(clampWidth(next, min, max)),
+  });
+  return { width, startDrag, edge };
 }

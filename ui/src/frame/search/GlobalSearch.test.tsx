@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { MemoryRouter, Route, Routes, useLocation } from "react-router-dom";
 import { beforeEach, describe, expect, it } from "vitest";
 import { movieRecords, seriesRecords, xtreamChannelRecords } from "../../data/sources/records";
@@ -14,6 +14,7 @@ function Where() {
 function renderSearch() {
   return render(
     <MemoryRouter initialEntries={["/"]}>
+      <button type="button">Opener</button>
       <GlobalSearch />
       <Routes>
         <Route path="*" element={<Where />} />
@@ -60,6 +61,68 @@ describe("global search", () => {
     expect(screen.getByTestId("where").textContent).toBe(
       '/live-tv {"playChannelId":3,"channelData":{"id":3,"name":"News 24","stream_id":3}}',
     );
+  });
+
+  it("is a combobox naming its active option, which Enter opens; Tab stays inside and Escape returns focus", async () => {
+    const { channels } = appStore.getState();
+    appStore.setState({ channels: [...channels, { id: 9, name: "### NEWS ###", stream_id: 9, group: "UK" }] });
+    renderSearch();
+    const opener = screen.getByRole("button", { name: "Opener" });
+    opener.focus();
+    act(() => void fireEvent.keyDown(window, { key: "k", ctrlKey: true }));
+    const field = await screen.findByRole("combobox");
+    await waitFor(() => expect(field).toHaveFocus());
+    expect(field).toHaveAttribute("aria-expanded", "false");
+
+    fireEvent.change(field, { target: { value: "news" } });
+    const listbox = screen.getByRole("listbox");
+    expect(field).toHaveAttribute("aria-expanded", "true");
+    expect(field).toHaveAttribute("aria-controls", listbox.id);
+    const names = (group: string) =>
+      within(screen.getByRole("group", { name: group }))
+        .getAllByRole("option")
+        .map((o) => o.querySelector(".search-result__name")?.textContent);
+    expect(names("Live TV")).toEqual(["News", "News 24", "The News Hour"]);
+    expect(names("Movies")).toEqual(["News of the World"]);
+
+    const announced = () => {
+      const option = document.getElementById(field.getAttribute("aria-activedescendant") ?? "");
+      expect(screen.getAllByRole("option").filter((o) => o.getAttribute("aria-selected") === "true")).toEqual([option]);
+      return option?.querySelector(".search-result__name")?.textContent;
+    };
+    for (const [key, name] of [
+      ["ArrowUp", "News of the World"],
+      ["ArrowDown", "News"],
+      ["ArrowDown", "News 24"],
+    ]) {
+      fireEvent.keyDown(field, { key });
+      expect(announced()).toBe(name);
+    }
+
+    for (const [shiftKey, focused] of [
+      [false, "ESC"],
+      [false, "Search"],
+      [true, "ESC"],
+      [true, "Search"],
+    ] as const) {
+      fireEvent.keyDown(document.activeElement!, { key: "Tab", shiftKey });
+      expect(document.activeElement).toHaveAccessibleName(focused);
+    }
+
+    // The results shrink under the active option: the last one left is announced and opened.
+    fireEvent.keyDown(field, { key: "ArrowUp" });
+    fireEvent.keyDown(field, { key: "ArrowUp" });
+    expect(announced()).toBe("News of the World");
+    act(() => appStore.setState({ movies: [] }));
+    expect(announced()).toBe("The News Hour");
+    fireEvent.keyDown(field, { key: "Escape" });
+    expect(appStore.getState().isSearchOpen).toBe(false);
+    expect(opener).toHaveFocus();
+
+    act(() => void fireEvent.keyDown(window, { key: "k", ctrlKey: true }));
+    fireEvent.change(await screen.findByRole("combobox"), { target: { value: "hour" } });
+    fireEvent.keyDown(screen.getByRole("combobox"), { key: "Enter" });
+    expect(screen.getByTestId("where").textContent).toMatch(/^\/live-tv \{"playChannelId":1,/);
   });
 
   it("says when nothing matches, opens movies with their id and closes on Escape", () => {

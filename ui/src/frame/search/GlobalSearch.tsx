@@ -1,8 +1,9 @@
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useId, useMemo, useRef, useState, type ReactNode } from "react";
 import { useNavigate } from "react-router-dom";
 import { Clapperboard, Film, Loader2, Search, SearchX, Tv } from "lucide-react";
 import { loadM3UPlaylist } from "../../data/m3u/load-m3u";
 import { parseM3U } from "../../data/m3u/parse-m3u";
+import { isSeparatorName } from "../../data/m3u/separator";
 import { readPlaylistCopy } from "../../data/m3u/playlist-copy";
 import { xtreamApi } from "../../data/xtream/xtream-api";
 import { appStore, useAppStore } from "../../state/app-store";
@@ -47,6 +48,20 @@ function Thumb({ src, icon, wide }: { src: unknown; icon: ReactNode; wide?: bool
   );
 }
 
+/** The elements Tab moves between inside the open search. */
+function tabStops(panel: HTMLElement): HTMLElement[] {
+  return Array.from(panel.querySelectorAll<HTMLElement>("input, button, [tabindex]")).filter(
+    (e) => e.tabIndex >= 0 && !(e as HTMLButtonElement).disabled,
+  );
+}
+
+interface Section {
+  kind: Result["kind"];
+  title: string;
+  icon: ReactNode;
+  results: Result[];
+}
+
 export function GlobalSearch() {
   const isOpen = useAppStore((s) => s.isSearchOpen);
   const setSearchOpen = useAppStore((s) => s.setSearchOpen);
@@ -58,7 +73,11 @@ export function GlobalSearch() {
   const [loading, setLoading] = useState(false);
   const [highlight, setHighlight] = useState(0);
   const field = useRef<HTMLInputElement>(null);
+  const panel = useRef<HTMLDivElement>(null);
   const list = useRef<HTMLDivElement>(null);
+  const ids = useId();
+  const listId = `${ids}-results`;
+  const optionId = (index: number) => `${ids}-option-${index}`;
 
   const close = useCallback(() => setSearchOpen(false), [setSearchOpen]);
 
@@ -76,6 +95,9 @@ export function GlobalSearch() {
 
   useEffect(() => {
     if (!isOpen) return;
+    // Focus goes back where it was when the search closes, unless what had it
+    // went away with the view a result opened.
+    const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
     setQuery("");
     setHighlight(0);
     const focus = setTimeout(() => field.current?.focus(), 50);
@@ -89,7 +111,10 @@ export function GlobalSearch() {
       setLoading(true);
       void loadActiveContent().finally(() => setLoading(false));
     }
-    return () => clearTimeout(focus);
+    return () => {
+      clearTimeout(focus);
+      if (opener && opener !== document.body && opener.isConnected) opener.focus();
+    };
   }, [isOpen]);
 
   const term = searchTerm(query);
@@ -97,7 +122,7 @@ export function GlobalSearch() {
     if (!term) return { channels: [], movies: [], series: [] };
     return {
       channels: rankMatches(
-        channels,
+        channels.filter((c) => !isSeparatorName(String(c.name ?? ""))),
         term,
         (c) => c.name,
         (c) => str(c.group) ?? str(c.category_name),
@@ -107,22 +132,43 @@ export function GlobalSearch() {
     };
   }, [term, channels, movies, series]);
 
-  const flat: Result[] = useMemo(
-    () => [
-      ...results.channels.map((item) => ({ kind: "channel" as const, item })),
-      ...results.movies.map((item) => ({ kind: "movie" as const, item })),
-      ...results.series.map((item) => ({ kind: "series" as const, item })),
-    ],
+  const sections: Section[] = useMemo(
+    () =>
+      [
+        {
+          kind: "channel" as const,
+          title: "Live TV",
+          icon: <Tv size={14} />,
+          results: results.channels.map((item) => ({ kind: "channel" as const, item })),
+        },
+        {
+          kind: "movie" as const,
+          title: "Movies",
+          icon: <Film size={14} />,
+          results: results.movies.map((item) => ({ kind: "movie" as const, item })),
+        },
+        {
+          kind: "series" as const,
+          title: "Series",
+          icon: <Clapperboard size={14} />,
+          results: results.series.map((item) => ({ kind: "series" as const, item })),
+        },
+      ].filter((section) => section.results.length > 0),
     [results],
   );
+  const flat = useMemo(() => sections.flatMap((section) => section.results), [sections]);
+  // The option announced as active is the one Enter opens, also when the
+  // results change under the highlight.
+  const active = flat.length === 0 ? -1 : Math.min(highlight, flat.length - 1);
+  const hasResults = flat.length > 0;
+  const expanded = hasResults && !loading;
 
   useEffect(() => setHighlight(0), [term]);
   useEffect(() => {
-    list.current?.querySelector(`[data-index="${highlight}"]`)?.scrollIntoView?.({ block: "nearest" });
-  }, [highlight]);
+    list.current?.querySelector(`[data-index="${active}"]`)?.scrollIntoView?.({ block: "nearest" });
+  }, [active]);
 
   if (!isOpen) return null;
-
   const open = (result: Result) => {
     close();
     if (result.kind === "channel") {
@@ -134,18 +180,29 @@ export function GlobalSearch() {
     }
   };
 
+  const keepTabInside = (event: React.KeyboardEvent) => {
+    const stops = panel.current ? tabStops(panel.current) : [];
+    if (stops.length === 0) return;
+    const at = stops.indexOf(document.activeElement as HTMLElement);
+    const next = event.shiftKey ? (at <= 0 ? stops.length - 1 : at - 1) : at + 1 >= stops.length ? 0 : at + 1;
+    event.preventDefault();
+    stops[next].focus();
+  };
+
   const onKeyDown = (event: React.KeyboardEvent) => {
     if (event.key === "Escape") {
       event.preventDefault();
       close();
+    } else if (event.key === "Tab") {
+      keepTabInside(event);
     } else if (event.key === "ArrowDown") {
       event.preventDefault();
-      if (flat.length) setHighlight((h) => (h + 1) % flat.length);
+      if (flat.length) setHighlight((active + 1) % flat.length);
     } else if (event.key === "ArrowUp") {
       event.preventDefault();
-      if (flat.length) setHighlight((h) => (h - 1 + flat.length) % flat.length);
+      if (flat.length) setHighlight((active - 1 + flat.length) % flat.length);
     } else if (event.key === "Enter") {
-      const chosen = flat[highlight];
+      const chosen = expanded ? flat[active] : undefined;
       if (chosen) {
         event.preventDefault();
         open(chosen);
@@ -153,30 +210,75 @@ export function GlobalSearch() {
     }
   };
 
-  let index = -1;
-  const row = (result: Result, content: ReactNode) => {
-    index += 1;
-    const i = index;
+  const details = (result: Result): ReactNode => {
+    if (result.kind === "channel") {
+      const c = result.item;
+      return (
+        <>
+          <Thumb src={c.logo ?? c.stream_icon} icon={<Tv size={18} />} />
+          <span className="search-result__text">
+            <span className="search-result__name">{c.name}</span>
+            <span className="search-result__meta">{str(c.category_name) ?? str(c.group) ?? "Unknown Group"}</span>
+          </span>
+        </>
+      );
+    }
+    if (result.kind === "movie") {
+      const m = result.item;
+      return (
+        <>
+          <Thumb src={m.poster ?? m.stream_icon} icon={<Film size={18} />} wide />
+          <span className="search-result__text">
+            <span className="search-result__name">{m.name}</span>
+            <span className="search-result__meta">
+              {str(m.rating) && <span>★ {str(m.rating)}</span>}
+              {yearOf(m) && <span>• {yearOf(m)}</span>}
+            </span>
+          </span>
+        </>
+      );
+    }
+    const s = result.item;
     return (
-      <button
-        key={`${result.kind}-${String(result.item.id ?? result.item.name)}-${i}`}
-        type="button"
-        role="option"
-        aria-selected={i === highlight}
-        data-index={i}
-        className={`search-result${i === highlight ? " search-result--active" : ""}`}
-        onMouseMove={() => setHighlight(i)}
-        onClick={() => open(result)}
-      >
-        {content}
-      </button>
+      <>
+        <Thumb src={s.cover ?? s.poster} icon={<Clapperboard size={18} />} wide />
+        <span className="search-result__text">
+          <span className="search-result__name">{s.name}</span>
+          <span className="search-result__meta">
+            {str(s.rating) && <span>★ {str(s.rating)}</span>}
+            {str(s.release_date) && <span>• {str(s.release_date)}</span>}
+          </span>
+        </span>
+      </>
     );
   };
 
-  const hasResults = flat.length > 0;
+  // Options are not tab stops: the field keeps the focus and names the
+  // active option, so arrows, Enter and typing all act on one place.
+  let index = -1;
+  const option = (result: Result) => {
+    index += 1;
+    const i = index;
+    return (
+      <div
+        key={`${result.kind}-${String(result.item.id ?? result.item.name)}-${i}`}
+        id={optionId(i)}
+        role="option"
+        aria-selected={i === active}
+        data-index={i}
+        className={`search-result${i === active ? " search-result--active" : ""}`}
+        onMouseMove={() => setHighlight(i)}
+        onClick={() => open(result)}
+      >
+        {details(result)}
+      </div>
+    );
+  };
+
   return (
     <div className="search-backdrop" onMouseDown={(e) => e.target === e.currentTarget && close()} onKeyDown={onKeyDown}>
       <div
+        ref={panel}
         className="search-panel"
         role="dialog"
         aria-modal="true"
@@ -193,16 +295,18 @@ export function GlobalSearch() {
             onChange={(e) => setQuery(e.target.value)}
             aria-label="Search"
             role="combobox"
-            aria-expanded={hasResults}
+            aria-expanded={expanded}
+            aria-controls={listId}
+            aria-activedescendant={expanded ? optionId(active) : undefined}
             aria-autocomplete="list"
           />
           <button type="button" className="search-field__esc" onClick={close}>
             ESC
           </button>
         </div>
-        <div className="search-results" ref={list} role="listbox" aria-label="Results">
+        <div className="search-results" ref={list}>
           {loading ? (
-            <p className="search-state">
+            <p className="search-state" role="status">
               <Loader2 size={22} className="spin" /> Loading content...
             </p>
           ) : !query.trim() ? (
@@ -210,81 +314,29 @@ export function GlobalSearch() {
               <Search size={22} /> Type to start searching...
             </p>
           ) : term && !hasResults ? (
-            <p className="search-state">
+            <p className="search-state" role="status">
               <SearchX size={22} />
               <span>
                 No results found for <strong>"{query}"</strong>
               </span>
             </p>
-          ) : (
-            <>
-              {results.channels.length > 0 && (
-                <section className="search-section">
-                  <h3 className="search-section__title">
-                    <Tv size={14} /> Live TV
-                  </h3>
-                  {results.channels.map((c) =>
-                    row(
-                      { kind: "channel", item: c },
-                      <>
-                        <Thumb src={c.logo ?? c.stream_icon} icon={<Tv size={18} />} />
-                        <span className="search-result__text">
-                          <span className="search-result__name">{c.name}</span>
-                          <span className="search-result__meta">
-                            {str(c.category_name) ?? str(c.group) ?? "Unknown Group"}
-                          </span>
-                        </span>
-                      </>,
-                    ),
-                  )}
-                </section>
-              )}
-              {results.movies.length > 0 && (
-                <section className="search-section">
-                  <h3 className="search-section__title">
-                    <Film size={14} /> Movies
-                  </h3>
-                  {results.movies.map((m) =>
-                    row(
-                      { kind: "movie", item: m },
-                      <>
-                        <Thumb src={m.poster ?? m.stream_icon} icon={<Film size={18} />} wide />
-                        <span className="search-result__text">
-                          <span className="search-result__name">{m.name}</span>
-                          <span className="search-result__meta">
-                            {str(m.rating) && <span>★ {str(m.rating)}</span>}
-                            {yearOf(m) && <span>• {yearOf(m)}</span>}
-                          </span>
-                        </span>
-                      </>,
-                    ),
-                  )}
-                </section>
-              )}
-              {results.series.length > 0 && (
-                <section className="search-section">
-                  <h3 className="search-section__title">
-                    <Clapperboard size={14} /> Series
-                  </h3>
-                  {results.series.map((s) =>
-                    row(
-                      { kind: "series", item: s },
-                      <>
-                        <Thumb src={s.cover ?? s.poster} icon={<Clapperboard size={18} />} wide />
-                        <span className="search-result__text">
-                          <span className="search-result__name">{s.name}</span>
-                          <span className="search-result__meta">
-                            {str(s.rating) && <span>★ {str(s.rating)}</span>}
-                            {str(s.release_date) && <span>• {str(s.release_date)}</span>}
-                          </span>
-                        </span>
-                      </>,
-                    ),
-                  )}
-                </section>
-              )}
-            </>
-          )}
+          ) : null}
+          {/* Always present, so the field's aria-controls names an element. */}
+          <div id={listId} role="listbox" aria-label="Results" hidden={!expanded}>
+            {sections.map((section) => (
+              <div
+                key={section.kind}
+                className="search-section"
+                role="group"
+                aria-labelledby={`${ids}-${section.kind}`}
+              >
+                <div className="search-section__title" id={`${ids}-${section.kind}`} role="presentation">
+                  {section.icon} {section.title}
+                </div>
+                {section.results.map(option)}
+              </div>
+            ))}
+          </div>
         </div>
         <footer className="search-footer">
           <span>

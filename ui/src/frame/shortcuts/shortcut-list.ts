@@ -26,6 +26,14 @@ export const SHORTCUTS: ShortcutGroup[] = [
     ],
   },
   {
+    title: "Category and channel lists (when one has focus)",
+    keys: [
+      { keys: ["↑", "↓", "Home", "End"], action: "Move through the list" },
+      { keys: ["Enter", "Space"], action: "Open the category or play the channel" },
+      { keys: ["S"], action: "Add or remove the channel from favorites" },
+    ],
+  },
+  {
     title: "Player (when it has focus)",
     keys: [
       { keys: ["Space"], action: "Play or pause" },

@@ -17,6 +17,7 @@ import {
 } from "./content-rules";
 import { useManagedCategories, type FetchedCategories } from "./use-managed-categories";
 import "./content-filters.css";
+import { useRadioGroup } from "../../components/radio/use-radio-group";
 
 type SubTab = ContentKind | "cleanup";
 const SUB_TABS: [SubTab, string][] = [
@@ -50,6 +51,10 @@ function CategoryManager({
   const { categories, loading, fromProvider } = useManagedCategories(kind, visit);
   const [filter, setFilter] = useState<ShownFilter>("all");
   const [search, setSearch] = useState("");
+  const filterRadios = useRadioGroup(
+    FILTERS.findIndex(([id]) => id === filter),
+    (index) => setFilter(FILTERS[index][0]),
+  );
   const hidden = filters[HIDDEN_LIST[kind]];
   const shown = shownCategories(kind, categories, hidden, filter, search);
 
@@ -88,14 +93,15 @@ function CategoryManager({
             onChange={(e) => setSearch(e.target.value)}
           />
         </label>
-        <div className="chip-row" role="radiogroup" aria-label="Show">
-          {FILTERS.map(([id, label]) => (
+        <div className="chip-row" role="radiogroup" aria-label="Show" onKeyDown={filterRadios.onKeyDown}>
+          {FILTERS.map(([id, label], index) => (
             <button
               key={id}
               type="button"
               role="radio"
               className="chip"
               aria-checked={filter === id}
+              tabIndex={filterRadios.tabIndexOf(index)}
               onClick={() => setFilter(id)}
             >
               {label}

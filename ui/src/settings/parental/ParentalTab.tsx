@@ -6,6 +6,7 @@ import { appStore, useAppStore } from "../../state/app-store";
 import { useManagedCategories } from "../content/use-managed-categories";
 import { PIN_MESSAGES, autoLockIds, autoLockReport, newPinProblem } from "./parental-rules";
 import "../content/content-filters.css";
+import { useRadioGroup } from "../../components/radio/use-radio-group";
 
 type LockFilter = "all" | "locked" | "unlocked";
 const FILTERS: [LockFilter, string][] = [
@@ -110,6 +111,10 @@ function Management({ onChangePin, onDisabled }: { onChangePin: () => void; onDi
   const { categories, loading } = useManagedCategories("live");
   const [filter, setFilter] = useState<LockFilter>("all");
   const [search, setSearch] = useState("");
+  const filterRadios = useRadioGroup(
+    FILTERS.findIndex(([id]) => id === filter),
+    (index) => setFilter(FILTERS[index][0]),
+  );
   const [confirmDisable, setConfirmDisable] = useState(false);
 
   const needle = search.trim().toLowerCase();
@@ -171,14 +176,15 @@ function Management({ onChangePin, onDisabled }: { onChangePin: () => void; onDi
             onChange={(e) => setSearch(e.target.value)}
           />
         </label>
-        <div className="chip-row" role="radiogroup" aria-label="Show">
-          {FILTERS.map(([id, label]) => (
+        <div className="chip-row" role="radiogroup" aria-label="Show" onKeyDown={filterRadios.onKeyDown}>
+          {FILTERS.map(([id, label], index) => (
             <button
               key={id}
               type="button"
               role="radio"
               className="chip"
               aria-checked={filter === id}
+              tabIndex={filterRadios.tabIndexOf(index)}
               onClick={() => setFilter(id)}
             >
               {label}

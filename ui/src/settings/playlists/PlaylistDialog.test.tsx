@@ -27,6 +27,26 @@ describe("the add and edit dialog", () => {
     expect(onClose).not.toHaveBeenCalled();
   });
 
+  it("makes each choice one tab stop that the arrow keys move and check", () => {
+    render(<PlaylistDialog onClose={() => {}} />);
+    for (const [group, key, checked] of [
+      ["Playlist type", "ArrowRight", "M3U Playlist"],
+      ["Playlist source", "ArrowLeft", "Upload File"],
+      ["Stream Output Format", "ArrowDown", "HLS (.m3u8)"],
+      ["Playlist Color", "End", "#6C757D"],
+      ["Playlist type", "Home", "Xtream Codes"],
+    ]) {
+      const radios = within(screen.getByRole("radiogroup", { name: group })).getAllByRole("radio");
+      const stops = () => radios.filter((r) => r.tabIndex === 0);
+      expect(stops()).toHaveLength(1);
+      fireEvent.keyDown(stops()[0], { key });
+      const now = screen.getByRole("radio", { name: checked });
+      expect(now).toHaveAttribute("aria-checked", "true");
+      expect(now).toHaveFocus();
+      expect(stops()).toEqual([now]);
+    }
+  });
+
   it("disables both buttons and shows the steps while the add runs; closes on success", async () => {
     let finish!: (r: FlowResult<Playlist>) => void;
     let report!: FlowReport;

@@ -11,6 +11,7 @@ import type { Playlist } from "../../state/types";
 import { clipboard } from "../clipboard";
 import { FieldMenu, type FieldMenuState } from "./FieldMenu";
 import { PLAYLIST_COLORS } from "./palette";
+import { useRadioGroup } from "../../components/radio/use-radio-group";
 import { StepList } from "./StepList";
 
 type TextField = "name" | "server" | "username" | "password" | "url";
@@ -30,6 +31,13 @@ interface PlaylistDialogProps {
   onClose: () => void;
   flows?: PlaylistDialogFlows;
 }
+
+const TYPES = ["xtream", "m3u"] as const;
+const M3U_SOURCES = ["url", "file"] as const;
+const FORMATS = [
+  ["ts", "MPEG-TS (.ts)"],
+  ["m3u8", "HLS (.m3u8)"],
+] as const;
 
 const stripM3uExtension = (name: string) => name.replace(/\.m3u8?$/i, "");
 
@@ -52,6 +60,18 @@ export function PlaylistDialog({ playlist, onClose, flows = defaultFlows }: Play
   useEffect(() => () => void (mounted.current = false), []);
 
   const set = <K extends keyof SourceForm>(key: K, value: SourceForm[K]) => setForm((f) => ({ ...f, [key]: value }));
+  const typeRadios = useRadioGroup(TYPES.indexOf(form.type), (index) => set("type", TYPES[index]));
+  const sourceRadios = useRadioGroup(M3U_SOURCES.indexOf(form.m3uSource ?? "url"), (index) =>
+    set("m3uSource", M3U_SOURCES[index]),
+  );
+  const colorRadios = useRadioGroup(
+    PLAYLIST_COLORS.findIndex((color) => color === form.color.toUpperCase()),
+    (index) => set("color", PLAYLIST_COLORS[index]),
+  );
+  const formatRadios = useRadioGroup(
+    FORMATS.findIndex(([value]) => value === form.streamFormat),
+    (index) => set("streamFormat", FORMATS[index][0]),
+  );
 
   // The core's playlist download reports its progress while a save runs.
   useEffect(() => {
@@ -190,13 +210,14 @@ export function PlaylistDialog({ playlist, onClose, flows = defaultFlows }: Play
         </div>
       )}
       <form id="playlist-form" className="playlist-form" onSubmit={submit} noValidate>
-        <div className="segmented" role="radiogroup" aria-label="Playlist type">
-          {(["xtream", "m3u"] as const).map((type) => (
+        <div className="segmented" role="radiogroup" aria-label="Playlist type" onKeyDown={typeRadios.onKeyDown}>
+          {TYPES.map((type, index) => (
             <button
               key={type}
               type="button"
               role="radio"
               aria-checked={form.type === type}
+              tabIndex={typeRadios.tabIndexOf(index)}
               className="segmented__option"
               disabled={saving || editing}
               onClick={() => set("type", type)}
@@ -238,13 +259,19 @@ export function PlaylistDialog({ playlist, onClose, flows = defaultFlows }: Play
           </div>
         ) : (
           <div className="form-grid">
-            <div className="segmented segmented--compact" role="radiogroup" aria-label="Playlist source">
-              {(["url", "file"] as const).map((source) => (
+            <div
+              className="segmented segmented--compact"
+              role="radiogroup"
+              aria-label="Playlist source"
+              onKeyDown={sourceRadios.onKeyDown}
+            >
+              {M3U_SOURCES.map((source, index) => (
                 <button
                   key={source}
                   type="button"
                   role="radio"
                   aria-checked={(form.m3uSource ?? "url") === source}
+                  tabIndex={sourceRadios.tabIndexOf(index)}
                   className="segmented__option"
                   disabled={saving || editing}
                   onClick={() => set("m3uSource", source)}
@@ -317,13 +344,14 @@ export function PlaylistDialog({ playlist, onClose, flows = defaultFlows }: Play
         <fieldset className="form-block">
           <legend className="field__label">Playlist Color</legend>
           <p className="field__hint">Helps identify channels from this playlist</p>
-          <div className="swatches" role="radiogroup" aria-label="Playlist Color">
-            {PLAYLIST_COLORS.map((color) => (
+          <div className="swatches" role="radiogroup" aria-label="Playlist Color" onKeyDown={colorRadios.onKeyDown}>
+            {PLAYLIST_COLORS.map((color, index) => (
               <button
                 key={color}
                 type="button"
                 role="radio"
                 aria-checked={form.color.toUpperCase() === color}
+                tabIndex={colorRadios.tabIndexOf(index)}
                 aria-label={color}
                 className="swatch"
                 style={{ background: color }}
@@ -339,18 +367,19 @@ export function PlaylistDialog({ playlist, onClose, flows = defaultFlows }: Play
         {!isXtream && (
           <fieldset className="form-block">
             <legend className="field__label">Stream Output Format</legend>
-            <div className="segmented" role="radiogroup" aria-label="Stream Output Format">
-              {(
-                [
-                  ["ts", "MPEG-TS (.ts)"],
-                  ["m3u8", "HLS (.m3u8)"],
-                ] as const
-              ).map(([value, label]) => (
+            <div
+              className="segmented"
+              role="radiogroup"
+              aria-label="Stream Output Format"
+              onKeyDown={formatRadios.onKeyDown}
+            >
+              {FORMATS.map(([value, label], index) => (
                 <button
                   key={value}
                   type="button"
                   role="radio"
                   aria-checked={form.streamFormat === value}
+                  tabIndex={formatRadios.tabIndexOf(index)}
                   className="segmented__option"
                   disabled={saving}
                   onClick={() => set("streamFormat", value)}

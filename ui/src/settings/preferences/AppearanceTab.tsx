@@ -2,6 +2,7 @@ import { Check } from "lucide-react";
 import { useAppStore, useSettings } from "../../state/app-store";
 import { Row, SelectRow, SwitchRow, TabHead, type Choice, useSettingChange } from "./rows";
 import "./preferences.css";
+import { useRadioGroup } from "../../components/radio/use-radio-group";
 
 const THEMES: Choice<string>[] = [
   ["dark", "Dark"],
@@ -14,6 +15,9 @@ export function AppearanceTab() {
   const settings = useSettings();
   const updateSettings = useAppStore((s) => s.updateSettings);
   const set = useSettingChange();
+  const accents = useRadioGroup(ACCENTS.indexOf(settings.accentColor.toLowerCase()), (index) =>
+    updateSettings({ accentColor: ACCENTS[index] }),
+  );
 
   return (
     <section className="settings-section" data-testid="appearance-tab">
@@ -26,8 +30,8 @@ export function AppearanceTab() {
         onChange={set("theme")}
       />
       <Row title="Accent color" description="Primary accent color">
-        <div className="swatches" role="radiogroup" aria-label="Accent color">
-          {ACCENTS.map((color) => {
+        <div className="swatches" role="radiogroup" aria-label="Accent color" onKeyDown={accents.onKeyDown}>
+          {ACCENTS.map((color, index) => {
             const current = settings.accentColor.toLowerCase() === color;
             return (
               <button
@@ -35,6 +39,7 @@ export function AppearanceTab() {
                 type="button"
                 role="radio"
                 aria-checked={current}
+                tabIndex={accents.tabIndexOf(index)}
                 aria-label={color}
                 className={`swatch${current ? " swatch--current" : ""}`}
                 style={{ background: color }}
