@@ -55,12 +55,12 @@ function MovieCard({ movie, ...props }: MovieGridProps & { movie: MovieRecord })
         />
         {props.sourceColor && <span className="mv-card__bar" style={{ background: props.sourceColor }} />}
         {rating && (
-          <span className="mv-card__rating">
+          <span className="ct-card__rating">
             <Star size={11} fill="currentColor" /> {rating}
           </span>
         )}
         {favorite && (
-          <span className="mv-card__favorite" aria-label="Favorite">
+          <span className="ct-card__favorite" aria-label="Favorite">
             ⭐
           </span>
         )}
