@@ -7,8 +7,16 @@ import { xtreamApi } from "../data/xtream/xtream-api";
 import { emptyFilters } from "../state/defaults";
 import { appStore, useAppStore } from "../state/app-store";
 import type { Category, Playlist } from "../state/types";
-import { CATEGORIES_FAILED, isXtream, type CatalogueKind } from "./catalogue-kinds";
-import { ALL_ID, mergeById, needsLoad, openingCategory, type CatalogueCategory } from "./catalogue-rules";
+import { CATEGORIES_FAILED, isXtream, shownOf, type CatalogueKind } from "./catalogue-kinds";
+import {
+  ALL_ID,
+  favoriteIdsOf,
+  mergeById,
+  needsLoad,
+  openingCategory,
+  type CatalogueCategory,
+} from "./catalogue-rules";
+import { useCatalogueSort } from "./use-catalogue-sort";
 
 const RETRY_MS = 1000;
 
@@ -186,4 +194,20 @@ export function useCatalogue<T extends Record<string, unknown>>(
   }, []);
 
   return { items, categories, selected, select, loading, error, refresh, retry, rules };
+}
+
+/** A catalogue view's list: the content, the search, the remembered sort, the favourites and what is shown. */
+export function useCatalogueView<T extends Record<string, unknown>>(kind: CatalogueKind<T>, playlist: Playlist | null) {
+  const [search, setSearch] = useState("");
+  const catalogue = useCatalogue(kind, playlist, search);
+  const sort = useCatalogueSort(kind);
+  const favorites = useAppStore((s) => s.favorites);
+  const favoriteIds = useMemo(() => favoriteIdsOf(favorites, kind.type), [favorites, kind]);
+  const { items, selected, rules } = catalogue;
+  const { sortBy, order } = sort;
+  const shown = useMemo(
+    () => shownOf(kind, { items, category: selected, search, sortBy, order, favoriteIds, rules }),
+    [kind, items, selected, search, sortBy, order, favoriteIds, rules],
+  );
+  return { ...catalogue, search, setSearch, sort, favoriteIds, shown };
 }

@@ -1,16 +1,14 @@
 // The Movies view: categories, search, sorts and the poster grid, the
 // details panel, and the movie playing in mpv or in the window. The hooks
 // beside it load, play and act on intents; this view puts them together.
-import { useCallback, useMemo, useState } from "react";
+import { useCallback } from "react";
 import { Film } from "lucide-react";
 import { CatalogueFrame, CatalogueStatus, NoPlaylist, PlayerPage } from "../catalogue/CatalogueFrame";
-import { MOVIES, movieIdOf, shownOf, toggleFavorite } from "../catalogue/catalogue-kinds";
-import { useCatalogue } from "../catalogue/use-catalogue";
-import { useCatalogueSort } from "../catalogue/use-catalogue-sort";
+import { MOVIES, movieIdOf, toggleFavorite } from "../catalogue/catalogue-kinds";
+import { useCatalogueView } from "../catalogue/use-catalogue";
 import { useTheater } from "../catalogue/use-theater";
 import { useAppStore } from "../state/app-store";
 import type { MovieRecord } from "../state/types";
-import { movieFavoriteIds } from "./catalogue-rules";
 import { MovieDetailsPanel } from "./MovieDetailsPanel";
 import { MovieGrid } from "./MovieGrid";
 import { InternalPlayer, NativeOverlay } from "./MoviePlayers";
@@ -21,28 +19,10 @@ import "./movies.css";
 
 export function MoviesView() {
   const playlist = useAppStore((s) => s.playlists.find((p) => p.id === s.activePlaylistId) ?? null);
-  const favorites = useAppStore((s) => s.favorites);
-  const [search, setSearch] = useState("");
-  const catalogue = useCatalogue(MOVIES, playlist, search);
+  const catalogue = useCatalogueView(MOVIES, playlist);
+  const { search, setSearch, sort, favoriteIds, shown } = catalogue;
   const details = useMovieDetails(playlist);
   const playback = useMoviePlayback();
-  const sort = useCatalogueSort(MOVIES);
-
-  const favoriteIds = useMemo(() => movieFavoriteIds(favorites), [favorites]);
-  const { sortBy, order } = sort;
-  const shown = useMemo(
-    () =>
-      shownOf(MOVIES, {
-        items: catalogue.items,
-        category: catalogue.selected,
-        search,
-        sortBy,
-        order,
-        favoriteIds,
-        rules: catalogue.rules,
-      }),
-    [catalogue.items, catalogue.selected, search, sortBy, order, favoriteIds, catalogue.rules],
-  );
 
   const { play } = playback;
   const { open, close } = details;

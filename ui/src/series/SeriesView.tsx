@@ -2,14 +2,13 @@
 // list, the details panel beside them with seasons and episodes, and the
 // episode playing in mpv or in the window. The hooks beside it load, play
 // and act on intents; this view puts them together.
-import { useCallback, useEffect, useMemo, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useState, type ReactNode } from "react";
 import { LayoutGrid, List, Tv } from "lucide-react";
 import { CardGrid } from "../catalogue/CardGrid";
 import { CatalogueFrame, CatalogueStatus, NoPlaylist, PlayerPage } from "../catalogue/CatalogueFrame";
-import { isXtream, SERIES, seriesIdOf, shownOf, toggleFavorite } from "../catalogue/catalogue-kinds";
+import { isXtream, SERIES, seriesIdOf, toggleFavorite } from "../catalogue/catalogue-kinds";
 import { ALL_ID, FAVORITES_ID } from "../catalogue/catalogue-rules";
-import { useCatalogue } from "../catalogue/use-catalogue";
-import { useCatalogueSort } from "../catalogue/use-catalogue-sort";
+import { useCatalogueView } from "../catalogue/use-catalogue";
 import { useTheater } from "../catalogue/use-theater";
 import { useAppStore } from "../state/app-store";
 import type { SeriesRecord } from "../state/types";
@@ -17,7 +16,6 @@ import type { Episode } from "./episode-rules";
 import { SeriesGridCard, SeriesListCard } from "./SeriesCards";
 import { SeriesDetailsPanel } from "./SeriesDetailsPanel";
 import { EpisodeOverlay, EpisodePlayer } from "./SeriesPlayers";
-import { seriesFavoriteIds } from "./series-rules";
 import { useSeriesDetails } from "./use-series-details";
 import { useSeriesIntents } from "./use-series-intents";
 import { useSeriesPlayback } from "./use-series-playback";
@@ -27,30 +25,12 @@ const toggleFavoriteSeries = (series: SeriesRecord) => toggleFavorite(SERIES, se
 
 export function SeriesView() {
   const playlist = useAppStore((s) => s.playlists.find((p) => p.id === s.activePlaylistId) ?? null);
-  const favorites = useAppStore((s) => s.favorites);
   const isNativePlaying = useAppStore((s) => s.isNativePlaying);
-  const [search, setSearch] = useState("");
-  const catalogue = useCatalogue(SERIES, playlist, search);
+  const catalogue = useCatalogueView(SERIES, playlist);
+  const { search, setSearch, sort, favoriteIds, shown } = catalogue;
   const details = useSeriesDetails(isXtream(playlist));
   const playback = useSeriesPlayback();
-  const sort = useCatalogueSort(SERIES);
   const [layout, setLayout] = useState<"grid" | "list">("grid");
-
-  const favoriteIds = useMemo(() => seriesFavoriteIds(favorites), [favorites]);
-  const { sortBy, order } = sort;
-  const shown = useMemo(
-    () =>
-      shownOf(SERIES, {
-        items: catalogue.items,
-        category: catalogue.selected,
-        search,
-        sortBy,
-        order,
-        favoriteIds,
-        rules: catalogue.rules,
-      }),
-    [catalogue.items, catalogue.selected, search, sortBy, order, favoriteIds, catalogue.rules],
-  );
 
   const { open } = details;
   const openSeries = useCallback((series: SeriesRecord) => void open(series), [open]);
