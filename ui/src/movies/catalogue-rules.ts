@@ -1,17 +1,9 @@
 // What the movie grid shows: the shared catalogue rules with the movies'
 // sort keys and the sort remembered under the movies' own keys.
 import { MOVIE_SORT_LABELS, MOVIES, movieIdOf, shownOf } from "../catalogue/catalogue-kinds";
-import {
-  favoriteIdsOf,
-  mergeById,
-  numberOr0,
-  readOrder,
-  readSort,
-  writeSort,
-  type SortOrder,
-} from "../catalogue/catalogue-rules";
+import { mergeById, numberOr0, readOrder, readSort, writeSort, type SortOrder } from "../catalogue/catalogue-rules";
 import type { VisibilityRules } from "../frame/content-visibility";
-import type { Favorite, MovieRecord } from "../state/types";
+import type { MovieRecord } from "../state/types";
 
 export type SortBy = keyof typeof MOVIE_SORT_LABELS;
 export const SORT_LABELS = MOVIE_SORT_LABELS;
@@ -35,9 +27,6 @@ export interface ShownListInput {
 
 export const shownMovies = ({ movies, ...rest }: ShownListInput): MovieRecord[] =>
   shownOf(MOVIES, { items: movies, ...rest });
-
-/** Ids of the movie favourites. */
-export const movieFavoriteIds = (favorites: readonly Favorite[]): Set<string> => favoriteIdsOf(favorites, "movie");
 
 /** A category's movies merged into the store's by stream id: in place when known, appended when new. */
 export const mergeMovies = (current: readonly MovieRecord[], loaded: readonly MovieRecord[]): MovieRecord[] =>

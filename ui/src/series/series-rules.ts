@@ -1,17 +1,9 @@
 // What the series catalogue shows: the shared catalogue rules with the
 // series' sort keys, and the texts of a series' details.
 import { SERIES, SERIES_SORT_LABELS as SORT_LABELS, seriesIdOf, shownOf } from "../catalogue/catalogue-kinds";
-import {
-  favoriteIdsOf,
-  mergeById,
-  numberOr0,
-  readOrder,
-  readSort,
-  writeSort,
-  type SortOrder,
-} from "../catalogue/catalogue-rules";
+import { mergeById, numberOr0, readOrder, readSort, writeSort, type SortOrder } from "../catalogue/catalogue-rules";
 import type { VisibilityRules } from "../frame/content-visibility";
-import type { Favorite, SeriesRecord } from "../state/types";
+import type { SeriesRecord } from "../state/types";
 
 export type SeriesSortBy = keyof typeof SORT_LABELS;
 export const SERIES_SORT_LABELS = SORT_LABELS;
@@ -34,8 +26,6 @@ export interface ShownSeriesInput {
 
 export const shownSeries = ({ series, ...rest }: ShownSeriesInput): SeriesRecord[] =>
   shownOf(SERIES, { items: series, ...rest });
-
-export const seriesFavoriteIds = (favorites: readonly Favorite[]): Set<string> => favoriteIdsOf(favorites, "series");
 
 /** A category's series merged into the store's by series id. */
 export const mergeSeries = (current: readonly SeriesRecord[], loaded: readonly SeriesRecord[]): SeriesRecord[] =>
