@@ -78,7 +78,7 @@ describe("favourites and history", () => {
     const movieCard = `Array.from(document.querySelectorAll('.mv-card')).find((c) => c.querySelector('.mv-card__title')?.textContent === 'Summer Adventure (2024)')`;
     await waitFor(async () => app.run(`return !!${movieCard}`), "the movie card");
     await app.run(`Array.from(${movieCard}.querySelectorAll('button')).find((b) => b.textContent.includes('Add to Favorites')).click()`);
-    await waitFor(async () => app.run(`return !!${movieCard}.querySelector('.mv-card__favorite')`), "the movie marked as a favourite");
+    await waitFor(async () => app.run(`return !!${movieCard}.querySelector('.ct-card__favorite')`), "the movie marked as a favourite");
     await openLiveCategory("Sports");
     await starChannel("Sports HD");
     await starChannel("Entertainment");

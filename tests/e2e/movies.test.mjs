@@ -1,6 +1,7 @@
 // Movies in the real application against the fake panel: a catalogue of
 // 50,000 movies stays quick to open, search and scroll; a movie's details
-// open, and the movie plays in mpv (headless) under the window's overlay.
+// open, and the movie plays in mpv (headless) under the window's overlay;
+// where mpv stood is kept and the movie resumes there.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
@@ -9,6 +10,7 @@ import { join } from "node:path";
 import { By, until } from "selenium-webdriver";
 import { artifactsDir, startApp } from "./harness/index.mjs";
 import { startPanel } from "./harness/fake-panel.mjs";
+import { mpvProperty, mpvSocketOf } from "./harness/mpv.mjs";
 import { addXtreamSource } from "./harness/sources.mjs";
 
 const CATALOGUE = 50000;
@@ -24,6 +26,22 @@ describe("movies", () => {
   const waitFor = (check, message, ms = 30000) => app.driver.wait(check, ms, message);
   const cardTitles = () =>
     app.run("return Array.from(document.querySelectorAll('.mv-card__title')).map((t) => t.textContent)");
+
+  const mpv = (...command) => app.invoke("send_mpv_command", { command: JSON.stringify({ command }) });
+  // The application's mpv, a new one (not the one quitting) when `not` is the last one's socket.
+  const ownMpv = async (not = null) => {
+    let socket = null;
+    await waitFor(async () => {
+      socket = mpvSocketOf(home);
+      return socket !== null && socket !== not && (await mpvProperty(socket, "duration")) !== null;
+    }, "mpv playing the movie");
+    return socket;
+  };
+  const overlayClosed = () =>
+    waitFor(
+      async () => (await app.run("return document.querySelector('[data-testid=movie-native]') === null")) === true,
+      "the overlay to close",
+    );
 
   const openCategory = (name) =>
     app.run(
@@ -145,5 +163,56 @@ describe("movies", () => {
     assert.ok((await exits.received()).length <= 1);
     assert.ok((await panel.paths()).some((p) => p.includes("/movie/testuser/")), "mpv fetched the movie");
     figures.movie = first;
+  });
+
+  it("keeps where mpv stood when stopped, and resumes there from Continue Watching", async () => {
+    // The fake panel's source from the case before is the active one; its movies are 120 s long.
+    await app.run("location.hash = '#/movies'");
+    await waitFor(async () => (await cardTitles()).length > 0, "the movies of the fake panel");
+    const title = (await cardTitles())[0];
+    await app.run("document.querySelector('.mv-card__poster').click()");
+    await waitFor(async () => (await app.run("return document.querySelector('.mv-details')?.textContent ?? ''")).includes("Play Movie"), "details");
+    await app.run(
+      "Array.from(document.querySelectorAll('.mv-details button')).find((b) => b.textContent.includes('Play Movie')).click()",
+    );
+    await el("[data-testid=movie-native]");
+    const firstMpv = await ownMpv();
+    await mpv("seek", 40, "absolute");
+    await mpv("set_property", "pause", true);
+    const near40 = (seconds) => seconds !== null && Math.abs(seconds - 40) < 1.5;
+    await waitFor(async () => near40(await mpvProperty(firstMpv, "time-pos")), "mpv at 40 s");
+    await app.run("document.querySelector('.ct-native__stop').click()");
+    await overlayClosed();
+
+    await app.run("location.hash = '#/'");
+    const continueCard = `.dash-row[aria-label="Continue Watching"] .poster-card__open[aria-label="${title}"]`;
+    await el(continueCard);
+    await app.screenshot("movies-continue-watching");
+    await app.run("location.hash = '#/history'");
+    // 40 s of the movie's 120: a third of the bar.
+    const progress = () =>
+      app.run(
+        `const card = Array.from(document.querySelectorAll('[data-testid=history-card]')).find((c) => c.querySelector('.lib-card__name')?.textContent === arguments[0]);
+         return card?.querySelector('[role=progressbar]')?.getAttribute('aria-valuenow') ?? null;`,
+        title,
+      );
+    await waitFor(async () => (await progress()) !== null, "the movie in the history");
+    const share = Number(await progress());
+    assert.ok(share >= 32 && share <= 34, `history bar at ${share} %`);
+
+    await app.run("location.hash = '#/'");
+    await el(continueCard);
+    await app.run(
+      `document.querySelector('.dash-row[aria-label="Continue Watching"] .poster-card__play[title="Play ${title}"]').click()`,
+    );
+    await el("[data-testid=movie-native]");
+    // mpv starts at the kept position (the core seeks there once the stream is open).
+    const secondMpv = await ownMpv(firstMpv);
+    await waitFor(async () => ((await mpvProperty(secondMpv, "time-pos")) ?? 0) >= 38.5, "mpv resumed at 40 s", 20000);
+    const resumedAt = await mpvProperty(secondMpv, "time-pos");
+    assert.ok(resumedAt >= 38.5 && resumedAt < 60, `mpv resumed at ${resumedAt} s`);
+    await app.screenshot("movies-resumed");
+    await app.run("document.querySelector('.ct-native__stop').click()");
+    await overlayClosed();
   });
 });

@@ -7,6 +7,8 @@ import re
 import subprocess
 
 SECONDS = 30  # long enough for a test to watch it play and hand it on
+# The movie outlasts the 30 s a resume position needs, with room before its last 5 %.
+MOVIE_SECONDS = 120
 
 _TYPES = {
     ".ts": "video/mp2t",
@@ -27,8 +29,8 @@ _TIMESHIFT_START = re.compile(r"\d{4}-\d{2}-\d{2}:\d{2}-\d{2}")
 _VARIANTS = [("low", "320x180", 300000), ("high", "640x360", 800000)]
 
 
-def _ffmpeg(size, out_args):
-    sources = [a % {"size": size, "secs": SECONDS} for a in _SOURCES]
+def _ffmpeg(size, out_args, secs=SECONDS):
+    sources = [a % {"size": size, "secs": secs} for a in _SOURCES]
     subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", *sources, *_CODECS, *out_args],
                    check=True, stdin=subprocess.DEVNULL)
 
@@ -36,7 +38,7 @@ def _ffmpeg(size, out_args):
 def generate(folder):
     """Writes live.ts, movie.mp4 and hls/ (master.m3u8, low/, high/) into folder."""
     _ffmpeg("480x270", ["-f", "mpegts", os.path.join(folder, "live.ts")])
-    _ffmpeg("480x270", ["-movflags", "+faststart", os.path.join(folder, "movie.mp4")])
+    _ffmpeg("480x270", ["-movflags", "+faststart", os.path.join(folder, "movie.mp4")], MOVIE_SECONDS)
     master = ["#EXTM3U", "#EXT-X-VERSION:3"]
     for name, size, bandwidth in _VARIANTS:
         os.makedirs(os.path.join(folder, "hls", name), exist_ok=True)

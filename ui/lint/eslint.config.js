@@ -18,6 +18,7 @@ const LAYERS = [
   ["components"],
   ["player"],
   ["frame"],
+  ["catalogue"],
   ["live", "settings", "guide-view", "movies", "series", "library", "dashboard", "multiview"],
   ["App.tsx"],
   ["main.tsx"],

@@ -1,10 +1,11 @@
 // The poster grid: the shared virtualised card grid with movie cards.
 import { Heart, Play, Star } from "lucide-react";
-import { CardGrid } from "../components/catalogue/CardGrid";
+import { CardGrid } from "../catalogue/CardGrid";
 import { ProxiedImage } from "../components/image/ProxiedImage";
 import { decodeDisplayText } from "../frame/decode-display-text";
 import type { MovieRecord } from "../state/types";
-import { cardRating, movieIdOf } from "./catalogue-rules";
+import { movieIdOf } from "../catalogue/catalogue-kinds";
+import { cardRating } from "./catalogue-rules";
 
 const CARD_WIDTH = 160;
 const ROW_HEIGHT = 290;
@@ -54,12 +55,12 @@ function MovieCard({ movie, ...props }: MovieGridProps & { movie: MovieRecord })
         />
         {props.sourceColor && <span className="mv-card__bar" style={{ background: props.sourceColor }} />}
         {rating && (
-          <span className="mv-card__rating">
+          <span className="ct-card__rating">
             <Star size={11} fill="currentColor" /> {rating}
           </span>
         )}
         {favorite && (
-          <span className="mv-card__favorite" aria-label="Favorite">
+          <span className="ct-card__favorite" aria-label="Favorite">
             ⭐
           </span>
         )}

@@ -9,7 +9,7 @@ import { ExternalControls } from "../player/ExternalControls";
 import { PlaybackErrorPanel } from "../player/PlaybackErrorPanel";
 import { VideoPlayer } from "../player/VideoPlayer";
 import type { MovieRecord } from "../state/types";
-import type { InternalPlayback } from "./use-movie-playback";
+import type { InternalMovie } from "./use-movie-playback";
 
 export function NativeOverlay({ movie, url, onStop }: { movie: MovieRecord; url: string; onStop(): void }) {
   const name = decodeDisplayText(movie.name);
@@ -31,7 +31,7 @@ export function NativeOverlay({ movie, url, onStop }: { movie: MovieRecord; url:
 }
 
 export interface InternalPlayerProps {
-  playback: InternalPlayback;
+  playback: InternalMovie;
   theater: boolean;
   onToggleTheater(): void;
   onError(): void;
@@ -47,7 +47,7 @@ export function InternalPlayer({
   onTryExternal,
   onClose,
 }: InternalPlayerProps) {
-  const { movie } = playback;
+  const movie = playback.item;
   return (
     <div className={`ct-player${theater ? " ct-player--theater" : ""}`} data-testid="movie-player">
       <button type="button" className="btn btn--ghost ct-player__close" onClick={onClose}>

@@ -4,16 +4,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MoviesView } from "./MoviesView";
 import { appStore } from "../state/app-store";
 import { CommandFailure, installFakeBridge, type CommandHandler, type FakeBridge } from "../test/fake-bridge";
-import type { Playlist } from "../state/types";
+import { CATALOGUE_COMMANDS, prepareCatalogueDom, relayed, XTREAM_SOURCE } from "../test/catalogue-view";
 
-const source: Playlist = {
-  id: "x1",
-  name: "My Panel",
-  type: "xtream",
-  server: "http://panel.test",
-  username: "u",
-  password: "secret",
-};
+const source = XTREAM_SOURCE;
 
 const CATEGORIES = [
   { category_id: "10", category_name: "Action" },
@@ -57,10 +50,7 @@ describe("Movies view", () => {
     installFakeBridge({
       get_vod_categories: () => CATEGORIES,
       get_vod_streams: ({ categoryId }) => (categoryId ? STREAMS[String(categoryId)] : Object.values(STREAMS).flat()),
-      get_proxy_url: ({ originalUrl }) => `http://127.0.0.1:7000/stream?url=${encodeURIComponent(String(originalUrl))}`,
-      "plugin:sql|load": () => "ok",
-      "plugin:sql|execute": () => [0, 0],
-      "plugin:sql|select": () => [],
+      ...CATALOGUE_COMMANDS,
       fetch_playlist: ({ url }) =>
         String(url).includes("get_vod_info")
           ? JSON.stringify({ info: { plot: "A heist.", director: "Michael Mann", cast: "Al, Bob", genre: "Crime" } })
@@ -69,12 +59,8 @@ describe("Movies view", () => {
     });
 
   beforeEach(() => {
-    localStorage.clear();
+    prepareCatalogueDom();
     bridge = handlers();
-    vi.spyOn(Element.prototype, "clientHeight", "get").mockReturnValue(800);
-    vi.spyOn(Element.prototype, "clientWidth", "get").mockReturnValue(900);
-    for (const level of ["log", "info", "warn", "error", "debug"] as const)
-      vi.spyOn(console, level).mockImplementation(() => {});
     appStore.setState({
       playlists: [source],
       activePlaylistId: source.id,
@@ -197,10 +183,8 @@ describe("Movies view", () => {
 
   it("plays a movie another view sends in mpv from its position, and Stop records where mpv stood", async () => {
     bridge.restore();
-    const url = "http://127.0.0.1:7000/stream?url=" + encodeURIComponent("http://panel.test/movie/u/secret/2.mkv");
+    const url = relayed("http://panel.test/movie/u/secret/2.mkv");
     bridge = handlers({
-      window_outer_position: () => ({ x: 0, y: 0 }),
-      window_outer_size: () => ({ width: 1400, height: 900 }),
       play_in_native_player: () => "Playing with MPV",
       stop_native_player: () => null,
       get_mpv_all_positions: () => [{ path: url, timestamp: new Date().toISOString(), position: 333, duration: 6000 }],
@@ -224,10 +208,8 @@ describe("Movies view", () => {
 
   it("neither resumes from nor overwrites another source's entry of the same movie id", async () => {
     bridge.restore();
-    const url = "http://127.0.0.1:7000/stream?url=" + encodeURIComponent("http://panel.test/movie/u/secret/2.mkv");
+    const url = relayed("http://panel.test/movie/u/secret/2.mkv");
     bridge = handlers({
-      window_outer_position: () => ({ x: 0, y: 0 }),
-      window_outer_size: () => ({ width: 1400, height: 900 }),
       play_in_native_player: () => "Playing with MPV",
       stop_native_player: () => null,
       get_mpv_all_positions: () => [{ path: url, timestamp: new Date().toISOString(), position: 333 }],
@@ -267,8 +249,6 @@ describe("Movies view", () => {
   it("plays a movie the store does not hold once the whole catalogue is in, and falls back to the window", async () => {
     bridge.restore();
     bridge = handlers({
-      window_outer_position: () => ({ x: 0, y: 0 }),
-      window_outer_size: () => ({ width: 1400, height: 900 }),
       play_in_native_player: () => new CommandFailure("Failed to start MPV: mpv not found"),
     });
     vi.spyOn(HTMLMediaElement.prototype, "play").mockImplementation(async () => {});

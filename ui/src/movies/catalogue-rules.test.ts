@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { mergeMovies, readSortBy, readSortOrder, shownMovies, storeSort, type SortBy } from "./catalogue-rules";
-import type { SortOrder } from "../components/catalogue/catalogue-rules";
+import type { SortOrder } from "../catalogue/catalogue-rules";
 import type { VisibilityRules } from "../frame/content-visibility";
 import { emptyFilters } from "../state/defaults";
 import type { ContentFilters, MovieRecord } from "../state/types";

@@ -2,7 +2,7 @@
 // the movie's address, start position and history entry.
 import { createExternalSession, type ExternalSessionDeps, type PlayOutcome } from "../player/external-session";
 import type { HistoryEntry, MovieRecord } from "../state/types";
-import { movieIdOf } from "./catalogue-rules";
+import { movieIdOf } from "../catalogue/catalogue-kinds";
 import { startPosition } from "./watch-rules";
 
 export interface MovieSessionDeps extends Omit<ExternalSessionDeps, "tag"> {
@@ -21,6 +21,7 @@ export function createMovieSession(deps: MovieSessionDeps) {
 
     async play(movie: MovieRecord, resumeProgress?: number): Promise<PlayOutcome | null> {
       if (movie.stream_id === undefined || movie.stream_id === null || movie.stream_id === "") return null;
+      if (session.playing) await session.end("stop");
       return session.play({
         item: movie,
         url: deps.streamUrl(movie),

@@ -6,7 +6,7 @@ import { useNavigationIntent, type NavigationIntent } from "../frame/navigation/
 import { appStore } from "../state/app-store";
 import { entriesOfSource } from "../state/history";
 import type { MovieRecord, Playlist } from "../state/types";
-import { ALL_ID } from "../components/catalogue/catalogue-rules";
+import { ALL_ID } from "../catalogue/catalogue-rules";
 
 /** The movie with this id from the store, else rebuilt from a history entry or a favourite. */
 export function findMovie(

@@ -30,12 +30,12 @@ export function SeriesGridCard({ series, favorite, onOpen }: SeriesCardProps) {
       <div className="sr-card__cover">
         <ProxiedImage src={cover(series)} alt="" loading="lazy" fallback={<span className="sr-fallback">📺</span>} />
         {text(series.rating) && (
-          <span className="sr-card__rating">
+          <span className="ct-card__rating">
             <Star size={11} fill="currentColor" /> {text(series.rating)}
           </span>
         )}
         {favorite && (
-          <span className="sr-card__favorite" aria-label="Favorite">
+          <span className="ct-card__favorite" aria-label="Favorite">
             ⭐
           </span>
         )}

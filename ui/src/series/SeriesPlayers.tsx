@@ -8,11 +8,12 @@ import { showToast } from "../frame/toasts/toast";
 import { ExternalControls } from "../player/ExternalControls";
 import { PlaybackErrorPanel } from "../player/PlaybackErrorPanel";
 import { VideoPlayer } from "../player/VideoPlayer";
+import type { ExternalPlayback } from "../player/use-external-playback";
 import { episodeTitleOf, type PlayingEpisode } from "./series-session";
 import type { InternalEpisode } from "./use-series-playback";
 
 export interface EpisodeOverlayProps {
-  playing: PlayingEpisode & { url: string };
+  playing: ExternalPlayback<PlayingEpisode>;
   onStop(): void;
   onPrevious(): void;
   onNext(): void;
@@ -22,12 +23,12 @@ export function EpisodeOverlay({ playing, onStop, onPrevious, onNext }: EpisodeO
   return (
     <ExternalControls
       header={<HeaderBar darker />}
-      title={decodeDisplayText(episodeTitleOf(playing))}
+      title={decodeDisplayText(episodeTitleOf(playing.item))}
       url={playing.url}
       urlFirst
       info={[
-        ["ID:", String(playing.episode.id)],
-        ["Ext:", String(playing.episode.container_extension || "mp4")],
+        ["ID:", String(playing.item.episode.id)],
+        ["Ext:", String(playing.item.episode.container_extension || "mp4")],
       ]}
       testId="series-native"
       onStop={onStop}
@@ -59,11 +60,12 @@ export interface EpisodePlayerProps {
 
 export function EpisodePlayer(props: EpisodePlayerProps) {
   const { playback, theater } = props;
+  const episode = playback.item;
   return (
     <div className={`ct-player${theater ? " ct-player--theater" : ""}`} data-testid="series-player">
       <div className="sr-player__caption">
-        <strong>{decodeDisplayText(playback.series.name)}</strong>
-        <span>{decodeDisplayText(episodeCaption(playback))}</span>
+        <strong>{decodeDisplayText(episode.series.name)}</strong>
+        <span>{decodeDisplayText(episodeCaption(episode))}</span>
       </div>
       <button type="button" className="btn btn--ghost ct-player__close" onClick={props.onClose}>
         <X size={16} /> Close Player
@@ -73,17 +75,17 @@ export function EpisodePlayer(props: EpisodePlayerProps) {
       ) : (
         <VideoPlayer
           src={playback.address}
-          poster={(playback.series.cover ?? undefined) as string | undefined}
-          title={decodeDisplayText(episodeTitleOf(playback))}
+          poster={(episode.series.cover ?? undefined) as string | undefined}
+          title={decodeDisplayText(episodeTitleOf(episode))}
           autoPlay
           theaterMode={theater}
           onToggleTheaterMode={props.onToggleTheater}
           onError={props.onError}
           onEnded={props.onEnded}
-          historyKey={{ type: "series", itemId: playback.series.series_id }}
+          historyKey={{ type: "series", itemId: episode.series.series_id }}
           media={{
-            title: decodeDisplayText(episodeTitleOf(playback)),
-            artUrl: (playback.series.cover ?? undefined) as string | undefined,
+            title: decodeDisplayText(episodeTitleOf(episode)),
+            artUrl: (episode.series.cover ?? undefined) as string | undefined,
             onNext: props.onNext,
             onPrevious: props.onPrevious,
             onStop: props.onClose,

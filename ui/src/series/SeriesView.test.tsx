@@ -3,17 +3,11 @@ import { MemoryRouter } from "react-router-dom";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { SeriesView } from "./SeriesView";
 import { appStore } from "../state/app-store";
+import { emptyFilters } from "../state/defaults";
 import { CommandFailure, installFakeBridge, type CommandHandler, type FakeBridge } from "../test/fake-bridge";
-import type { Playlist } from "../state/types";
+import { CATALOGUE_COMMANDS, prepareCatalogueDom, relayed as relay, XTREAM_SOURCE } from "../test/catalogue-view";
 
-const source: Playlist = {
-  id: "x1",
-  name: "My Panel",
-  type: "xtream",
-  server: "http://panel.test",
-  username: "u",
-  password: "secret",
-};
+const source = XTREAM_SOURCE;
 
 const CATEGORIES = [
   { category_id: "1", category_name: "Drama" },
@@ -42,8 +36,7 @@ const INFO = {
   episodes: { "10": [ep(1001, 1)], "1": [ep(101, 1, "Pilot"), ep(102, 2)], "2": [ep(201, 1), ep(202, 2)] },
 };
 
-const relayed = (id: number) =>
-  "http://127.0.0.1:7000/stream?url=" + encodeURIComponent(`http://panel.test/series/u/secret/${id}.mkv`);
+const relayed = (id: number) => relay(`http://panel.test/series/u/secret/${id}.mkv`);
 
 function renderView(state?: Record<string, unknown>) {
   return render(
@@ -66,12 +59,7 @@ describe("Series view", () => {
       get_series_categories: () => CATEGORIES,
       get_series: ({ categoryId }) => (categoryId ? SHOWS.filter((s) => s.category_id === categoryId) : SHOWS),
       get_series_info: () => INFO,
-      get_proxy_url: ({ originalUrl }) => `http://127.0.0.1:7000/stream?url=${encodeURIComponent(String(originalUrl))}`,
-      "plugin:sql|load": () => "ok",
-      "plugin:sql|execute": () => [0, 0],
-      "plugin:sql|select": () => [],
-      window_outer_position: () => ({ x: 0, y: 0 }),
-      window_outer_size: () => ({ width: 1400, height: 900 }),
+      ...CATALOGUE_COMMANDS,
       play_in_native_player: () => "Playing with MPV",
       stop_native_player: () => null,
       get_mpv_all_positions: () => [],
@@ -79,17 +67,14 @@ describe("Series view", () => {
     });
 
   beforeEach(() => {
-    localStorage.clear();
+    prepareCatalogueDom();
     bridge = handlers();
-    vi.spyOn(Element.prototype, "clientHeight", "get").mockReturnValue(800);
-    vi.spyOn(Element.prototype, "clientWidth", "get").mockReturnValue(900);
-    for (const level of ["log", "info", "warn", "error", "debug"] as const)
-      vi.spyOn(console, level).mockImplementation(() => {});
     appStore.setState({
       playlists: [source],
       activePlaylistId: source.id,
       series: [],
       seriesCategories: [],
+      contentFilters: {},
       favorites: [],
       recentlyWatched: [],
       isNativePlaying: false,
@@ -117,6 +102,15 @@ describe("Series view", () => {
 
     fireEvent.click(within(screen.getByRole("complementary", { name: "Categories" })).getByText("Comedy"));
     await waitFor(() => expect(cards()).toEqual(["Laugh Track"]));
+  });
+
+  it("leaves a hidden genre and its series out of the panel and of All Series", async () => {
+    appStore.setState({ contentFilters: { [source.id]: { ...emptyFilters(), hiddenSeriesCategories: ["2"] } } });
+    renderView({ searchQuery: "" });
+    const panel = screen.getByRole("complementary", { name: "Categories" });
+    await waitFor(() => expect(cards()).toEqual(["Harbour Lights", "Apple Street"]));
+    expect(within(panel).queryByText("Comedy")).not.toBeInTheDocument();
+    expect(bridge.calls.filter((c) => c.name === "get_series").map((c) => c.args.categoryId)).toEqual([null]);
   });
 
   it("opens a series beside the catalogue with its seasons in number order", async () => {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { detailsRating, genresOf, seriesNameOfEntry, shownSeries, type SeriesSortBy } from "./series-rules";
-import type { SortOrder } from "../components/catalogue/catalogue-rules";
+import type { SortOrder } from "../catalogue/catalogue-rules";
 import type { SeriesRecord } from "../state/types";
 
 const show = (id: number, name: string, fields: Partial<SeriesRecord> = {}): SeriesRecord => ({

@@ -1,46 +1,18 @@
 // What the series catalogue shows: the shared catalogue rules with the
 // series' sort keys, and the texts of a series' details.
-import {
-  favoriteIdsOf,
-  lowerName,
-  mergeById,
-  numberOr0,
-  readOrder,
-  readSort,
-  shownItems,
-  writeSort,
-  type SortOrder,
-} from "../components/catalogue/catalogue-rules";
-import type { Favorite, SeriesRecord } from "../state/types";
+import { SERIES, SERIES_SORT_LABELS as SORT_LABELS, seriesIdOf, shownOf } from "../catalogue/catalogue-kinds";
+import { mergeById, numberOr0, readOrder, readSort, writeSort, type SortOrder } from "../catalogue/catalogue-rules";
+import type { VisibilityRules } from "../frame/content-visibility";
+import type { SeriesRecord } from "../state/types";
 
-export type SeriesSortBy = "default" | "name" | "rating" | "released" | "added";
-
-export const SERIES_SORT_LABELS: Record<SeriesSortBy, string> = {
-  default: "Default",
-  name: "Name",
-  rating: "Rating",
-  released: "Release Date",
-  added: "Recently Added",
-};
-
-const SORT_KEYS = { sortBy: "seriesSortBy", order: "seriesSortOrder" };
+export type SeriesSortBy = keyof typeof SORT_LABELS;
+export const SERIES_SORT_LABELS = SORT_LABELS;
 
 export const readSeriesSort = (storage: Pick<Storage, "getItem">): SeriesSortBy =>
-  readSort(storage, SORT_KEYS, SERIES_SORT_LABELS);
-export const readSeriesOrder = (storage: Pick<Storage, "getItem">): SortOrder => readOrder(storage, SORT_KEYS);
+  readSort(storage, SERIES.sortKeys, SERIES_SORT_LABELS);
+export const readSeriesOrder = (storage: Pick<Storage, "getItem">): SortOrder => readOrder(storage, SERIES.sortKeys);
 export const storeSeriesSort = (storage: Pick<Storage, "setItem">, sortBy: SeriesSortBy, order: SortOrder): void =>
-  writeSort(storage, SORT_KEYS, sortBy, order);
-
-/** A series' id as the favourites and the history keep it. */
-export const seriesIdOf = (series: SeriesRecord): string => String(series.series_id ?? "");
-
-function sortKey(series: SeriesRecord, sortBy: string): string | number {
-  if (sortBy === "name") return lowerName(series);
-  if (sortBy === "rating") return numberOr0(series.rating);
-  if (sortBy === "released") return String(series.release_date ?? "");
-  // Panels send no `added` for series; their `last_modified` says when one last changed.
-  return numberOr0(series.added ?? series.last_modified);
-}
+  writeSort(storage, SERIES.sortKeys, sortBy, order);
 
 export interface ShownSeriesInput {
   series: readonly SeriesRecord[];
@@ -49,13 +21,11 @@ export interface ShownSeriesInput {
   sortBy: SeriesSortBy;
   order: SortOrder;
   favoriteIds: ReadonlySet<string>;
+  rules?: VisibilityRules;
 }
 
-export function shownSeries({ series, ...rest }: ShownSeriesInput): SeriesRecord[] {
-  return shownItems({ items: series, ...rest, idOf: seriesIdOf, sortKey });
-}
-
-export const seriesFavoriteIds = (favorites: readonly Favorite[]): Set<string> => favoriteIdsOf(favorites, "series");
+export const shownSeries = ({ series, ...rest }: ShownSeriesInput): SeriesRecord[] =>
+  shownOf(SERIES, { items: series, ...rest });
 
 /** A category's series merged into the store's by series id. */
 export const mergeSeries = (current: readonly SeriesRecord[], loaded: readonly SeriesRecord[]): SeriesRecord[] =>

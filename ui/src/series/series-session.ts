@@ -6,7 +6,7 @@ import { launchStart } from "../player/external-watch";
 import { historyEntryOf } from "../state/history";
 import type { HistoryEntry, HistoryItem, SeriesRecord } from "../state/types";
 import { createPlayGuard, episodeMark, episodeResume, historyName, type Episode, type Seasons } from "./episode-rules";
-import { seriesIdOf } from "./series-rules";
+import { seriesIdOf } from "../catalogue/catalogue-kinds";
 
 const TAG = "[Series]";
 

@@ -3,13 +3,14 @@
 // yet in the store is opened once the whole catalogue has loaded; the
 // episode plays once the series' seasons are in.
 import { useEffect, useState } from "react";
-import { ALL_ID } from "../components/catalogue/catalogue-rules";
+import { ALL_ID } from "../catalogue/catalogue-rules";
 import { useNavigationIntent, type NavigationIntent } from "../frame/navigation/navigation-intent";
 import { appStore } from "../state/app-store";
 import { historyEntryOf } from "../state/history";
 import type { HistoryEntry, Playlist, SeriesRecord } from "../state/types";
 import { episodeByNumber } from "./episode-rules";
-import { seriesIdOf, seriesNameOfEntry } from "./series-rules";
+import { seriesIdOf } from "../catalogue/catalogue-kinds";
+import { seriesNameOfEntry } from "./series-rules";
 import type { PlayingEpisode } from "./series-session";
 import type { SeriesDetails } from "./use-series-details";
 

@@ -1,7 +1,7 @@
 // What a catalogue view (movies, series) shows: the selected category's
 // items, searched and sorted, drawn a page at a time; when a category must
 // be fetched; and the sort the user chose, remembered per view.
-import type { Category, Favorite } from "../../state/types";
+import type { Favorite } from "../state/types";
 
 export const ALL_ID = "all";
 export const FAVORITES_ID = "favorites";
@@ -144,17 +144,18 @@ export interface CatalogueCategory {
   name: string;
 }
 
-export interface CategoryRules {
-  hidden: readonly string[];
-  locked: readonly string[];
-  parentalLocked: boolean;
-}
-
-/** The categories the panel shows: not hidden, and not locked while the lock is on. */
-export function visibleCategories(list: readonly Category[], rules: CategoryRules): CatalogueCategory[] {
-  const hidden = new Set(rules.hidden);
-  const locked = new Set(rules.locked);
-  return list
-    .map((c) => ({ id: String(c.category_id), name: String(c.category_name ?? "") }))
-    .filter((c) => !hidden.has(c.id) && !hidden.has(c.name) && !(rules.parentalLocked && locked.has(c.id)));
+/**
+ * The category to show once the categories are in: the first shown one in
+ * place of "all" or of one no longer shown. With the store already holding
+ * items, "all" stays unless `pickWhenHeld`, and a gone one stays.
+ */
+export function openingCategory(
+  current: string,
+  shown: readonly CatalogueCategory[],
+  held: { holdsItems: boolean; pickWhenHeld: boolean },
+): string {
+  const first = shown[0]?.id ?? current;
+  if (current === ALL_ID) return !held.holdsItems || held.pickWhenHeld ? first : current;
+  const gone = current !== FAVORITES_ID && !shown.some((c) => c.id === current);
+  return gone && !held.holdsItems ? first : current;
 }

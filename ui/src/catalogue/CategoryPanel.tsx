@@ -1,8 +1,8 @@
 // The category column of a catalogue view: home, the source, the favourites
 // and "all" entries, the categories, and a right edge that resizes it.
 import { ArrowLeft } from "lucide-react";
-import { ResizeHandle } from "../resize/ResizeHandle";
-import type { ColumnResize } from "../resize/use-resizable-width";
+import { ResizeHandle } from "../components/resize/ResizeHandle";
+import type { ColumnResize } from "../components/resize/use-resizable-width";
 import { ALL_ID, FAVORITES_ID, type CatalogueCategory } from "./catalogue-rules";
 
 export interface CategoryPanelProps {

@@ -1,0 +1,165 @@
+// The two on-demand catalogues, movies and series: where each kind's lists
+// come from (the panel's calls, the store's fields, the channel cache), how a
+// record is keyed and sorted, and the sort it remembers.
+import { channelCache } from "../data/cache/channel-cache";
+import { seriesRecords } from "../data/sources/records";
+import { xtreamApi } from "../data/xtream/xtream-api";
+import { isMovieCategoryHidden, isSeriesCategoryHidden, type VisibilityRules } from "../frame/content-visibility";
+import { appStore } from "../state/app-store";
+import type { AppState } from "../state/store-types";
+import type { Category, ContentFilters, MovieRecord, Playlist, SeriesRecord } from "../state/types";
+import { lowerName, numberOr0, shownItems, type ShownInput, type SortKeys } from "./catalogue-rules";
+
+type Item = Record<string, unknown>;
+
+export interface CatalogueKind<T extends Item> {
+  /** The log tag, "[Movies]". */
+  tag: string;
+  /** The favourites' and the history's type. */
+  type: "movie" | "series";
+  idOf(item: T): string;
+  /** What a favourite of the item keeps; null for an item without an id. */
+  favoriteOf(item: T): { itemId: string | number; name: string; logo: string } | null;
+  items(state: AppState): T[];
+  categories(state: AppState): Category[];
+  setItems(list: T[]): void;
+  setCategories(list: Category[]): void;
+  hiddenField: keyof ContentFilters;
+  isCategoryHidden(rules: VisibilityRules, categoryId: unknown): boolean;
+  fetchCategories(): Promise<Category[]>;
+  /** The panel's list of one category, or of all without one, as records. */
+  fetchItems(categoryId?: string): Promise<T[]>;
+  saveCache(playlistId: string, list: T[]): Promise<void>;
+  /** Read the source's list from the channel cache before asking the panel. */
+  loadCache?(playlistId: string): Promise<T[] | null>;
+  /** With the store already holding a list, open on the first category rather than on "all". */
+  openFirstWhenHeld: boolean;
+  /** Shown when a category's list fails twice; without it the failure is only logged. */
+  listFailure?: string;
+  sortKeys: SortKeys;
+  sortLabels: Record<string, string>;
+  sortKey(item: T, sortBy: string): string | number;
+}
+
+export const CATEGORIES_FAILED = "Failed to load categories. Please check your connection.";
+
+export const isXtream = (p: Playlist | null): p is Playlist =>
+  !!p && p.type === "xtream" && !!p.server && !!p.username && !!p.password;
+
+/** A movie's id as the favourites and the history keep it. */
+export const movieIdOf = (movie: MovieRecord): string => String(movie.stream_id ?? movie.id);
+
+/** A series' id as the favourites and the history keep it. */
+export const seriesIdOf = (series: SeriesRecord): string => String(series.series_id ?? "");
+
+/** A VOD stream of the panel as a movie record; the grid's rating is the panel's own `rating`. */
+export function movieFromStream(stream: Item): MovieRecord {
+  const id = stream.stream_id as number | string;
+  return {
+    id,
+    name: String(stream.name ?? ""),
+    stream_id: id,
+    stream_icon: stream.stream_icon,
+    rating: stream.rating,
+    added: stream.added,
+    category_id: stream.category_id,
+    container_extension: stream.container_extension,
+  };
+}
+
+export const MOVIE_SORT_LABELS = {
+  default: "Default",
+  name: "Name",
+  rating: "Rating",
+  added: "Recently Added",
+} as const;
+
+export const SERIES_SORT_LABELS = {
+  default: "Default",
+  name: "Name",
+  rating: "Rating",
+  released: "Release Date",
+  added: "Recently Added",
+} as const;
+
+export const MOVIES: CatalogueKind<MovieRecord> = {
+  tag: "[Movies]",
+  type: "movie",
+  idOf: movieIdOf,
+  favoriteOf: (movie) => ({
+    itemId: movie.stream_id,
+    name: String(movie.name ?? ""),
+    logo: (movie.stream_icon as string | undefined) ?? "",
+  }),
+  items: (s) => s.movies,
+  categories: (s) => s.vodCategories,
+  setItems: (list) => appStore.getState().setMovies(list),
+  setCategories: (list) => appStore.getState().setVodCategories(list),
+  hiddenField: "hiddenVodCategories",
+  isCategoryHidden: isMovieCategoryHidden,
+  fetchCategories: async () => (await xtreamApi.getVodCategories()) as Category[],
+  fetchItems: async (categoryId) => (await xtreamApi.getVodStreams(categoryId)).map(movieFromStream),
+  saveCache: (playlistId, list) => channelCache.saveMovies(playlistId, list),
+  openFirstWhenHeld: false,
+  listFailure: "Failed to load movies: ",
+  sortKeys: { sortBy: "moviesSortBy", order: "moviesSortOrder" },
+  sortLabels: MOVIE_SORT_LABELS,
+  sortKey: (movie, sortBy) => {
+    if (sortBy === "name") return lowerName(movie);
+    if (sortBy === "rating") return numberOr0(movie.rating);
+    return numberOr0(movie.added);
+  },
+};
+
+export const SERIES: CatalogueKind<SeriesRecord> = {
+  tag: "[Series]",
+  type: "series",
+  idOf: seriesIdOf,
+  favoriteOf: (series) =>
+    seriesIdOf(series)
+      ? { itemId: series.series_id, name: String(series.name ?? ""), logo: (series.cover as string | undefined) ?? "" }
+      : null,
+  items: (s) => s.series,
+  categories: (s) => s.seriesCategories,
+  setItems: (list) => appStore.getState().setSeries(list),
+  setCategories: (list) => appStore.getState().setSeriesCategories(list),
+  hiddenField: "hiddenSeriesCategories",
+  isCategoryHidden: isSeriesCategoryHidden,
+  fetchCategories: async () => (await xtreamApi.getSeriesCategories()) as Category[],
+  fetchItems: async (categoryId) => seriesRecords(await xtreamApi.getSeries(categoryId)),
+  saveCache: (playlistId, list) => channelCache.saveSeries(playlistId, list),
+  loadCache: (playlistId) => channelCache.loadSeries(playlistId),
+  openFirstWhenHeld: true,
+  sortKeys: { sortBy: "seriesSortBy", order: "seriesSortOrder" },
+  sortLabels: SERIES_SORT_LABELS,
+  sortKey: (series, sortBy) => {
+    if (sortBy === "name") return lowerName(series);
+    if (sortBy === "rating") return numberOr0(series.rating);
+    if (sortBy === "released") return String(series.release_date ?? "");
+    // Panels send no `added` for series; their `last_modified` says when one last changed.
+    return numberOr0(series.added ?? series.last_modified);
+  },
+};
+
+export type ShownOfInput<T> = Omit<ShownInput<T>, "idOf" | "sortKey"> & {
+  /** Items of hidden (or, while locked, locked) categories are left out, in every category. */
+  rules?: VisibilityRules;
+};
+
+/** What a catalogue view lists: the kind's items of the selected category, searched and sorted. */
+export function shownOf<T extends Item>(kind: CatalogueKind<T>, { items, rules, ...rest }: ShownOfInput<T>): T[] {
+  const kept = rules ? items.filter((item) => !kind.isCategoryHidden(rules, item.category_id ?? "")) : items;
+  return shownItems({ items: kept, ...rest, idOf: kind.idOf, sortKey: kind.sortKey });
+}
+
+/** Adds the item to the favourites, or removes it when it is one. */
+export function toggleFavorite<T extends Item>(kind: CatalogueKind<T>, item: T): void {
+  const entry = kind.favoriteOf(item);
+  if (!entry) return;
+  const store = appStore.getState();
+  if (store.isFavorite(kind.type, entry.itemId)) {
+    const id = String(entry.itemId);
+    const favorite = store.favorites.find((f) => f.type === kind.type && String(f.itemId) === id);
+    if (favorite) store.removeFavorite(favorite.id);
+  } else store.addFavorite({ type: kind.type, ...entry });
+}
