@@ -49,18 +49,6 @@ describe("keyboard only", () => {
     return focus;
   }
 
-  /**
-   * After a route change that took the focused element away, the frame puts
-   * the focus on the new view; that lands with the frame's focus handling
-   * (branch a11y). Until it is merged a lost focus here is reported, not failed.
-   */
-  async function routeChanged(step) {
-    const landed = await app.driver.wait(async () => (await focused()) !== null, 3000).catch(() => false);
-    if (landed) return focusShown(step);
-    console.log(`# ${step}: the focus is on the page body (waits for the frame's route focus)`);
-    return null;
-  }
-
   /** Presses Tab (Shift+Tab with `back`) until the focused element matches; none if it already does. */
   async function tabTo(step, matches, { back = false } = {}) {
     const now = await focused();
@@ -142,7 +130,7 @@ describe("keyboard only", () => {
     await tabTo("the header's Settings button", (f) => f.name === "Settings" && f.tag === "button");
     await press(Key.ENTER);
     await app.waitForElement("[data-tab=playlists]");
-    await routeChanged("Settings opened");
+    await focusShown("Settings opened");
     await tabTo("the Playlists tab", (f) => f.role === "tab");
     for (let i = 0; i < 12 && (await focused())?.tab !== "playlists"; i += 1) await press(Key.ARROW_UP);
     await focusShown("the Playlists tab");
@@ -175,11 +163,11 @@ describe("keyboard only", () => {
     await tabTo("the header's Home button", (f) => f.name === "Home" && f.tag === "button");
     await press(Key.ENTER);
     await app.waitForElement("[data-testid=home]");
-    await routeChanged("the home page opened");
+    await focusShown("the home page opened");
     await tabTo("the Live TV tile", (f) => /^Live TV/.test(f.name));
     await press(Key.ENTER);
     await app.waitForElement("[role=listbox][aria-label=Categories] [role=option]", 30000);
-    await routeChanged("Live TV opened");
+    await focusShown("Live TV opened");
 
     await tabTo("the category list", (f) => f.role === "listbox" && f.name === "Categories");
     await arrowTo("the Sports category", "Sports");

@@ -1,8 +1,10 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { MemoryRouter, Route, Routes, useLocation } from "react-router-dom";
-import { beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { movieRecords, seriesRecords, xtreamChannelRecords } from "../../data/sources/records";
 import { appStore } from "../../state/app-store";
+import type { Playlist } from "../../state/types";
+import { installFakeBridge, type FakeBridge } from "../../test/fake-bridge";
 import { loadSearchContent } from "./search-load";
 import { GlobalSearch } from "./GlobalSearch";
 
@@ -123,6 +125,60 @@ describe("global search", () => {
     fireEvent.change(await screen.findByRole("combobox"), { target: { value: "hour" } });
     fireEvent.keyDown(screen.getByRole("combobox"), { key: "Enter" });
     expect(screen.getByTestId("where").textContent).toMatch(/^\/live-tv \{"playChannelId":1,/);
+  });
+
+  describe("with the source's guide", () => {
+    let bridge: FakeBridge | undefined;
+    afterEach(() => {
+      bridge?.restore();
+      appStore.setState({ playlists: [], activePlaylistId: null });
+    });
+
+    it("lists its programmes on the channels offered: a running one plays its channel, a later one offers its reminder", async () => {
+      const now = Date.now();
+      const hit = (channelKey: string, title: string, start: number, live: boolean) => ({
+        channelKey,
+        channelName: channelKey,
+        title,
+        start,
+        end: start + 3_600_000,
+        live,
+      });
+      bridge = installFakeBridge({
+        search_programmes: ({ query }) =>
+          query === ""
+            ? []
+            : [
+                hit("News", "Evening News", now - 60_000, true),
+                hit("The News Hour", "News Review", now + 7_200_000, false),
+                hit("A hidden channel", "News Elsewhere", now, true),
+              ],
+      });
+      appStore.setState({
+        playlists: [{ id: "p1", name: "Home", type: "xtream", guideTimeShift: 0 } as Playlist],
+        activePlaylistId: "p1",
+      });
+      renderSearch();
+      act(() => void fireEvent.keyDown(window, { key: "k", ctrlKey: true }));
+      const field = await screen.findByRole("combobox");
+      fireEvent.change(field, { target: { value: "news" } });
+
+      const group = await screen.findByRole("group", { name: "Programmes" });
+      const options = within(group).getAllByRole("option");
+      expect(options.map((o) => o.querySelector(".search-result__name")?.textContent)).toEqual([
+        "Evening News",
+        "News Review",
+      ]);
+      expect(options[0]).toHaveTextContent(/^Evening NewsNow · until .*• News$/);
+      expect(options[1]).toHaveTextContent("Remind me");
+      expect(bridge.calls.find((c) => c.args.query === "news")?.args).toMatchObject({ playlistId: "p1" });
+
+      fireEvent.click(options[1]);
+      expect(appStore.getState().isSearchOpen).toBe(true);
+      fireEvent.click(options[0]);
+      expect(appStore.getState().isSearchOpen).toBe(false);
+      expect(screen.getByTestId("where").textContent).toMatch(/^\/live-tv \{"playChannelId":2,/);
+    });
   });
 
   it("says when nothing matches, opens movies with their id and closes on Escape", () => {

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useId, useMemo, useRef, useState, type ReactNode } from "react";
 import { useNavigate } from "react-router-dom";
-import { Clapperboard, Film, Loader2, Search, SearchX, Tv } from "lucide-react";
+import { Bell, BellRing, CalendarClock, Clapperboard, Film, Loader2, Search, SearchX, Tv } from "lucide-react";
 import { loadM3UPlaylist } from "../../data/m3u/load-m3u";
 import { parseM3U } from "../../data/m3u/parse-m3u";
 import { isSeparatorName } from "../../data/m3u/separator";
@@ -9,16 +9,24 @@ import { xtreamApi } from "../../data/xtream/xtream-api";
 import { appStore, useAppStore } from "../../state/app-store";
 import type { ChannelRecord, MovieRecord, Playlist, SeriesRecord } from "../../state/types";
 import { ProxiedImage } from "../../components/image/ProxiedImage";
+import { decodeDisplayText } from "../decode-display-text";
+import { useGuideReminders } from "../guide/programme-reminders";
 import { ROUTES } from "../navigation/routes";
+import { programmeWhen } from "./programme-when";
 import { loadActiveSearchContent } from "./search-load";
 import { channelPlayId } from "./search-records";
 import { rankMatches, searchTerm } from "./search-score";
+import { useProgrammeSearch, type ProgrammeResult } from "./use-programme-search";
 import "./search.css";
 
 type Result =
   | { kind: "channel"; item: ChannelRecord }
   | { kind: "movie"; item: MovieRecord }
-  | { kind: "series"; item: SeriesRecord };
+  | { kind: "series"; item: SeriesRecord }
+  | { kind: "programme"; item: ProgrammeResult };
+
+const resultKey = (result: Result) =>
+  result.kind === "programme" ? `${result.item.programme.id}` : `${String(result.item.id ?? result.item.name)}`;
 
 const str = (v: unknown) => (v === undefined || v === null || v === "" ? undefined : String(v));
 const yearOf = (m: MovieRecord) => str(m.year) ?? str(m.releaseDate)?.slice(0, 4);
@@ -68,7 +76,9 @@ export function GlobalSearch() {
   const channels = useAppStore((s) => s.channels);
   const movies = useAppStore((s) => s.movies);
   const series = useAppStore((s) => s.series);
+  const activeSource = useAppStore((s) => s.getActivePlaylist());
   const navigate = useNavigate();
+  const { reminders, toggle: toggleReminder } = useGuideReminders();
   const [query, setQuery] = useState("");
   const [loading, setLoading] = useState(false);
   const [highlight, setHighlight] = useState(0);
@@ -118,11 +128,12 @@ export function GlobalSearch() {
   }, [isOpen]);
 
   const term = searchTerm(query);
+  const offeredChannels = useMemo(() => channels.filter((c) => !isSeparatorName(String(c.name ?? ""))), [channels]);
   const results = useMemo(() => {
     if (!term) return { channels: [], movies: [], series: [] };
     return {
       channels: rankMatches(
-        channels.filter((c) => !isSeparatorName(String(c.name ?? ""))),
+        offeredChannels,
         term,
         (c) => c.name,
         (c) => str(c.group) ?? str(c.category_name),
@@ -130,7 +141,9 @@ export function GlobalSearch() {
       movies: rankMatches(movies, term, (m) => m.name),
       series: rankMatches(series, term, (s) => s.name),
     };
-  }, [term, channels, movies, series]);
+  }, [term, offeredChannels, movies, series]);
+
+  const programmes = useProgrammeSearch(isOpen, term, activeSource ?? null, offeredChannels);
 
   const sections: Section[] = useMemo(
     () =>
@@ -140,6 +153,12 @@ export function GlobalSearch() {
           title: "Live TV",
           icon: <Tv size={14} />,
           results: results.channels.map((item) => ({ kind: "channel" as const, item })),
+        },
+        {
+          kind: "programme" as const,
+          title: "Programmes",
+          icon: <CalendarClock size={14} />,
+          results: programmes.map((item) => ({ kind: "programme" as const, item })),
         },
         {
           kind: "movie" as const,
@@ -154,7 +173,7 @@ export function GlobalSearch() {
           results: results.series.map((item) => ({ kind: "series" as const, item })),
         },
       ].filter((section) => section.results.length > 0),
-    [results],
+    [results, programmes],
   );
   const flat = useMemo(() => sections.flatMap((section) => section.results), [sections]);
   // The option announced as active is the one Enter opens, also when the
@@ -169,10 +188,21 @@ export function GlobalSearch() {
   }, [active]);
 
   if (!isOpen) return null;
+  const playChannel = (channel: ChannelRecord) =>
+    navigate(ROUTES.liveTv, { state: { playChannelId: channelPlayId(channel), channelData: channel } });
+
   const open = (result: Result) => {
+    if (result.kind === "programme" && result.item.programme.start > Date.now()) {
+      // A programme still to come offers its reminder; the search stays open to show it set.
+      const { programme, channel } = result.item;
+      void toggleReminder(programme, { name: String(channel.name ?? ""), id: String(channelPlayId(channel) ?? "") });
+      return;
+    }
     close();
-    if (result.kind === "channel") {
-      navigate(ROUTES.liveTv, { state: { playChannelId: channelPlayId(result.item), channelData: result.item } });
+    if (result.kind === "programme") {
+      playChannel(result.item.channel);
+    } else if (result.kind === "channel") {
+      playChannel(result.item);
     } else if (result.kind === "movie") {
       navigate(ROUTES.movies, { state: { openMovieId: result.item.id ?? result.item.stream_id } });
     } else {
@@ -211,6 +241,28 @@ export function GlobalSearch() {
   };
 
   const details = (result: Result): ReactNode => {
+    if (result.kind === "programme") {
+      const { programme, channel } = result.item;
+      const upcoming = programme.start > Date.now();
+      const reminded = reminders.has(programme.id);
+      return (
+        <>
+          <Thumb src={channel.logo ?? channel.stream_icon} icon={<CalendarClock size={18} />} />
+          <span className="search-result__text">
+            <span className="search-result__name">{decodeDisplayText(programme.title)}</span>
+            <span className="search-result__meta">
+              <span>{programmeWhen(programme, Date.now())}</span>
+              <span>• {channel.name}</span>
+            </span>
+          </span>
+          {upcoming && (
+            <span className={`search-result__remind${reminded ? " search-result__remind--set" : ""}`}>
+              {reminded ? <BellRing size={14} /> : <Bell size={14} />} {reminded ? "Reminder set" : "Remind me"}
+            </span>
+          )}
+        </>
+      );
+    }
     if (result.kind === "channel") {
       const c = result.item;
       return (
@@ -261,7 +313,7 @@ export function GlobalSearch() {
     const i = index;
     return (
       <div
-        key={`${result.kind}-${String(result.item.id ?? result.item.name)}-${i}`}
+        key={`${result.kind}-${resultKey(result)}-${i}`}
         id={optionId(i)}
         role="option"
         aria-selected={i === active}
