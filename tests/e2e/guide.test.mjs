@@ -3,7 +3,7 @@
 // download dialog to its end, and the programmes in Live TV.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { By, until } from "selenium-webdriver";
+import { By, Key, until } from "selenium-webdriver";
 import { startApp } from "./harness/index.mjs";
 import { startPanel } from "./harness/fake-panel.mjs";
 import { addM3USource, addXtreamSource } from "./harness/sources.mjs";
@@ -125,6 +125,22 @@ describe("TV guide download", () => {
     await app.screenshot("guide-plain-live");
     const programmes = await schedule("index=4");
     assert.equal(next, programmes[programmes.findIndex((p) => p.title === now) + 1].title);
+
+    // The global search finds what another channel shows now, and opens that channel.
+    const at = Date.now();
+    const [onEight] = onBetween(await schedule("index=8"), at, at);
+    await app.driver.actions().keyDown(Key.CONTROL).sendKeys("k").keyUp(Key.CONTROL).perform();
+    await (await el("[data-testid=global-search] [role=combobox]")).sendKeys(onEight);
+    const option = await app.driver.wait(
+      until.elementLocated(
+        By.xpath("//div[@role='group'][starts-with(normalize-space(.), 'Programmes')]//div[@role='option'][contains(., 'Channel 8 é中 HD')]"),
+      ),
+      15000,
+    );
+    assert.match(await option.getText(), /Now · until/);
+    await app.screenshot("guide-search-programme");
+    await option.click();
+    await waitFor(async () => (await pageText("[data-testid=channel-info]")).includes("Channel 8 é中 HD"), "channel 8 plays");
   });
 
   it("reads an xz-compressed guide the same way", async () => {
