@@ -135,7 +135,7 @@ describe("accessibility", () => {
     );
   });
 
-  it("Live TV with a channel playing: slider, row star and the faded controls show focus", async (t) => {
+  it("Live TV with a channel playing: the channel list, the slider and the faded controls show focus", async (t) => {
     await app.run("location.hash = '#/live-tv?playChannelId=1'");
     // Playback starts on a user's gesture: the player's own play button.
     await (await el(".kp-controls__center[aria-label=Play]")).click();
@@ -148,10 +148,9 @@ describe("accessibility", () => {
     assert.equal(marks.main, 1, "one main region");
     await assertNoSeriousViolations(t, "Live TV");
 
-    await assertRing(".lt-row__star", "a row star");
-    const star = await focusStyle(".lt-row__star");
-    assert.equal(star.opacity, 1, "the focused star shows");
-    await app.screenshot("a11y-focus-row-star");
+    // The rows hold no controls of their own (S stars the active row): the channel list takes the focus.
+    await assertRing(".lt-channels__scroll[role=listbox]", "the channel list");
+    await app.screenshot("a11y-focus-channel-list");
 
     // The controls fade 3 s after the pointer leaves; focus inside keeps them.
     await app.run("document.querySelector('[data-testid=video-player]').dispatchEvent(new MouseEvent('mouseleave'))");
