@@ -13,7 +13,7 @@ import { decodeDisplayText } from "../decode-display-text";
 import { useGuideReminders } from "../guide/programme-reminders";
 import { ROUTES } from "../navigation/routes";
 import { programmeWhen } from "./programme-when";
-import { loadActiveSearchContent } from "./search-load";
+import { loadActiveSearchContent, missingSearchKinds, type SearchKinds } from "./search-load";
 import { channelPlayId } from "./search-records";
 import { rankMatches, searchTerm } from "./search-score";
 import { useProgrammeSearch, type ProgrammeResult } from "./use-programme-search";
@@ -37,15 +37,19 @@ async function loadM3UForSearch(playlist: Playlist) {
   return copy ? parseM3U(copy) : { channels: [], groups: [] };
 }
 
-function loadActiveContent(): Promise<void> {
-  return loadActiveSearchContent(appStore, {
-    setCredentials: (c) => xtreamApi.setCredentials(c),
-    getLiveCategories: () => xtreamApi.getLiveCategories(),
-    getLiveStreams: () => xtreamApi.getLiveStreams(),
-    getVodStreams: () => xtreamApi.getVodStreams(),
-    getSeries: () => xtreamApi.getSeries(),
-    loadM3U: loadM3UForSearch,
-  });
+function loadActiveContent(kinds: SearchKinds): Promise<void> {
+  return loadActiveSearchContent(
+    appStore,
+    {
+      setCredentials: (c) => xtreamApi.setCredentials(c),
+      getLiveCategories: () => xtreamApi.getLiveCategories(),
+      getLiveStreams: () => xtreamApi.getLiveStreams(),
+      getVodStreams: () => xtreamApi.getVodStreams(),
+      getSeries: () => xtreamApi.getSeries(),
+      loadM3U: loadM3UForSearch,
+    },
+    kinds,
+  );
 }
 
 function Thumb({ src, icon, wide }: { src: unknown; icon: ReactNode; wide?: boolean }) {
@@ -111,15 +115,10 @@ export function GlobalSearch() {
     setQuery("");
     setHighlight(0);
     const focus = setTimeout(() => field.current?.focus(), 50);
-    const state = appStore.getState();
-    if (
-      state.channels.length === 0 &&
-      state.movies.length === 0 &&
-      state.series.length === 0 &&
-      state.getActivePlaylist()
-    ) {
+    const missing = missingSearchKinds(appStore.getState());
+    if (missing) {
       setLoading(true);
-      void loadActiveContent().finally(() => setLoading(false));
+      void loadActiveContent(missing).finally(() => setLoading(false));
     }
     return () => {
       clearTimeout(focus);

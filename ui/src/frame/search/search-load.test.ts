@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { createAppStore } from "../../state/app-store";
 import { emptyFilters } from "../../state/defaults";
-import { loadActiveSearchContent, loadSearchContent, type SearchLoadDeps } from "./search-load";
+import { loadActiveSearchContent, loadSearchContent, missingSearchKinds, type SearchLoadDeps } from "./search-load";
 
 const rules = (locked = true) => ({
   filters: { ...emptyFilters(), hiddenCategories: ["2", "Kids"], hiddenVodCategories: ["9"], hiddenChannels: ["3"] },
@@ -111,5 +111,27 @@ describe("search load into the store", () => {
     await loadActiveSearchContent(store, d);
     expect(store.getState().activePlaylistId).toBe("b");
     expect(store.getState().channels).toEqual([]);
+  });
+
+  it("loads only what the store lacks: another view's lists are kept and not fetched again", async () => {
+    const store = storeWithTwoSources();
+    store
+      .getState()
+      .addPlaylist({ id: "x", name: "X", type: "xtream", server: "http://s", username: "u", password: "pw" });
+    store.getState().setActivePlaylist("x");
+    // The home page has put the source's movies in the store; the channels are not there yet.
+    store.getState().setMovies([{ id: 99, stream_id: 99, name: "Already here" }]);
+    const getVodStreams = vi.fn(async () => []);
+    const missing = missingSearchKinds(store.getState());
+    expect(missing).toEqual({ channels: true, movies: false, series: true });
+    await loadActiveSearchContent(store, deps({ getVodStreams, getSeries: async () => [] }), missing!);
+    expect(getVodStreams).not.toHaveBeenCalled();
+    expect(store.getState().channels.map((c) => c.name)).toEqual(["One", "Two", "Three", "Four", "Five"]);
+    expect(store.getState().movies.map((m) => m.name)).toEqual(["Already here"]);
+
+    // An M3U source with its channels in the store lacks nothing.
+    store.getState().setActivePlaylist("a");
+    store.getState().setChannels([{ id: "1", name: "A", stream_id: "1" }]);
+    expect(missingSearchKinds(store.getState())).toBeNull();
   });
 });

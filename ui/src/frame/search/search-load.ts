@@ -1,5 +1,6 @@
-// Loads the active source's content for the global search when the store
-// holds none.
+// Loads the active source's content for the global search: the kinds the
+// store does not hold yet. Another view may have filled some (the home page
+// loads movies and series, Live TV channels); the search fills the rest.
 import type { StoreApi } from "zustand";
 import type { M3UParseResult } from "../../data/m3u/m3u-types";
 import type { AppState } from "../../state/app-store";
@@ -29,24 +30,54 @@ export interface SearchLoadDeps {
 const orEmpty = (work: () => Promise<Raw[]>) => work().catch(() => [] as Raw[]);
 const none = async () => [] as Raw[];
 
+/** Which of the search's lists to load. */
+export interface SearchKinds {
+  channels: boolean;
+  movies: boolean;
+  series: boolean;
+}
+
+const ALL_KINDS: SearchKinds = { channels: true, movies: true, series: true };
+
+/**
+ * The kinds the store lacks for the active source, or null when it holds
+ * what the source can give (an M3U source has channels only).
+ */
+export function missingSearchKinds(
+  state: Pick<AppState, "channels" | "movies" | "series" | "getActivePlaylist">,
+): SearchKinds | null {
+  const playlist = state.getActivePlaylist();
+  if (!playlist) return null;
+  const xtream = playlist.type === "xtream";
+  const kinds = {
+    channels: state.channels.length === 0,
+    movies: xtream && state.movies.length === 0,
+    series: xtream && state.series.length === 0,
+  };
+  return kinds.channels || kinds.movies || kinds.series ? kinds : null;
+}
+
 export async function loadSearchContent(
   playlist: Playlist,
   deps: SearchLoadDeps,
   rules: VisibilityRules,
+  kinds: SearchKinds = ALL_KINDS,
 ): Promise<SearchContent> {
   let content: SearchContent;
-  if (playlist.type === "xtream") {
+  if (!kinds.channels && playlist.type !== "xtream") {
+    content = { channels: [], movies: [], series: [] };
+  } else if (playlist.type === "xtream") {
     deps.setCredentials({
       server: playlist.server ?? "",
       username: playlist.username ?? "",
       password: playlist.password ?? "",
     });
-    const includeLive = playlist.includeLive !== false;
+    const includeLive = kinds.channels && playlist.includeLive !== false;
     const [categories, live, vod, series] = await Promise.all([
       orEmpty(includeLive ? deps.getLiveCategories : none),
       orEmpty(includeLive ? deps.getLiveStreams : none),
-      orEmpty(playlist.includeVOD === false ? none : deps.getVodStreams),
-      orEmpty(playlist.includeSeries === false ? none : deps.getSeries),
+      orEmpty(kinds.movies && playlist.includeVOD !== false ? deps.getVodStreams : none),
+      orEmpty(kinds.series && playlist.includeSeries !== false ? deps.getSeries : none),
     ]);
     // Category names are shown beside channels and hide a category by name.
     const names = new Map(categories.map((c) => [String(c.category_id), withPanelText(c).category_name]));
@@ -64,25 +95,34 @@ export async function loadSearchContent(
 }
 
 /**
- * Loads the active source into the store's lists. A load that the user
+ * Loads the kinds the store lacks into its lists. A load that the user
  * overtook by switching sources writes nothing: the lists belong to the
- * source that is active now.
+ * source that is active now; a list another view filled meanwhile is kept.
  */
-export async function loadActiveSearchContent(store: StoreApi<AppState>, deps: SearchLoadDeps): Promise<void> {
+export async function loadActiveSearchContent(
+  store: StoreApi<AppState>,
+  deps: SearchLoadDeps,
+  kinds: SearchKinds = ALL_KINDS,
+): Promise<void> {
   const state = store.getState();
   const playlist = state.getActivePlaylist();
   if (!playlist) return;
   try {
-    const content = await loadSearchContent(playlist, deps, {
-      filters: state.getPlaylistFilters(playlist.id),
-      lockedCategories: state.lockedCategories,
-      isParentalLocked: state.isParentalLocked,
-    });
+    const content = await loadSearchContent(
+      playlist,
+      deps,
+      {
+        filters: state.getPlaylistFilters(playlist.id),
+        lockedCategories: state.lockedCategories,
+        isParentalLocked: state.isParentalLocked,
+      },
+      kinds,
+    );
     const now = store.getState();
     if (now.getActivePlaylist()?.id !== playlist.id) return;
-    now.setChannels(content.channels);
-    now.setMovies(content.movies);
-    now.setSeries(content.series);
+    if (kinds.channels && now.channels.length === 0) now.setChannels(content.channels);
+    if (kinds.movies && now.movies.length === 0) now.setMovies(content.movies);
+    if (kinds.series && now.series.length === 0) now.setSeries(content.series);
   } catch (error) {
     console.error("GlobalSearch: Data load failed", error);
   }
