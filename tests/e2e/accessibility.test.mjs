@@ -15,13 +15,6 @@ import { addXtreamSource } from "./harness/sources.mjs";
 
 const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
 
-// Violations whose fix is under way elsewhere: reported, not failed on.
-// Remove an entry as soon as its check passes (the run says so).
-const AWAITED = [
-  { rule: "nested-interactive", target: ".lt-row", waitsFor: "the channel list as a listbox with one Tab stop" },
-  { rule: "aria-required-attr", target: ".search-field__input", waitsFor: "the search as a combobox (aria-controls)" },
-  { rule: "aria-required-children", target: ".search-results", waitsFor: "the search's listbox holding its options" },
-];
 
 describe("accessibility", () => {
   let panel;
@@ -42,14 +35,8 @@ describe("accessibility", () => {
     return found;
   }
 
-  async function assertNoSeriousViolations(t, where) {
-    const line = (v) => `${v.id} (${v.impact}): ${v.targets.join(", ")}`;
-    const failing = [];
-    for (const v of await violations()) {
-      const awaited = AWAITED.find((a) => a.rule === v.id && v.targets.every((target) => target.includes(a.target)));
-      if (awaited) t.diagnostic(`${where}: waits for ${awaited.waitsFor}: ${line(v)}`);
-      else failing.push(line(v));
-    }
+  async function assertNoSeriousViolations(where) {
+    const failing = (await violations()).map((v) => `${v.id} (${v.impact}): ${v.targets.join(", ")}`);
     if (failing.length > 0) await app.screenshot(`a11y-failed-${where.replace(/\W+/g, "-")}`);
     assert.deepEqual(failing, [], `${where}:\n${failing.join("\n")}`);
   }
@@ -95,24 +82,24 @@ describe("accessibility", () => {
     panel?.stop();
   });
 
-  it("Settings and the Add Playlist dialog", async (t) => {
+  it("Settings and the Add Playlist dialog", async () => {
     await app.run("location.hash = '#/settings'");
     await (await el("[data-tab=playlists]")).click();
     await el("[data-testid=playlists-tab]");
     assert.deepEqual(await landmarks(), { main: 1, banner: 1 }, "Settings");
-    await assertNoSeriousViolations(t, "Settings");
+    await assertNoSeriousViolations("Settings");
 
     await assertRing(".settings-section__head .btn--primary", "the primary button");
     await app.screenshot("a11y-focus-primary-button");
 
     await (await el(".settings-section__head .btn--primary")).click();
     await el("[data-testid=playlist-dialog]");
-    await assertNoSeriousViolations(t, "the Add Playlist dialog");
+    await assertNoSeriousViolations("the Add Playlist dialog");
     const option = (text) => el(`//*[@data-testid='playlist-dialog']//button[normalize-space(.)='${text}']`);
     await (await option("M3U Playlist")).click();
     await (await option("Upload File")).click();
     await el("[data-testid=playlist-dialog] input[type=file]");
-    await assertNoSeriousViolations(t, "the Add Playlist dialog's upload tab");
+    await assertNoSeriousViolations("the Add Playlist dialog's upload tab");
     await press(Key.ESCAPE);
     await app.driver.wait(async () => (await app.driver.findElements(By.css("[data-testid=playlist-dialog]"))).length === 0, 5000);
     assert.equal(
@@ -122,12 +109,12 @@ describe("accessibility", () => {
     );
   });
 
-  it("the home page, after adding a source", async (t) => {
+  it("the home page, after adding a source", async () => {
     await addXtreamSource(app, { name: "Fake Panel", server: panel.url });
     await app.run("location.hash = '#/'");
     await el("[data-testid=home]");
     assert.deepEqual(await landmarks(), { main: 1, banner: 1 }, "home page");
-    await assertNoSeriousViolations(t, "the home page");
+    await assertNoSeriousViolations("the home page");
     assert.equal(
       await app.run("return document.activeElement.dataset.testid"),
       "home",
@@ -135,7 +122,7 @@ describe("accessibility", () => {
     );
   });
 
-  it("Live TV with a channel playing: the channel list, the slider and the faded controls show focus", async (t) => {
+  it("Live TV with a channel playing: the channel list, the slider and the faded controls show focus", async () => {
     await app.run("location.hash = '#/live-tv?playChannelId=1'");
     // Playback starts on a user's gesture: the player's own play button.
     await (await el(".kp-controls__center[aria-label=Play]")).click();
@@ -146,7 +133,7 @@ describe("accessibility", () => {
     );
     const marks = await landmarks();
     assert.equal(marks.main, 1, "one main region");
-    await assertNoSeriousViolations(t, "Live TV");
+    await assertNoSeriousViolations("Live TV");
 
     // The rows hold no controls of their own (S stars the active row): the channel list takes the focus.
     await assertRing(".lt-channels__scroll[role=listbox]", "the channel list");
@@ -164,19 +151,19 @@ describe("accessibility", () => {
     await app.screenshot("a11y-focus-slider");
   });
 
-  it("the open search", async (t) => {
+  it("the open search", async () => {
     await app.driver.actions().keyDown(Key.CONTROL).sendKeys("k").keyUp(Key.CONTROL).perform();
     await el("[data-testid=global-search] input");
     await (await el("[data-testid=global-search] input")).sendKeys("News");
     await el("[data-testid=global-search] .search-results");
     try {
-      await assertNoSeriousViolations(t, "the open search");
+      await assertNoSeriousViolations("the open search");
     } finally {
       await press(Key.ESCAPE);
     }
   });
 
-  it("keeps every theme's text readable (screenshots)", async (t) => {
+  it("keeps every theme's text readable (screenshots)", async () => {
     await app.run("location.hash = '#/settings'");
     await (await el("[data-tab=appearance]")).click();
     for (const theme of ["dark", "darker", "midnight"]) {
@@ -186,7 +173,7 @@ describe("accessibility", () => {
         5000,
       );
       await app.screenshot(`a11y-theme-${theme}`);
-      await assertNoSeriousViolations(t, `Settings in the ${theme} theme`);
+      await assertNoSeriousViolations(`Settings in the ${theme} theme`);
     }
   });
 });
