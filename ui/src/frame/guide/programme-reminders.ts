@@ -75,9 +75,11 @@ export async function toggleReminder(
   }
 }
 
-export function useGuideReminders(service: Service = reminderService) {
+/** `enabled` false reads nothing (a view mounted but not shown); turning it on reads the store again. */
+export function useGuideReminders(service: Service = reminderService, enabled = true) {
   const [reminders, setReminders] = useState<ReminderMap>(new Map());
   useEffect(() => {
+    if (!enabled) return;
     let current = true;
     service
       .allReminders()
@@ -86,7 +88,7 @@ export function useGuideReminders(service: Service = reminderService) {
     return () => {
       current = false;
     };
-  }, [service]);
+  }, [service, enabled]);
 
   const toggle = useCallback(
     async (programme: RemindableProgramme, channel: { name: string; id: string }) => {

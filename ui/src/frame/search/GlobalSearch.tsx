@@ -82,7 +82,8 @@ export function GlobalSearch() {
   const series = useAppStore((s) => s.series);
   const activeSource = useAppStore((s) => s.getActivePlaylist());
   const navigate = useNavigate();
-  const { reminders, toggle: toggleReminder } = useGuideReminders();
+  // Read when the search opens, not at start-up: the search is mounted all the time.
+  const { reminders, toggle: toggleReminder } = useGuideReminders(undefined, isOpen);
   const [query, setQuery] = useState("");
   const [loading, setLoading] = useState(false);
   const [highlight, setHighlight] = useState(0);
