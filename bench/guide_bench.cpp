@@ -25,6 +25,7 @@
 #include "core/guide/parsed_guide.h"
 #include "core/guide/stream_decoder.h"
 #include "core/guide/xmltv_reader.h"
+#include "core/shell/services/guide_row_store.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -168,10 +169,27 @@ int parse(const std::string& path, int days) {
   return read.end == kestro::guide::StreamEnd::Read ? 0 : 1;
 }
 
-// The guide download without network and database: the file as the answer,
-// a playlist of `channels` channels (ids chan<i>.uk, as the generator writes),
-// rows enciphered and counted.
-int download(const std::string& path, std::size_t channels) {
+// The rows as the application writes them: into the guide database of a
+// fresh folder, timed apart from the rest.
+struct DatabaseStore : kestro::guide::GuideRowStore {
+  explicit DatabaseStore(const std::filesystem::path& folder) : sql(folder), rows(sql, "sqlite:bench_epg.db") {}
+  kestro::shell::sql::SqlFacility sql;
+  kestro::shell::sql::GuideRowStore rows;
+  double seconds = 0;
+  kestro::Status replace(const std::string& playlist, const std::vector<kestro::guide::GuideRow>& r, bool clear,
+                         std::int64_t at) override {
+    const auto start = Clock::now();
+    auto status = rows.replace(playlist, r, clear, at);
+    seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    return status;
+  }
+};
+
+// The guide download without network: the file as the answer, a playlist of
+// `channels` channels (ids chan<i>.uk, as the generator writes), rows
+// enciphered and counted, and with `folder` also written to a database there
+// (twice: the second download replaces the first's rows).
+int download(const std::string& path, std::size_t channels, const char* folder) {
   FileSource source;
   struct CountingStore : kestro::guide::GuideRowStore {
     std::size_t rows = 0;
@@ -194,6 +212,20 @@ int download(const std::string& path, std::size_t channels) {
     const std::string id = "chan" + std::to_string(i) + ".uk";
     request.channels.push_back({id, "Channel " + std::to_string(i), id, "Bench"});
   }
+  if (folder != nullptr) {
+    DatabaseStore database(folder);
+    for (int round = 1; round <= 2; ++round) {
+      const double before_store = database.seconds;
+      const auto start = Clock::now();
+      const auto result = kestro::guide::download_guide(
+          request, source, database, [](const kestro::guide::GuideProgress&) {}, [] { return false; });
+      std::printf("%-24s %zu playlist channels, into a database (round %d): %.2f s wall, %.2f s of it storing%s\n",
+                  std::filesystem::path(path).filename().c_str(), channels, round,
+                  std::chrono::duration<double>(Clock::now() - start).count(), database.seconds - before_store,
+                  result.success ? "" : ("  FAILED: " + result.error).c_str());
+    }
+    return 0;
+  }
   const long before = peak_rss_kb();
   const auto start = Clock::now();
   const auto result = kestro::guide::download_guide(
@@ -211,7 +243,9 @@ int download(const std::string& path, std::size_t channels) {
 int main(int argc, char** argv) {
   if (argc > 2 && std::string_view(argv[1]) == "--pipeline") return pipeline(argv[2]);
   if (argc > 2 && std::string_view(argv[1]) == "--parse") return parse(argv[2], argc > 3 ? std::atoi(argv[3]) : 7);
-  if (argc > 3 && std::string_view(argv[1]) == "--download") return download(argv[2], std::stoul(argv[3]));
+  if (argc > 3 && std::string_view(argv[1]) == "--download") {
+    return download(argv[2], std::stoul(argv[3]), argc > 4 ? argv[4] : nullptr);
+  }
   std::printf("%-22s %8s %12s %12s %12s %12s %7s %9s\n", "file", "MB", "scan MB/s", "reader MB/s", "scan CPU",
               "reader CPU", "ratio", "programmes");
   for (int i = 1; i < argc; ++i) {

@@ -3,12 +3,14 @@
 // 200 MB (plain, .gz, .xz) served by the fake panel on this machine. Wall
 // time from the download dialog's opening to its completion (download,
 // decompress, parse, place, encipher, store in the core; the page loads the
-// channel cache, hands the channels over and saves the cache again), and the
+// channel cache and hands the channels over), and the
 // longest stretch the page's main thread was held meanwhile (a timer chain
 // and a message-channel ping-pong; the frame gap besides). Then the guide of
 // one 500-channel category read back by the interface, as Live TV reads it.
 // Needs the built application (build/kestroipt) and tests/e2e's packages.
 //   node bench/guide-update/webview.mjs     (MB=200 CHANNELS=10000 FOREIGN=0 FORMS=xml,xml.gz,xml.xz)
+// STEPS=1 adds where the time goes: the dialog's steps and the late frames
+// as they came, and the page's channel cache read and write timed apart.
 import { spawn } from "node:child_process";
 import { join } from "node:path";
 import { cpus, loadavg } from "node:os";
@@ -78,21 +80,38 @@ window.__beat = {
   },
 };`;
 
-// Watches for the download dialog and its end; the result lands in window.__update.
+// Watches for the download dialog and its end (a MutationObserver: it sees
+// each change as the page makes it, even while frames are late); the result
+// lands in window.__update, with the dialog's steps and the frames that came
+// late, both in ms from the dialog's opening.
 const WATCH_UPDATE = `
 window.__update = null;
 const beat = window.__beat.start();
 let opened = null;
-const watch = () => {
+let lastStatus = '';
+const steps = [];
+const late = [];
+let lastFrame = null;
+const onFrame = (t) => {
+  if (lastFrame !== null && t - lastFrame > 150 && opened !== null) late.push([Math.round(lastFrame - opened), Math.round(t - lastFrame)]);
+  lastFrame = t;
+  if (!window.__update) requestAnimationFrame(onFrame);
+};
+requestAnimationFrame(onFrame);
+const observer = new MutationObserver(() => {
   const dialog = document.querySelector('[data-testid=epg-download-dialog]');
   if (dialog && opened === null) opened = performance.now();
+  if (opened === null) return;
   const text = dialog?.textContent ?? '';
-  if (opened !== null && /EPG Download (Complete|Failed)/.test(text)) {
+  const status = (dialog?.querySelector('.epg-phase--active')?.textContent ?? '').replace(/\\d+\\/\\d+/g, 'n/n');
+  if (status !== lastStatus) { steps.push([Math.round(performance.now() - opened), status]); lastStatus = status; }
+  if (/EPG Download (Complete|Failed)/.test(text)) {
+    observer.disconnect();
     const ms = performance.now() - opened;
-    window.__update = { ms, gaps: beat.stop(), text: text.match(/Successfully loaded EPG data for \\d+|Download failed[^]*?$/)?.[0] ?? text.slice(0, 200) };
-  } else requestAnimationFrame(watch);
-};
-requestAnimationFrame(watch);`;
+    window.__update = { ms, steps, late, gaps: beat.stop(), text: text.match(/Successfully loaded EPG data for \\d+|Download failed[^]*?$/)?.[0] ?? text.slice(0, 200) };
+  }
+});
+observer.observe(document.body, { childList: true, subtree: true, characterData: true });`;
 
 async function updateNow() {
   await app.run("location.hash = '#/settings'");
@@ -130,6 +149,7 @@ try {
   for (const form of FORMS) {
     await addM3U(`Bench ${form}`, `${panelUrl}/m3u/gen/${CHANNELS}-${GROUPS}.m3u`, guideUrl(form));
     const r = await updateNow();
+    if (process.env.STEPS) console.log(`.${form} steps (ms from the dialog opening):\n` + r.steps.map(([t, s]) => `  ${String(t).padStart(6)}  ${s}`).join("\n") + `\n  late frames [at, ms]: ${JSON.stringify(r.late)}`);
     rows.push({
       guide: `.${form}`,
       "dialog open → complete s": (r.ms / 1000).toFixed(2),
@@ -140,6 +160,22 @@ try {
   }
   console.table(rows);
 
+  if (process.env.STEPS) {
+    const parts = await app.runAsync(`
+const D = window.__KESTRO_DATA__;
+const t = async (f) => { const s = performance.now(); const r = await f(); return [Math.round(performance.now() - s), r]; };
+const db0 = await D.sql.loadDatabase("sqlite:zozedivure_epg.db");
+const [{ playlist_id: id }] = await db0.select("SELECT playlist_id FROM epg_channels GROUP BY playlist_id LIMIT 1", []);
+const open = await t(async () => { const db = await D.sql.loadDatabase("sqlite:zozedivure_epg.db"); await db.close(); });
+const db = await D.sql.loadDatabase("sqlite:zozedivure_epg.db");
+const [{ row_id }] = await db.select("SELECT rowid AS row_id FROM channels WHERE playlist_id = $1", [id]);
+const read = await t(() => D.sql.readLargeText(db, "channels", "encrypted_data", row_id));
+const load = await t(() => D.channelCache.loadChannels(id));
+const chars = read[1].reduce((n, p) => n + p.length, 0);
+const save = await t(() => D.channelCache.saveChannels(id, load[1]));
+return { open: open[0], read: read[0], chars, load: load[0], save: save[0], n: load[1].length };`);
+    console.log("pieces ms:", JSON.stringify(parts));
+  }
   const loads = [];
   for (let i = 0; i < 5; i++) loads.push(await app.runAsync(CATEGORY_LOAD, `Group ${1 + (i % 3)}`));
   loads.sort((a, b) => a.ms - b.ms);

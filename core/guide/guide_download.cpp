@@ -1,6 +1,10 @@
 #include "core/guide/guide_download.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "core/common/log.h"
@@ -88,6 +92,56 @@ Attempt read_with_retry(const std::string& address, GuideSource& source, Placeme
     if (attempt.document) return attempt;
   }
   return attempt;
+}
+
+// Each channel's list is written and enciphered on its own, and for a large
+// guide that is most of the saving time: the lists are sealed on every core.
+// Only the calling thread asks `cancelled` (the flag belongs to its call).
+Result<std::vector<GuideRow>> seal_rows(const GuideDownloadRequest& request,
+                                        const std::map<std::size_t, const ChannelProgrammes*>& by_channel,
+                                        const std::function<bool()>& cancelled) {
+  const std::vector<std::pair<std::size_t, const ChannelProgrammes*>> work(by_channel.begin(), by_channel.end());
+  std::vector<GuideRow> rows(work.size());
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> stop{false};
+  std::mutex error_mutex;
+  std::string error;
+  auto seal_next = [&] {
+    const std::size_t i = next.fetch_add(1);
+    if (i >= work.size()) return false;
+    const GuideChannel& channel = request.channels[work[i].first];
+    const ChannelProgrammes& programmes = *work[i].second;
+    auto sealed =
+        encipher_for_storage(programme_records_json(channel.key, programmes, request.now_ms), request.passphrase);
+    if (!sealed) {
+      const std::lock_guard lock(error_mutex);
+      if (error.empty()) error = sealed.error();
+      stop = true;
+      return false;
+    }
+    rows[i] = {channel.key, channel.name, channel.category, std::move(sealed).value(), programmes.list.size()};
+    return true;
+  };
+  const std::size_t helpers = std::min<std::size_t>(std::max(1U, std::thread::hardware_concurrency()) - 1, 7);
+  {
+    std::vector<std::jthread> threads;
+    for (std::size_t t = 0; t < helpers && t + 1 < work.size(); ++t) {
+      threads.emplace_back([&] {
+        while (!stop && seal_next()) {
+        }
+      });
+    }
+    while (!stop) {
+      if (cancelled()) {
+        stop = true;
+        break;
+      }
+      if (!seal_next()) break;
+    }
+  }
+  if (!error.empty()) return fail(error);
+  if (cancelled()) throw Cancelled{};
+  return rows;
 }
 
 std::string retry_suffix(int attempt) {
@@ -210,18 +264,11 @@ GuideDownloadResult download_guide(const GuideDownloadRequest& request, GuideSou
               std::to_string(result.channels_without_guide.size()) + " without");
 
     report(95, "Saving " + std::to_string(rows_by_channel.size()) + " channels to database...");
-    std::vector<GuideRow> rows;
-    rows.reserve(rows_by_channel.size());
-    for (const auto& [index, programmes] : rows_by_channel) {
-      if (cancelled()) throw Cancelled{};
-      const GuideChannel& channel = request.channels[index];
-      auto sealed =
-          encipher_for_storage(programme_records_json(channel.key, *programmes, request.now_ms), request.passphrase);
-      if (!sealed) return failure("Fatal", sealed.error());
-      rows.push_back({channel.key, channel.name, channel.category, std::move(sealed).value(), programmes->list.size()});
-    }
+    auto rows = seal_rows(request, rows_by_channel, cancelled);
+    if (!rows) return failure("Fatal", rows.error());
     if (cancelled()) throw Cancelled{};
-    if (const Status saved = store.replace(request.playlist_id, rows, request.clear_old_data, request.now_ms); !saved) {
+    if (const Status saved = store.replace(request.playlist_id, rows.value(), request.clear_old_data, request.now_ms);
+        !saved) {
       return failure("Fatal", saved.error());
     }
   } catch (const Cancelled&) {

@@ -34,21 +34,64 @@ std::size_t utf8_sequence(std::string_view text, std::size_t at) {
 
 }  // namespace
 
-std::string iso_time(std::int64_t ms) {
+void append_iso_time(std::string& out, std::int64_t ms) {
   std::int64_t days = ms / 86400000;
   std::int64_t rest = ms % 86400000;
   if (rest < 0) rest += 86400000, --days;
   const CivilDate date = civil_from_days(days);
-  char out[40];
-  std::snprintf(out, sizeof out, "%04lld-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ", static_cast<long long>(date.year),
-                date.month, date.day, static_cast<long long>(rest / 3600000), static_cast<long long>(rest / 60000 % 60),
-                static_cast<long long>(rest / 1000 % 60), static_cast<long long>(rest % 1000));
+  // Written by hand: two of these per programme, hundreds of thousands per guide.
+  char text[32];
+  char* at = text;
+  auto digits = [&](std::int64_t value, int width) {
+    for (int i = width - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
+    at += width;
+  };
+  const std::int64_t year = date.year;
+  if (year < 0 || year > 9999) {
+    char wide[48];
+    const int n = std::snprintf(wide, sizeof wide, "%04lld-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ",
+                                static_cast<long long>(year), date.month, date.day,
+                                static_cast<long long>(rest / 3600000), static_cast<long long>(rest / 60000 % 60),
+                                static_cast<long long>(rest / 1000 % 60), static_cast<long long>(rest % 1000));
+    out.append(wide, static_cast<std::size_t>(n));
+    return;
+  }
+  digits(year, 4);
+  *at++ = '-';
+  digits(date.month, 2);
+  *at++ = '-';
+  digits(date.day, 2);
+  *at++ = 'T';
+  digits(rest / 3600000, 2);
+  *at++ = ':';
+  digits(rest / 60000 % 60, 2);
+  *at++ = ':';
+  digits(rest / 1000 % 60, 2);
+  *at++ = '.';
+  digits(rest % 1000, 3);
+  *at++ = 'Z';
+  out.append(text, static_cast<std::size_t>(at - text));
+}
+
+std::string iso_time(std::int64_t ms) {
+  std::string out;
+  append_iso_time(out, ms);
   return out;
 }
 
 void append_json_string(std::string& out, std::string_view text) {
   out += '"';
   for (std::size_t i = 0; i < text.size();) {
+    // Plain ASCII goes over in runs: it is nearly all of a guide's text.
+    std::size_t run = i;
+    while (run < text.size()) {
+      const auto c = static_cast<unsigned char>(text[run]);
+      if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') break;
+      ++run;
+    }
+    out.append(text.data() + i, run - i);
+    i = run;
+    if (i == text.size()) break;
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80) {
       const std::size_t length = utf8_sequence(text, i);
@@ -64,12 +107,10 @@ void append_json_string(std::string& out, std::string_view text) {
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
-    } else if (c < 0x20) {
+    } else {
       char escape[8];
       std::snprintf(escape, sizeof escape, "\\u%04x", c);
       out += escape;
-    } else {
-      out += static_cast<char>(c);
     }
     ++i;
   }
@@ -87,18 +128,29 @@ void append_programme_texts(std::string& out, const ChannelProgrammes& programme
 
 std::string programme_records_json(std::string_view channel_key, const ChannelProgrammes& programmes,
                                    std::int64_t made_ms) {
-  std::string out = "[";
   std::string key_json;
   append_json_string(key_json, channel_key);
+  // The id is the key's JSON text with "-<start>" before its closing quote.
+  const std::string_view id_head = std::string_view(key_json).substr(0, key_json.size() - 1);
   const std::string made = std::to_string(made_ms);
+  std::string out;
+  out.reserve(programmes.texts.size() + programmes.list.size() * (150 + 2 * key_json.size()));
+  out += '[';
   for (const GuideProgramme& p : programmes.list) {
     if (out.size() > 1) out += ',';
     out += "{\"id\":";
-    append_json_string(out, std::string(channel_key) + "-" + std::to_string(p.start_ms));
-    out += ",\"channelId\":";
+    out += id_head;
+    out += '-';
+    out += std::to_string(p.start_ms);
+    out += "\",\"channelId\":";
     out += key_json;
     append_programme_texts(out, programmes, p, "No Information");
-    out += ",\"start\":\"" + iso_time(p.start_ms) + "\",\"end\":\"" + iso_time(p.end_ms) + "\",\"timestamp\":" + made;
+    out += ",\"start\":\"";
+    append_iso_time(out, p.start_ms);
+    out += "\",\"end\":\"";
+    append_iso_time(out, p.end_ms);
+    out += "\",\"timestamp\":";
+    out += made;
     out += '}';
   }
   out += ']';

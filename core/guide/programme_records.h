@@ -12,6 +12,7 @@ namespace kestro::guide {
 
 // "2024-03-01T19:00:00.000Z"
 std::string iso_time(std::int64_t ms);
+void append_iso_time(std::string& out, std::int64_t ms);
 
 // Appends `text` as a JSON string (quotes included); invalid UTF-8 becomes U+FFFD.
 void append_json_string(std::string& out, std::string_view text);

@@ -4,6 +4,7 @@
 
 #include "core/common/cancel.h"
 #include "core/common/text.h"
+#include "core/guide/progress_pacer.h"
 #include "core/shell/command_table.h"
 #include "core/shell/guide_http_source.h"
 #include "core/shell/services/guide_row_store.h"
@@ -93,10 +94,13 @@ Outcome download_guide(const Args& args, CommandContext& context) {
   if (!request) return fail(request.error());
   HttpGuideSource source;
   sql::GuideRowStore store(*context.services->sql, args.text("database"));
+  guide::ProgressPacer pacer;
   const guide::GuideDownloadResult result = guide::download_guide(
       request.value(), source, store,
       [&](const guide::GuideProgress& p) {
-        context.events.emit(kProgressEvent, guide_progress_json(p, request->playlist_id));
+        if (pacer.pass(p, guide::ProgressPacer::Clock::now())) {
+          context.events.emit(kProgressEvent, guide_progress_json(p, request->playlist_id));
+        }
       },
       [] { return cancel_requested(); });
   return Reply(guide_result_json(result));

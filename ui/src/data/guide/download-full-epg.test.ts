@@ -195,8 +195,11 @@ describe("full guide download", () => {
         return { ...placed, totalChannels: 2, successCount: 1 };
       },
     });
+    const save = vi.spyOn(channelCache, "saveChannels");
     const result = await run({ epgUrl: "http://guides.test/uk.xml" });
     expect(result).toMatchObject({ success: true, categoriesProcessed: 0 });
+    // The channels came from the cache: nothing to write back.
+    expect(save).not.toHaveBeenCalled();
     expect(guideCalls()[0].providerUrl).toBeUndefined();
     expect(guideCalls()[0].channels).toEqual([
       { key: "bbc1.uk", name: "BBC One", epgChannelId: "bbc1.uk", category: "UK" },
@@ -205,7 +208,6 @@ describe("full guide download", () => {
       ["channels", 50, "Loading channels from cache..."],
       ["epg", 10, "Downloading XMLTV EPG data..."],
       ["epg", 95, "Saving 1 channels to database..."],
-      ["epg", 98, "Updating channel cache..."],
       ["complete", 100, "Complete! 1 channels loaded"],
     ]);
     expect(progress[2]).toMatchObject({

@@ -288,7 +288,9 @@ async function download(request: DownloadRequest, deps: Deps): Promise<DownloadR
     };
     console.log(`${TAG} Placed by strategy:`, answer.strategies);
 
-    if (channels.length > 0) {
+    // A playlist file's channels came from the cache: writing them back would
+    // only spend a second on a large playlist.
+    if (isXtream && channels.length > 0) {
       report({ ...epgRecord, ...base, ...counts, percentage: 98, message: "Updating channel cache..." });
       await channelCache.saveChannels(playlistId, channels);
     }

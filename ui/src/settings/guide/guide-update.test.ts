@@ -103,6 +103,26 @@ describe("guide update", () => {
     expect(store.getState().playlists[0].epgLastUpdated).toBeDefined();
   });
 
+  it("leaves a playlist file's channels as they are: the download does not change them", async () => {
+    const store = createAppStore({
+      secrets: { set: async () => null, remove: async () => null },
+      now: () => new Date(0),
+      newId: () => "id",
+    });
+    const m3u: Playlist = { id: "m", name: "M", type: "m3u", epgUrl: "http://g" };
+    store.setState({ playlists: [m3u], activePlaylistId: "m", channels: [{ name: "Shown", stream_id: 1 }] });
+    const load = vi.spyOn(channelCache, "loadChannels");
+    await runGuideUpdate(m3u, {
+      store,
+      signal: new AbortController().signal,
+      onProgress: () => {},
+      download: vi.fn(async () => result({})),
+    });
+    expect(load).not.toHaveBeenCalled();
+    expect(store.getState().channels).toEqual([{ name: "Shown", stream_id: 1 }]);
+    expect(store.getState().playlists[0].epgLastUpdated).toBeDefined();
+  });
+
   it.each([
     [result({}), null],
     [result({ success: false, errors: [{ category: "Fatal", channel: "N/A", error: CANCELLED }] }), null],

@@ -56,6 +56,8 @@ export async function runGuideUpdate(playlist: Playlist, options: GuideUpdateOpt
   });
   if (result.success) {
     store.getState().updatePlaylist(playlist.id, { epgLastUpdated: now().toISOString() });
+    // Only a provider's channels are fetched anew by the download.
+    if (playlist.type !== "xtream") return result;
     const channels = await channelCache.loadChannels(playlist.id);
     if (channels && channels.length > 0 && store.getState().activePlaylistId === playlist.id) {
       store.getState().setChannels(channels);
