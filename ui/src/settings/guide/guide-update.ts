@@ -56,8 +56,10 @@ export async function runGuideUpdate(playlist: Playlist, options: GuideUpdateOpt
   });
   if (result.success) {
     store.getState().updatePlaylist(playlist.id, { epgLastUpdated: now().toISOString() });
-    // Only a provider's channels are fetched anew by the download.
-    if (playlist.type !== "xtream") return result;
+    if (store.getState().activePlaylistId !== playlist.id) return result;
+    // Only a provider's channels are fetched anew by the download: a playlist
+    // file's are read again only when the store has none yet.
+    if (playlist.type !== "xtream" && store.getState().channels.length > 0) return result;
     const channels = await channelCache.loadChannels(playlist.id);
     if (channels && channels.length > 0 && store.getState().activePlaylistId === playlist.id) {
       store.getState().setChannels(channels);
