@@ -30,6 +30,8 @@ export interface Zapping {
 
 const inPlayer = (target: EventTarget | null) =>
   target instanceof Element && target.closest("[data-testid=video-player]") !== null;
+// The search, a confirmation or the PIN form over Live TV takes the keys.
+const modalOpen = () => document.querySelector('[role="dialog"][aria-modal="true"]') !== null;
 
 export function useZapping(options: ZappingOptions): Zapping {
   const [digits, setDigits] = useState("");
@@ -137,6 +139,7 @@ export function useZapping(options: ZappingOptions): Zapping {
         typing: isTypingTarget(event.target),
         playerFocused: inPlayer(event.target),
         modified: event.ctrlKey || event.altKey || event.metaKey,
+        dialogOpen: modalOpen(),
       });
       if (action.kind === "none") return;
       event.preventDefault();

@@ -23,6 +23,8 @@ describe("keys", () => {
     ["Backspace", { ...free, typing: true }, { kind: "none" }],
     ["k", { ...free, modified: true }, { kind: "none" }],
     ["3", { ...free, modified: true }, { kind: "none" }],
+    ["3", { ...free, dialogOpen: true }, { kind: "none" }],
+    ["PageDown", { ...free, dialogOpen: true }, { kind: "none" }],
   ] as const)("%s with %o", (key, context, action) => {
     expect(zapActionOf(key, context)).toEqual(action);
   });

@@ -23,10 +23,12 @@ export interface KeyContext {
   playerFocused: boolean;
   /** Ctrl, Alt or Meta is held: those are the application's shortcuts. */
   modified: boolean;
+  /** A modal dialog is open over the view: its keys are its own. */
+  dialogOpen?: boolean;
 }
 
 export function zapActionOf(key: string, context: KeyContext): ZapAction {
-  if (context.typing || context.modified) return { kind: "none" };
+  if (context.typing || context.modified || context.dialogOpen) return { kind: "none" };
   if (key === "PageUp") return { kind: "step", step: -1 };
   if (key === "PageDown") return { kind: "step", step: 1 };
   if (context.playerFocused && key === "ArrowUp") return { kind: "step", step: -1 };
