@@ -120,7 +120,8 @@ export function GuideView() {
         const entry = epgMemory.getState().getCategoryCache(name);
         return entry && entry.channelIds.length > 0 ? entry.programs : null;
       },
-      readGuide: () => guideStore.loadAllPlaylistEpg(playlistId, shift),
+      readKeys: () => guideStore.loadGuideKeys(playlistId),
+      readLists: (keys) => guideStore.loadLists(playlistId, keys, shift),
       manual,
     }).then((load) => {
       if (!current) return;

@@ -427,19 +427,19 @@ export function hasNumericStreamId(channel: MatchableChannel): boolean {
 const SLICE_MS = 12;
 
 /**
- * Matches every channel and files the programmes under each channel's key.
- * Works in slices of about 12 ms so the page keeps drawing; stops early when
- * the signal aborts (what was matched so far is returned).
+ * Finds every channel's guide key: channel key → guide key, in the channels'
+ * order. Works in slices of about 12 ms so the page keeps drawing; stops early
+ * when the signal aborts (what was matched so far is returned).
  */
-export async function matchGuideChannels<P>(
+export async function matchGuideKeys<P>(
   channels: readonly MatchableChannel[],
   guide: GuideKeys<P> | Readonly<Record<string, P[]>>,
   variant: MatchVariant,
   options: MatchOptions & { signal?: AbortSignal; now?: () => number } = {},
-): Promise<Record<string, P[]>> {
+): Promise<Map<string, string>> {
   const keys = guide instanceof GuideKeys ? guide : new GuideKeys(guide);
   const now = options.now ?? (() => performance.now());
-  const result: Record<string, P[]> = {};
+  const result = new Map<string, string>();
   let sliceStart = now();
   let prepared = false;
   for (const channel of channels) {
@@ -453,11 +453,26 @@ export async function matchGuideChannels<P>(
       sliceStart = now();
     }
     const found = matchGuideChannel(channel, keys, variant, options);
-    if (found) result[normalizeChannelId(channel)] = found.programmes;
+    if (found) result.set(normalizeChannelId(channel), found.key);
     if (now() - sliceStart > SLICE_MS) {
       await yieldToInterface();
       sliceStart = now();
     }
+  }
+  return result;
+}
+
+/** As matchGuideKeys, with each channel's programmes filed under its channel key. */
+export async function matchGuideChannels<P>(
+  channels: readonly MatchableChannel[],
+  guide: GuideKeys<P> | Readonly<Record<string, P[]>>,
+  variant: MatchVariant,
+  options: MatchOptions & { signal?: AbortSignal; now?: () => number } = {},
+): Promise<Record<string, P[]>> {
+  const keys = guide instanceof GuideKeys ? guide : new GuideKeys(guide);
+  const result: Record<string, P[]> = {};
+  for (const [channelKey, key] of await matchGuideKeys(channels, keys, variant, options)) {
+    result[channelKey] = keys.map[key];
   }
   return result;
 }
