@@ -122,6 +122,9 @@ export function GuideView() {
       },
       readKeys: () => guideStore.loadGuideKeys(playlistId),
       readLists: (keys) => guideStore.loadLists(playlistId, keys, shift),
+      partly: (found) => {
+        if (current) setProgrammes(found);
+      },
       manual,
     }).then((load) => {
       if (!current) return;

@@ -64,6 +64,19 @@ describe("loading a category's programmes", () => {
     expect(readLists.mock.calls.flat()).toEqual([["news1.uk"]]);
   });
 
+  it("shows the programmes of each batch as it is read", async () => {
+    const shown: string[][] = [];
+    const many = Array.from({ length: 3 }, (_, i) => ({ name: `C${i}`, stream_id: i, epg_channel_id: `c${i}.tv` }));
+    const lists = Object.fromEntries(many.map((c) => [c.epg_channel_id, show(c.name)]));
+    const { deps } = setup({
+      readKeys: async () => many.map((c) => ({ key: c.epg_channel_id, count: 1500 })),
+      readLists: async (keys) => Object.fromEntries(keys.map((k) => [k, lists[k]])),
+      partly: (found) => shown.push(Object.keys(found)),
+    });
+    await loadCategoryProgrammes("Many", many, deps);
+    expect(shown).toEqual([["c0.tv"], ["c0.tv", "c1.tv"], ["c0.tv", "c1.tv", "c2.tv"]]);
+  });
+
   it("matches again a channel whose programmes could not be read", async () => {
     const { memo, deps } = setup({ readLists: async () => ({}) });
     expect(await loadCategoryProgrammes("News", news, deps)).toEqual({ from: "guide", programmes: { "news1.uk": [] } });

@@ -78,6 +78,8 @@ export interface CategoryLoadDeps {
   readKeys(): Promise<readonly StoredKey[]>;
   /** The programmes of these stored channels, with the source's time shift applied. */
   readLists(keys: readonly string[]): Promise<GuideMap>;
+  /** Shows the programmes read so far while the rest are read (first rows first). */
+  partly?(programmes: Programmes): void;
   /** Guide channel → guide key choices of the user, for this source. */
   manual?: Readonly<Record<string, string>>;
   limitMs?: number;
@@ -105,7 +107,16 @@ export async function loadCategoryProgrammes(
         const guide = await deps.memo.keysOf(deps.readKeys);
         if (guide.keys.keys.length === 0) return { from: "none", programmes: {} } as const;
         const matched = await matchGuideKeys(channels, guide.keys, "view", { signal, manual: deps.manual });
-        const lists = await readInBatches([...new Set(matched.values())], guide.counts, deps.readLists, signal);
+        const filed = (lists: GuideMap) => {
+          const programmes: Programmes = {};
+          for (const [channel, key] of matched) if (key in lists) programmes[channel] = lists[key];
+          return programmes;
+        };
+        // The keys in the channels' order: the first batches hold the first rows.
+        const lists = await readInBatches([...new Set(matched.values())], guide.counts, deps.readLists, {
+          signal,
+          onBatch: deps.partly && ((read) => deps.partly?.(filed(read))),
+        });
         // A matching cut short by the limit leaves nothing half-remembered.
         if (signal.aborted) return { from: "timeout", programmes: {} } as const;
         const programmes: Programmes = {};
@@ -135,13 +146,17 @@ export async function readInBatches(
   keys: readonly string[],
   counts: ReadonlyMap<string, number>,
   read: (keys: readonly string[]) => Promise<GuideMap>,
-  signal?: AbortSignal,
+  options: { signal?: AbortSignal; onBatch?: (readSoFar: GuideMap) => void } = {},
 ): Promise<GuideMap> {
+  const { signal, onBatch } = options;
   const lists: Record<string, GuideProgramme[]> = {};
   let batch: string[] = [];
   let held = 0;
   const flush = async () => {
-    if (batch.length > 0 && !signal?.aborted) Object.assign(lists, await read(batch));
+    if (batch.length > 0 && !signal?.aborted) {
+      Object.assign(lists, await read(batch));
+      if (!signal?.aborted) onBatch?.(lists);
+    }
     batch = [];
     held = 0;
   };
