@@ -1,9 +1,10 @@
 // The TV Guide view in the real application (WebKitGTK, through WebDriver):
 // a 10,000-channel M3U source in five categories of 2,000, with a generated
 // guide of its channels downloaded through "Update Now". Printed side by side:
-// - the first category after start-up (the whole stored guide read, then matched);
-// - a click on another 2,000-channel category: time to its first rows, and
-//   to its programmes (the match), with the longest main-thread task meanwhile;
+// - the first category after start-up (the stored guide's keys read, then matched);
+// - a click on another 2,000-channel category: time to its first rows, to
+//   the programmes of its first row, and to all of its programmes read (the
+//   match and the reads), with the longest main-thread task meanwhile;
 // - the same category again (the remembered matches);
 // - scrolling the timeline vertically and horizontally: the frame interval,
 //   and the script time each scroll costs.
@@ -106,8 +107,10 @@ else Array.from(document.querySelectorAll('button.gv-category')).find((b) => b.t
 const until = (test) => new Promise((resolve) => { const check = () => (test() ? resolve(performance.now() - start) : requestAnimationFrame(check)); check(); });
 const firstRows = await until(named);
 const programmes = await until(() => named() && firstRow().querySelector('.gv-block__title') !== null);
+// The rest of the category's programmes are read while its first rows show.
+const allRead = await until(() => document.querySelector('.gv-loading') === null);
 await new Promise((r) => setTimeout(r, 100));
-return { firstRows, programmes, gaps: beat.stop(), rows: document.querySelectorAll('.gv-row').length, blocks: document.querySelectorAll('.gv-block').length };`;
+return { firstRows, programmes, allRead, gaps: beat.stop(), rows: document.querySelectorAll('.gv-row').length, blocks: document.querySelectorAll('.gv-block').length };`;
 
 // Scrolls the timeline for two seconds, one step a frame: the frame
 // intervals, and per scroll event its script time: from the event's first
@@ -186,14 +189,15 @@ try {
   const row = (name, list) => ({
     "": name,
     "first rows ms (median / best / worst)": stats(list.map((x) => x.firstRows)),
-    "programmes shown ms": stats(list.map((x) => x.programmes)),
+    "first programmes ms": stats(list.map((x) => x.programmes)),
+    "all read ms": stats(list.map((x) => x.allRead)),
     "longest main-thread task ms": stats(list.map((x) => x.gaps.task)),
     "longest frame gap ms": stats(list.map((x) => x.gaps.frame)),
     "rows / blocks in page": `${first[0].rows} / ${list[0].blocks}`,
   });
   console.log(`\n${CHANNELS} channels in ${GROUPS} categories, guide of ~${MB} MB; load average ${loads.join(", ")} on ${cpus().length} cores`);
   console.table([
-    row("first category after start (whole guide read + match)", first),
+    row("first category after start (guide keys read + match)", first),
     row(`click on a ${CHANNELS / GROUPS}-channel category (match)`, cold),
     row("the same categories again (remembered)", warm),
   ]);
