@@ -141,7 +141,12 @@ export async function loadCategoryProgrammes(
 /** Programmes read in one call at most: a batch's answer is parsed in one piece by the page. */
 const BATCH_PROGRAMMES = 2_000;
 
-/** Reads the lists of these keys in batches of about BATCH_PROGRAMMES programmes, so no one answer holds the page long. */
+/**
+ * Reads the lists of these keys in batches of about BATCH_PROGRAMMES
+ * programmes, so no one answer holds the page long. The next batch is asked
+ * for while the page takes in the one before, so the core's reading and the
+ * page's overlap; batches are taken in the keys' order.
+ */
 export async function readInBatches(
   keys: readonly string[],
   counts: ReadonlyMap<string, number>,
@@ -149,23 +154,26 @@ export async function readInBatches(
   options: { signal?: AbortSignal; onBatch?: (readSoFar: GuideMap) => void } = {},
 ): Promise<GuideMap> {
   const { signal, onBatch } = options;
-  const lists: Record<string, GuideProgramme[]> = {};
-  let batch: string[] = [];
+  const batches: string[][] = [];
   let held = 0;
-  const flush = async () => {
-    if (batch.length > 0 && !signal?.aborted) {
-      Object.assign(lists, await read(batch));
-      if (!signal?.aborted) onBatch?.(lists);
-    }
-    batch = [];
-    held = 0;
-  };
   for (const key of keys) {
     const count = counts.get(key) ?? 0;
-    if (batch.length > 0 && held + count > BATCH_PROGRAMMES) await flush();
-    batch.push(key);
+    if (batches.length === 0 || (batches[batches.length - 1].length > 0 && held + count > BATCH_PROGRAMMES)) {
+      batches.push([]);
+      held = 0;
+    }
+    batches[batches.length - 1].push(key);
     held += count;
   }
-  await flush();
+  const lists: Record<string, GuideProgramme[]> = {};
+  let next = batches.length > 0 ? read(batches[0]) : null;
+  for (let i = 0; next && !signal?.aborted; i++) {
+    const current = next;
+    next = i + 1 < batches.length ? read(batches[i + 1]) : null;
+    // A batch asked for ahead and then dropped (the signal aborted) must not report a failure nobody awaits.
+    next?.catch(() => {});
+    Object.assign(lists, await current);
+    if (!signal?.aborted) onBatch?.(lists);
+  }
   return lists;
 }
