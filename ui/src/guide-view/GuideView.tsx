@@ -103,10 +103,11 @@ export function GuideView() {
   useEffect(() => {
     if (!playlistId || category === null) return;
     let current = true;
-    setProgrammes({});
     setTimedOut(null);
     matchMemo.claim(playlistId, memoVersion);
     const cached = epgMemory.getState().getCategoryCache(category);
+    // Programmes the memory store holds show with the rows, not a turn after them.
+    setProgrammes(cached && cached.channelIds.length > 0 ? cached.programs : {});
     const inCategory = channels.filter((c) => categoryOf(c) === category);
     if (!cached || cached.channelIds.length === 0) {
       epgMemory
