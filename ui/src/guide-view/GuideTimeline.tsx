@@ -34,7 +34,7 @@ export interface GuideTimelineProps {
   now: number;
   reminders: ReminderMap;
   cellWidth: number;
-  /** Changes when the rows should scroll to now again (new programmes or channels). */
+  /** Changes when the rows should scroll to now again (a category opened), not at every draw of the view. */
   scrollKey: unknown;
   onResizeStart(): void;
   onOpen(channel: GuideChannel): void;

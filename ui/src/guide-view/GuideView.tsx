@@ -286,7 +286,7 @@ export function GuideView() {
                 now={now}
                 reminders={reminders}
                 cellWidth={cell.width}
-                scrollKey={[programmes, shownChannels]}
+                scrollKey={shownChannels}
                 onResizeStart={startCellDrag}
                 onOpen={open}
                 onCatchUp={catchUp}
