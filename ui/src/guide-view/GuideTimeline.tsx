@@ -1,7 +1,7 @@
 // The timeline: one row a channel, 48 half-hour columns. Rows are virtualised
 // and each drawn row draws only the blocks of the visible time range, so a
 // category of thousands of channels costs what the screen shows.
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { memo, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { Bell, BellOff, History } from "lucide-react";
 import { ProxiedImage } from "../components/image/ProxiedImage";
@@ -17,6 +17,7 @@ import {
   scrollTargetFor,
   SLOT_LABELS,
   SLOT_PX,
+  type Block,
   type RowBlocks,
 } from "./timeline-geometry";
 
@@ -33,7 +34,7 @@ export interface GuideTimelineProps {
   now: number;
   reminders: ReminderMap;
   cellWidth: number;
-  /** Changes when the rows should scroll to now again (new programmes or channels). */
+  /** Changes when the rows should scroll to now again (a category opened), not at every draw of the view. */
   scrollKey: unknown;
   onResizeStart(): void;
   onOpen(channel: GuideChannel): void;
@@ -49,6 +50,17 @@ function blocksOf(list: readonly ViewProgramme[], dayStart: number): RowBlocks {
   let row = byDay.get(dayStart);
   if (!row) byDay.set(dayStart, (row = rowBlocks(list, dayStart)));
   return row;
+}
+
+// The blocks a row shows in the drawn range, kept while the range stays: a row
+// whose blocks are the same list is not drawn again as the rows scroll.
+const shownCache = new WeakMap<RowBlocks, { from: number; to: number; blocks: Block[] }>();
+function shownBlocks(row: RowBlocks, from: number, to: number): Block[] {
+  const held = shownCache.get(row);
+  if (held && held.from === from && held.to === to) return held.blocks;
+  const blocks = blocksInRange(row, from, to);
+  shownCache.set(row, { from, to, blocks });
+  return blocks;
 }
 
 function rangeFor(scrollLeft: number, width: number): [number, number] {
@@ -110,83 +122,21 @@ export function GuideTimeline(props: GuideTimelineProps) {
         </div>
         {rows.getVirtualItems().map((item) => {
           const channel = channels[item.index];
-          const blocks = blocksInRange(
-            blocksOf(props.programmesOf(channel), dayStart),
-            from - cellWidth,
-            to - cellWidth,
-          );
           return (
-            <div
+            <TimelineRow
               key={item.key}
-              className="gv-row"
-              style={{ height: ROW_HEIGHT, transform: `translateY(${HEADER_HEIGHT + item.start}px)` }}
-            >
-              <div className="gv-row__channel" style={{ width: cellWidth }}>
-                <button
-                  type="button"
-                  className="gv-row__logo"
-                  title="Click to watch live"
-                  onClick={() => props.onOpen(channel)}
-                >
-                  <ProxiedImage src={channel.stream_icon as string} alt="" loading="lazy" fallback="TV" />
-                </button>
-                <span className="gv-row__number">{String(channel.num ?? item.index + 1)}</span>
-                <button
-                  type="button"
-                  className="gv-row__name"
-                  title="Click to watch live"
-                  onClick={() => props.onOpen(channel)}
-                >
-                  {decodeDisplayText(channel.name)}
-                </button>
-                <div className="gv-row__resizer" onPointerDown={props.onResizeStart} />
-              </div>
-              {blocks.map(({ left, width, programme }) => {
-                if (!programme) {
-                  return (
-                    <div
-                      key="none"
-                      className="gv-block gv-block--none"
-                      style={{ left: cellWidth + left, width }}
-                      title="EPG data not available"
-                    >
-                      No Information
-                    </div>
-                  );
-                }
-                const title = decodeDisplayText(programme.title);
-                const reminder = props.reminders.has(programme.id);
-                const catchUp = props.onCatchUp !== undefined && canCatchUp(programme, channel, now);
-                const hint = `${title}\n${clockTime(programme.start)} - ${clockTime(programme.end)}`;
-                return (
-                  <div
-                    key={programme.id}
-                    className={`gv-block${programme.end < now ? " gv-block--past" : ""}${catchUp ? " gv-block--catchup" : ""}`}
-                    style={{ left: cellWidth + left, width }}
-                    title={catchUp ? `${hint}\nCatch-up: click to watch from the start` : hint}
-                    // A click opens the channel (or plays the recording); the channel's name is the keyboard way.
-                    onClick={() => (catchUp ? props.onCatchUp?.(programme, channel) : props.onOpen(channel))}
-                  >
-                    {catchUp && <History size={12} className="gv-block__catchup" aria-label="catch-up" />}
-                    <span className="gv-block__title">{title}</span>
-                    {canRemind(programme, now) && (
-                      <button
-                        type="button"
-                        className={`gv-bell${reminder ? " gv-bell--on" : ""}`}
-                        title={reminder ? "Remove reminder" : "Set reminder (5 min before)"}
-                        aria-label={reminder ? "Remove reminder" : "Set reminder (5 min before)"}
-                        onClick={(e) => {
-                          e.stopPropagation();
-                          props.onToggleReminder(programme, channel);
-                        }}
-                      >
-                        {reminder ? <BellOff size={14} /> : <Bell size={14} />}
-                      </button>
-                    )}
-                  </div>
-                );
-              })}
-            </div>
+              channel={channel}
+              index={item.index}
+              top={HEADER_HEIGHT + item.start}
+              blocks={shownBlocks(blocksOf(props.programmesOf(channel), dayStart), from - cellWidth, to - cellWidth)}
+              now={now}
+              reminders={props.reminders}
+              cellWidth={cellWidth}
+              onResizeStart={props.onResizeStart}
+              onOpen={props.onOpen}
+              onCatchUp={props.onCatchUp}
+              onToggleReminder={props.onToggleReminder}
+            />
           );
         })}
         {line !== null && <div className="gv-now" style={{ left: cellWidth + line, height }} />}
@@ -194,6 +144,90 @@ export function GuideTimeline(props: GuideTimelineProps) {
     </div>
   );
 }
+
+interface TimelineRowProps extends Pick<
+  GuideTimelineProps,
+  "now" | "reminders" | "cellWidth" | "onResizeStart" | "onOpen" | "onCatchUp" | "onToggleReminder"
+> {
+  channel: GuideChannel;
+  index: number;
+  top: number;
+  blocks: readonly Block[];
+}
+
+/** One channel's row; drawn again only when what it shows changes, not at every scroll. */
+const TimelineRow = memo(function TimelineRow(props: TimelineRowProps) {
+  const { channel, cellWidth, now } = props;
+  return (
+    <div className="gv-row" style={{ height: ROW_HEIGHT, transform: `translateY(${props.top}px)` }}>
+      <div className="gv-row__channel" style={{ width: cellWidth }}>
+        <button
+          type="button"
+          className="gv-row__logo"
+          title="Click to watch live"
+          onClick={() => props.onOpen(channel)}
+        >
+          <ProxiedImage src={channel.stream_icon as string} alt="" loading="lazy" fallback="TV" />
+        </button>
+        <span className="gv-row__number">{String(channel.num ?? props.index + 1)}</span>
+        <button
+          type="button"
+          className="gv-row__name"
+          title="Click to watch live"
+          onClick={() => props.onOpen(channel)}
+        >
+          {decodeDisplayText(channel.name)}
+        </button>
+        <div className="gv-row__resizer" onPointerDown={props.onResizeStart} />
+      </div>
+      {props.blocks.map(({ left, width, programme }) => {
+        if (!programme) {
+          return (
+            <div
+              key="none"
+              className="gv-block gv-block--none"
+              style={{ left: cellWidth + left, width }}
+              title="EPG data not available"
+            >
+              No Information
+            </div>
+          );
+        }
+        const title = decodeDisplayText(programme.title);
+        const reminder = props.reminders.has(programme.id);
+        const catchUp = props.onCatchUp !== undefined && canCatchUp(programme, channel, now);
+        const hint = `${title}\n${clockTime(programme.start)} - ${clockTime(programme.end)}`;
+        return (
+          <div
+            key={programme.id}
+            className={`gv-block${programme.end < now ? " gv-block--past" : ""}${catchUp ? " gv-block--catchup" : ""}`}
+            style={{ left: cellWidth + left, width }}
+            title={catchUp ? `${hint}\nCatch-up: click to watch from the start` : hint}
+            // A click opens the channel (or plays the recording); the channel's name is the keyboard way.
+            onClick={() => (catchUp ? props.onCatchUp?.(programme, channel) : props.onOpen(channel))}
+          >
+            {catchUp && <History size={12} className="gv-block__catchup" aria-label="catch-up" />}
+            <span className="gv-block__title">{title}</span>
+            {canRemind(programme, now) && (
+              <button
+                type="button"
+                className={`gv-bell${reminder ? " gv-bell--on" : ""}`}
+                title={reminder ? "Remove reminder" : "Set reminder (5 min before)"}
+                aria-label={reminder ? "Remove reminder" : "Set reminder (5 min before)"}
+                onClick={(e) => {
+                  e.stopPropagation();
+                  props.onToggleReminder(programme, channel);
+                }}
+              >
+                {reminder ? <BellOff size={14} /> : <Bell size={14} />}
+              </button>
+            )}
+          </div>
+        );
+      })}
+    </div>
+  );
+});
 
 /** Keeps the current time fresh for the view (once a minute). */
 export function useMinuteClock(): number {

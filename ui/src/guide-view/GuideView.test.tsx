@@ -91,6 +91,16 @@ describe("Guide view", () => {
     expect(screen.getByText("News 24")).toBeInTheDocument();
   });
 
+  it("leaves the timeline where the user scrolled it when the view draws again", async () => {
+    renderView();
+    const timeline = await screen.findByTestId("guide-timeline");
+    await waitFor(() => expect(within(timeline).getByText("Headlines")).toBeInTheDocument());
+    timeline.scrollLeft = 2_000;
+    // Typing in the search draws the view again; its channels stay the same.
+    fireEvent.change(screen.getByPlaceholderText("Search programs..."), { target: { value: "news" } });
+    expect(timeline.scrollLeft).toBe(2_000);
+  });
+
   describe("on a channel whose archive keeps 3 days", () => {
     // Noon, so that the hour before and after stay on the same day.
     const noon = new Date(2026, 2, 15, 12, 0).getTime();

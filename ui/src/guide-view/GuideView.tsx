@@ -103,10 +103,11 @@ export function GuideView() {
   useEffect(() => {
     if (!playlistId || category === null) return;
     let current = true;
-    setProgrammes({});
     setTimedOut(null);
     matchMemo.claim(playlistId, memoVersion);
     const cached = epgMemory.getState().getCategoryCache(category);
+    // Programmes the memory store holds show with the rows, not a turn after them.
+    setProgrammes(cached && cached.channelIds.length > 0 ? cached.programs : {});
     const inCategory = channels.filter((c) => categoryOf(c) === category);
     if (!cached || cached.channelIds.length === 0) {
       epgMemory
@@ -120,7 +121,11 @@ export function GuideView() {
         const entry = epgMemory.getState().getCategoryCache(name);
         return entry && entry.channelIds.length > 0 ? entry.programs : null;
       },
-      readGuide: () => guideStore.loadAllPlaylistEpg(playlistId, shift),
+      readKeys: () => guideStore.loadGuideKeys(playlistId),
+      readLists: (keys) => guideStore.loadLists(playlistId, keys, shift),
+      partly: (found) => {
+        if (current) setProgrammes(found);
+      },
       manual,
     }).then((load) => {
       if (!current) return;
@@ -281,7 +286,7 @@ export function GuideView() {
                 now={now}
                 reminders={reminders}
                 cellWidth={cell.width}
-                scrollKey={[programmes, shownChannels]}
+                scrollKey={shownChannels}
                 onResizeStart={startCellDrag}
                 onOpen={open}
                 onCatchUp={catchUp}

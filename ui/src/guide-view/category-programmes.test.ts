@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { loadCategoryProgrammes, MatchMemo, type CategoryLoadDeps } from "./category-programmes";
+import { loadCategoryProgrammes, MatchMemo, readInBatches, type CategoryLoadDeps } from "./category-programmes";
 
 const news = [
   { name: "News One", stream_id: 1, epg_channel_id: "news1.uk" },
@@ -7,13 +7,23 @@ const news = [
 ];
 const kids = [{ name: "Kids", stream_id: 3 }];
 const show = (title: string) => [{ title, start: "2025-03-03T10:00:00.000Z", end: "2025-03-03T11:00:00.000Z" }];
-const guide = { "news1.uk": show("Headlines"), "kids hd": show("Cartoons") };
+const guide: Record<string, ReturnType<typeof show>> = {
+  "news1.uk": show("Headlines"),
+  "kids hd": show("Cartoons"),
+  "sport.uk": show("Match"),
+};
 
 function setup(overrides: Partial<CategoryLoadDeps> = {}) {
   const memo = new MatchMemo();
   memo.claim("p1", "2025-03-01T00:00:00.000Z");
-  const readGuide = vi.fn(async () => guide);
-  return { memo, readGuide, deps: { memo, cached: () => null, readGuide, ...overrides } };
+  const readGuide = vi.fn(async () => Object.keys(guide).map((key) => ({ key, count: 1 })));
+  const readLists = vi.fn(async (keys: readonly string[]) => Object.fromEntries(keys.map((k) => [k, guide[k]])));
+  return {
+    memo,
+    readGuide,
+    readLists,
+    deps: { memo, cached: () => null, readKeys: readGuide, readLists, ...overrides },
+  };
 }
 
 describe("loading a category's programmes", () => {
@@ -43,8 +53,76 @@ describe("loading a category's programmes", () => {
   });
 
   it("reports a matching that passes the limit, and remembers nothing of it", async () => {
-    const { memo, deps } = setup({ readGuide: () => new Promise(() => {}), limitMs: 20 });
+    const { memo, deps } = setup({ readKeys: () => new Promise(() => {}), limitMs: 20 });
     expect(await loadCategoryProgrammes("News", news, deps)).toEqual({ from: "timeout", programmes: {} });
     expect(memo.lookup(["news1.uk"])).toBeNull();
+  });
+
+  it("reads the programmes of the matched guide channels only", async () => {
+    const { readLists, deps } = setup();
+    await loadCategoryProgrammes("News", news, deps);
+    expect(readLists.mock.calls.flat()).toEqual([["news1.uk"]]);
+  });
+
+  it("shows the programmes of each batch as it is read", async () => {
+    const shown: string[][] = [];
+    const many = Array.from({ length: 3 }, (_, i) => ({ name: `C${i}`, stream_id: i, epg_channel_id: `c${i}.tv` }));
+    const lists = Object.fromEntries(many.map((c) => [c.epg_channel_id, show(c.name)]));
+    const { deps } = setup({
+      readKeys: async () => many.map((c) => ({ key: c.epg_channel_id, count: 1500 })),
+      readLists: async (keys) => Object.fromEntries(keys.map((k) => [k, lists[k]])),
+      partly: (found) => shown.push(Object.keys(found)),
+    });
+    await loadCategoryProgrammes("Many", many, deps);
+    expect(shown).toEqual([["c0.tv"], ["c0.tv", "c1.tv"], ["c0.tv", "c1.tv", "c2.tv"]]);
+  });
+
+  it("matches again a channel whose programmes could not be read", async () => {
+    const { memo, deps } = setup({ readLists: async () => ({}) });
+    expect(await loadCategoryProgrammes("News", news, deps)).toEqual({ from: "guide", programmes: { "news1.uk": [] } });
+    // Weather matched nothing: that is remembered; News One's list is not.
+    expect(memo.lookup(["Weather"])).toEqual({});
+    expect(memo.lookup(["news1.uk"])).toBeNull();
+  });
+});
+
+describe("reading lists in batches", () => {
+  it.each<[string, [string, number][], string[][]]>([
+    [
+      "small lists share a call",
+      [
+        ["a", 10],
+        ["b", 20],
+        ["c", 30],
+      ],
+      [["a", "b", "c"]],
+    ],
+    [
+      "a batch ends before it passes 2,000 programmes",
+      [
+        ["a", 1500],
+        ["b", 600],
+        ["c", 10],
+      ],
+      [["a"], ["b", "c"]],
+    ],
+    [
+      "a list larger than a batch is read alone",
+      [
+        ["a", 5000],
+        ["b", 1],
+      ],
+      [["a"], ["b"]],
+    ],
+    ["nothing to read, no call", [], []],
+  ])("%s", async (_, lists, calls) => {
+    const read = vi.fn(async (keys: readonly string[]) => Object.fromEntries(keys.map((k) => [k, []])));
+    const found = await readInBatches(
+      lists.map(([k]) => k),
+      new Map(lists),
+      read,
+    );
+    expect(read.mock.calls.map(([keys]) => keys)).toEqual(calls);
+    expect(Object.keys(found)).toEqual(lists.map(([k]) => k));
   });
 });

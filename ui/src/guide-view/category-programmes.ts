@@ -1,7 +1,8 @@
 // A category's programmes for the guide view: from the EPG memory store when
-// it holds the category, else from the match memo, else read from the guide
-// store and matched to the channels (in slices, within a time limit).
-import { GuideKeys, matchGuideChannels } from "../data/guide/guide-matching";
+// it holds the category, else from the match memo, else matched to the guide
+// store's keys (in slices, within a time limit) and only the matched
+// channels' programmes read, a batch at a time.
+import { GuideKeys, matchGuideKeys } from "../data/guide/guide-matching";
 import { withTimeLimit } from "../data/time-limit";
 import type { GuideProgramme } from "../state/epg-memory";
 import { channelKey, type GuideChannel } from "./guide-rules";
@@ -9,15 +10,23 @@ import { channelKey, type GuideChannel } from "./guide-rules";
 export type Programmes = Record<string, GuideProgramme[]>;
 type GuideMap = Readonly<Record<string, GuideProgramme[]>>;
 
+/** A stored guide channel: its key and how many programmes it holds. */
+export interface StoredKey {
+  key: string;
+  count: number;
+}
+
+const NO_PROGRAMMES: GuideProgramme[] = [];
+
 /**
  * Matches kept for the whole run, for one source and one guide download:
- * opening a category again costs no guide read. The read guide is kept with
- * them, so a second category is matched without deciphering every row again.
+ * opening a category again costs no guide read. The guide's keys are kept
+ * with them, so a second category is matched without listing them again.
  */
 export class MatchMemo {
   private owner = "";
   private readonly matched = new Map<string, GuideProgramme[]>();
-  private guide: GuideKeys<GuideProgramme> | null = null;
+  private guide: { keys: GuideKeys<GuideProgramme>; counts: Map<string, number> } | null = null;
 
   /** Empties the memo when it belongs to another source or guide download. */
   claim(sourceId: string, version: string): void {
@@ -45,8 +54,13 @@ export class MatchMemo {
     this.matched.set(key, list);
   }
 
-  async guideOf(read: () => Promise<GuideMap>): Promise<GuideKeys<GuideProgramme>> {
-    this.guide ??= new GuideKeys<GuideProgramme>(await read());
+  async keysOf(read: () => Promise<readonly StoredKey[]>) {
+    if (!this.guide) {
+      const stored = await read();
+      // The programmes are read once matched; the keys stand in the map's order.
+      const map = Object.fromEntries(stored.map((s) => [s.key, NO_PROGRAMMES]));
+      this.guide = { keys: new GuideKeys<GuideProgramme>(map), counts: new Map(stored.map((s) => [s.key, s.count])) };
+    }
     return this.guide;
   }
 }
@@ -60,8 +74,12 @@ export interface CategoryLoadDeps {
   memo: MatchMemo;
   /** The category's entry in the EPG memory store, when it holds programmes. */
   cached(category: string): Programmes | null;
-  /** The source's whole guide, with its time shift applied. */
-  readGuide(): Promise<GuideMap>;
+  /** The keys of the source's stored guide channels, in the order the guide is read. */
+  readKeys(): Promise<readonly StoredKey[]>;
+  /** The programmes of these stored channels, with the source's time shift applied. */
+  readLists(keys: readonly string[]): Promise<GuideMap>;
+  /** Shows the programmes read so far while the rest are read (first rows first). */
+  partly?(programmes: Programmes): void;
   /** Guide channel → guide key choices of the user, for this source. */
   manual?: Readonly<Record<string, string>>;
   limitMs?: number;
@@ -86,13 +104,29 @@ export async function loadCategoryProgrammes(
   try {
     return await withTimeLimit(
       async (signal) => {
-        const guide = await deps.memo.guideOf(deps.readGuide);
-        if (guide.keys.length === 0) return { from: "none", programmes: {} } as const;
-        const matched = await matchGuideChannels(channels, guide, "view", { signal, manual: deps.manual });
+        const guide = await deps.memo.keysOf(deps.readKeys);
+        if (guide.keys.keys.length === 0) return { from: "none", programmes: {} } as const;
+        const matched = await matchGuideKeys(channels, guide.keys, "view", { signal, manual: deps.manual });
+        const filed = (lists: GuideMap) => {
+          const programmes: Programmes = {};
+          for (const [channel, key] of matched) if (key in lists) programmes[channel] = lists[key];
+          return programmes;
+        };
+        // The keys in the channels' order: the first batches hold the first rows.
+        const lists = await readInBatches([...new Set(matched.values())], guide.counts, deps.readLists, {
+          signal,
+          onBatch: deps.partly && ((read) => deps.partly?.(filed(read))),
+        });
         // A matching cut short by the limit leaves nothing half-remembered.
         if (signal.aborted) return { from: "timeout", programmes: {} } as const;
-        for (const key of keys) deps.memo.remember(key, matched[key] ?? []);
-        return { from: "guide", programmes: matched } as const;
+        const programmes: Programmes = {};
+        for (const [channel, key] of matched) programmes[channel] = lists[key] ?? [];
+        for (const key of keys) {
+          // A list that could not be read is read again next time.
+          const found = matched.get(key);
+          if (found === undefined || found in lists) deps.memo.remember(key, programmes[key] ?? []);
+        }
+        return { from: "guide", programmes } as const;
       },
       deps.limitMs ?? MATCH_LIMIT_MS,
       TIMED_OUT,
@@ -102,4 +136,44 @@ export async function loadCategoryProgrammes(
     console.error("[EPG v2] Failed to match the category:", error);
     return { from: "none", programmes: {} };
   }
+}
+
+/** Programmes read in one call at most: a batch's answer is parsed in one piece by the page. */
+const BATCH_PROGRAMMES = 2_000;
+
+/**
+ * Reads the lists of these keys in batches of about BATCH_PROGRAMMES
+ * programmes, so no one answer holds the page long. The next batch is asked
+ * for while the page takes in the one before, so the core's reading and the
+ * page's overlap; batches are taken in the keys' order.
+ */
+export async function readInBatches(
+  keys: readonly string[],
+  counts: ReadonlyMap<string, number>,
+  read: (keys: readonly string[]) => Promise<GuideMap>,
+  options: { signal?: AbortSignal; onBatch?: (readSoFar: GuideMap) => void } = {},
+): Promise<GuideMap> {
+  const { signal, onBatch } = options;
+  const batches: string[][] = [];
+  let held = 0;
+  for (const key of keys) {
+    const count = counts.get(key) ?? 0;
+    if (batches.length === 0 || (batches[batches.length - 1].length > 0 && held + count > BATCH_PROGRAMMES)) {
+      batches.push([]);
+      held = 0;
+    }
+    batches[batches.length - 1].push(key);
+    held += count;
+  }
+  const lists: Record<string, GuideProgramme[]> = {};
+  let next = batches.length > 0 ? read(batches[0]) : null;
+  for (let i = 0; next && !signal?.aborted; i++) {
+    const current = next;
+    next = i + 1 < batches.length ? read(batches[i + 1]) : null;
+    // A batch asked for ahead and then dropped (the signal aborted) must not report a failure nobody awaits.
+    next?.catch(() => {});
+    Object.assign(lists, await current);
+    if (!signal?.aborted) onBatch?.(lists);
+  }
+  return lists;
 }

@@ -1,5 +1,14 @@
-import { describe, expect, it } from "vitest";
-import { matchGuideChannel, matchGuideChannels, type MatchableChannel, type MatchVariant } from "./guide-matching";
+import { describe, expect, it, vi } from "vitest";
+import {
+  matchGuideChannel,
+  matchGuideChannels,
+  normaliseText,
+  sharedTokens,
+  TextIndex,
+  type MatchableChannel,
+  type MatchVariant,
+} from "./guide-matching";
+import { normalizeChannelId } from "./programmes";
 
 const mapOf = (...keys: string[]) => Object.fromEntries(keys.map((k) => [k, [{ title: `on ${k}` }]]));
 
@@ -82,5 +91,84 @@ describe("matchGuideChannels", () => {
     const count = Object.keys(found).length;
     expect(count).toBeGreaterThan(0);
     expect(count).toBeLessThan(50);
+  });
+});
+
+describe("TextIndex", () => {
+  // The first text in order wins, whichever way it overlaps.
+  it.each<[string, string[], string, number, number]>([
+    ["contains, then contained", ["skysports", "sky"], "skysportsnews", -1, 0],
+    ["contained before containing", ["bc", "xabcx"], "abc", 1, 0],
+    ["a later text contains it", ["zzz", "abcd"], "bc", 1, 1],
+    ["never across two texts", ["ab", "cd"], "bc", -1, -1],
+    ["empty texts match nothing", ["", "q"], "", -1, -1],
+    ["a part holding the separator", ["a\nb", "x"], "a\nb", 0, 0],
+  ])("%s", (_, texts, part, containing, overlapping) => {
+    const index = new TextIndex(texts);
+    expect(index.containing(part)).toBe(containing);
+    expect(index.overlapping(part)).toBe(overlapping);
+  });
+});
+
+describe("the indexed rules", () => {
+  // Each rule as its definition reads: every key in the map's order.
+  const runs = (t: string) => t.match(/[\p{L}\p{N}]+/gu) ?? [];
+  const overlaps = (a: string, b: string) => a.includes(b) || b.includes(a);
+  const str = (v: unknown) => (v === undefined || v === null ? "" : String(v));
+  function byDefinition(channel: MatchableChannel, keys: string[]): string | null {
+    const name = str(channel.name);
+    const guideId = str(channel.epgId) || str(channel.epg_channel_id);
+    const id = str(channel.stream_id).toLowerCase();
+    const first = (test: (k: string) => boolean) => keys.find(test) ?? null;
+    const norm = (k: string) => normaliseText(k);
+    if (keys.includes(guideId)) return guideId;
+    if (guideId.includes(".")) {
+      const prefix = normaliseText(guideId.slice(0, guideId.indexOf(".")));
+      return prefix === "" ? null : first((k) => norm(k) !== "" && overlaps(norm(k), prefix));
+    }
+    if (name !== "" && keys.includes(name)) return name;
+    const key = normalizeChannelId(channel);
+    if (key !== "" && keys.includes(key)) return key;
+    const wanted = normaliseText(name);
+    const f = wanted && (first((k) => norm(k) === wanted) ?? first((k) => norm(k) !== "" && overlaps(norm(k), wanted)));
+    if (f) return f;
+    const tokens = sharedTokens(name);
+    const needed = Math.max(1, Math.floor(0.67 * tokens.length));
+    const g = tokens.length && first((k) => tokens.filter((t) => k.toLowerCase().includes(t)).length >= needed);
+    if (g) return g;
+    const words = runs(name.toLowerCase()).filter((w) => w.length > 2);
+    const half = Math.ceil(words.length / 2);
+    const h =
+      words.length &&
+      first((k) => words.filter((w) => runs(k.toLowerCase()).some((r) => overlaps(w, r))).length >= half);
+    if (h) return h;
+    const forms = [id, `stream_${id}`, `channel_${id}`, id.padStart(4, "0"), id.replace(/^0+/, "")];
+    return (id && first((k) => k !== "" && forms.some((f) => f !== "" && overlaps(k.toLowerCase(), f)))) || null;
+  }
+
+  // Words that overlap one another, in several cases and joints, so that many keys compete.
+  const WORDS = ["sky", "Sky", "sports", "sport", "one", "1", "news", "HD", "uk", "bbc", "s1", "0012", "ONE", "é中"];
+  let seed = 7;
+  const random = (n: number) => ((seed = (seed * 1103515245 + 12345) % 2147483648) >> 8) % n;
+  const phrase = () =>
+    Array.from({ length: 1 + random(3) }, () => WORDS[random(WORDS.length)]).join([" ", ".", "-", ""][random(4)]);
+
+  it("find the key that reading every key finds, for many channels against many guides", () => {
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    for (let round = 0; round < 40; round++) {
+      const guide = Object.fromEntries(Array.from({ length: 30 }, phrase).map((k) => [k, [k]]));
+      // The map's order: number-like keys come first.
+      const keys = Object.keys(guide);
+      for (let c = 0; c < 40; c++) {
+        const channel: MatchableChannel = {
+          name: phrase(),
+          stream_id: random(3) === 0 ? undefined : random(20),
+          epg_channel_id: random(4) === 0 ? phrase() : undefined,
+        };
+        expect(matchGuideChannel(channel, guide, "view")?.key ?? null, JSON.stringify({ channel, keys })).toBe(
+          byDefinition(channel, keys),
+        );
+      }
+    }
   });
 });

@@ -46,42 +46,285 @@ export function sharedTokens(name: string): string[] {
 }
 
 const runsOf = (lower: string) => lower.match(/[\p{L}\p{N}]+/gu) ?? [];
-const overlaps = (a: string, b: string) => a.includes(b) || b.includes(a);
 
 const text = (value: unknown) => (value === undefined || value === null ? "" : String(value));
+
+const SEPARATOR = "\n";
+/** Length of the pieces whose texts are listed: a text holds a part only if it holds each of its pieces. */
+const GRAM = 3;
+
+/** The first position in a sorted list whose value is at least `value`. */
+function lowerBound(list: readonly number[], value: number): number {
+  let low = 0;
+  let high = list.length;
+  while (low < high) {
+    const mid = (low + high) >> 1;
+    if (list[mid] < value) low = mid + 1;
+    else high = mid;
+  }
+  return low;
+}
+
+/** A three-character piece as a number (three UTF-16 units of 16 bits fit a double exactly). */
+const gramAt = (text: string, at: number) =>
+  text.charCodeAt(at) * 4294967296 + text.charCodeAt(at + 1) * 65536 + text.charCodeAt(at + 2);
+
+/**
+ * Texts in order, searched without reading each one. A part's texts are
+ * found through the texts of its rarest three-character piece (a short part
+ * through one search of the texts joined); the texts inside a part are among
+ * its pieces, looked up in a map. Empty texts match nothing. Answers are
+ * indexes into the texts; the first one wins. The lists are made on the
+ * first search, so an index that no rule asks for costs nothing.
+ */
+export class TextIndex {
+  private readonly texts: string[] = [];
+  private joined = "";
+  private readonly starts: number[] = [];
+  private readonly firstOf = new Map<string, number>();
+  private readonly grams = new Map<number, number[]>();
+  private longest = 0;
+  private end = 0;
+  private made = false;
+
+  /** The texts are the sources in their form (lower case, normalised, ...), measured as the lists are made. */
+  constructor(
+    private readonly sources: readonly string[],
+    private readonly form: (source: string) => string = (t) => t,
+  ) {}
+
+  /** Makes the lists of up to `count` more texts; true once they are all made. */
+  makeSome(count: number): boolean {
+    if (this.made) return true;
+    const last = Math.min(this.sources.length, this.texts.length + count);
+    for (let i = this.texts.length; i < last; i++) {
+      const t = this.form(this.sources[i]);
+      this.texts.push(t);
+      this.starts.push(this.end);
+      this.end += t.length + SEPARATOR.length;
+      this.longest = Math.max(this.longest, t.length);
+      if (t !== "" && !this.firstOf.has(t)) this.firstOf.set(t, i);
+      for (let g = 0; g + GRAM <= t.length; g++) {
+        const gram = gramAt(t, g);
+        const list = this.grams.get(gram);
+        if (!list) this.grams.set(gram, [i]);
+        else if (list[list.length - 1] !== i) list.push(i);
+      }
+    }
+    if (this.texts.length < this.sources.length) return false;
+    this.joined = this.texts.join(SEPARATOR);
+    this.made = true;
+    return true;
+  }
+
+  private make(): void {
+    this.makeSome(Infinity);
+  }
+
+  /** The first text equal to the part, or -1. */
+  equal(part: string): number {
+    this.make();
+    return this.firstOf.get(part) ?? -1;
+  }
+
+  /** The first text that contains the part, from the index `from` on, or -1. */
+  containing(part: string, from = 0): number {
+    if (part === "" || from >= this.sources.length) return -1;
+    this.make();
+    const candidates = this.candidates(part);
+    if (candidates) {
+      for (let k = lowerBound(candidates, from); k < candidates.length; k++) {
+        if (this.texts[candidates[k]].includes(part)) return candidates[k];
+      }
+      return -1;
+    }
+    // A part holding the separator could span two texts: look at each one.
+    if (part.includes(SEPARATOR)) {
+      for (let i = from; i < this.texts.length; i++) if (this.texts[i].includes(part)) return i;
+      return -1;
+    }
+    const at = this.joined.indexOf(part, this.starts[from]);
+    return at < 0 ? -1 : this.textAt(at);
+  }
+
+  /** Every text that contains the part, in order. */
+  allContaining(part: string): number[] {
+    this.make();
+    const candidates = this.candidates(part);
+    if (candidates) return candidates.filter((i) => this.texts[i].includes(part));
+    const found: number[] = [];
+    for (let i = this.containing(part); i >= 0; i = this.containing(part, i + 1)) found.push(i);
+    return found;
+  }
+
+  /** The first non-empty text that contains the part or is contained in it, or -1. */
+  overlapping(part: string): number {
+    if (part === "") return -1;
+    this.make();
+    let first = this.containing(part);
+    if (first < 0) first = this.texts.length;
+    // Texts inside the part are among its pieces.
+    for (let begin = 0; begin < part.length; begin++) {
+      const end = Math.min(part.length, begin + this.longest);
+      for (let stop = begin + 1; stop <= end; stop++) {
+        const i = this.firstOf.get(part.slice(begin, stop));
+        if (i !== undefined && i < first) first = i;
+      }
+    }
+    return first === this.texts.length ? -1 : first;
+  }
+
+  /** The texts holding the part's rarest piece (a superset of those holding the part), or null for a short part. */
+  private candidates(part: string): readonly number[] | null {
+    if (part.length < GRAM) return null;
+    let rarest: readonly number[] | null = null;
+    for (let g = 0; g + GRAM <= part.length; g++) {
+      const list = this.grams.get(gramAt(part, g));
+      if (!list) return [];
+      if (!rarest || list.length < rarest.length) rarest = list;
+    }
+    return rarest;
+  }
+
+  private textAt(offset: number): number {
+    let low = 0;
+    let high = this.starts.length - 1;
+    while (low < high) {
+      const mid = (low + high + 1) >> 1;
+      if (this.starts[mid] <= offset) low = mid;
+      else high = mid - 1;
+    }
+    return low;
+  }
+}
+
+/** The first index at which at least `needed` of the lists (sorted indexes, one per word) meet, or -1. */
+function firstShared(lists: readonly (readonly number[])[], needed: number): number {
+  const counts = new Map<number, number>();
+  let best = -1;
+  for (const list of lists) {
+    for (const i of list) {
+      if (best >= 0 && i >= best) break;
+      const count = (counts.get(i) ?? 0) + 1;
+      counts.set(i, count);
+      if (count >= needed && (best < 0 || i < best)) best = i;
+    }
+  }
+  return best;
+}
+
+const lowerCase = (t: string) => t.toLowerCase();
+/** Keys whose lists are made between two checks of the clock. */
+const KEYS_PER_STEP = 500;
 
 /** The keys of one programme map with what the rules compare, measured once per map. */
 export class GuideKeys<P> {
   readonly keys: string[];
-  private readonly normalised: string[];
-  private readonly lower: string[];
-  private readonly runs: string[][];
+  // Each form of the keys is measured when a rule first asks for it, or by prepare().
+  private readonly normalised: TextIndex;
+  private readonly lower: TextIndex;
+  /** Each run of letters and digits of the lower-cased keys → the keys holding it, in order. */
+  private readonly runKeys = new Map<string, number[]>();
+  private runsMade = 0;
+  private longestRun = 0;
   private advanced: ChannelMatcher | null = null;
 
   constructor(readonly map: Readonly<Record<string, P[]>>) {
     this.keys = Object.keys(map);
-    this.normalised = this.keys.map(normaliseText);
-    this.lower = this.keys.map((k) => k.toLowerCase());
-    this.runs = this.lower.map(runsOf);
+    this.normalised = new TextIndex(this.keys, normaliseText);
+    this.lower = new TextIndex(this.keys, lowerCase);
   }
 
   has(key: string): boolean {
     return key !== "" && Object.hasOwn(this.map, key);
   }
 
-  findNormalised(test: (normalisedKey: string) => boolean): string | null {
-    const i = this.normalised.findIndex((k) => k !== "" && test(k));
+  private keyAt(i: number): string | null {
     return i < 0 ? null : this.keys[i];
   }
 
-  findLower(test: (lowerKey: string) => boolean): string | null {
-    const i = this.lower.findIndex(test);
-    return i < 0 ? null : this.keys[i];
+  /**
+   * Measures the keys as the rules will search them, a few hundred keys at a
+   * time, pausing whenever a slice has run its time, so that a large guide
+   * does not hold the page while the lists are made.
+   */
+  async prepare(rules: readonly GuideRule[], pause: () => Promise<void>, now: () => number, sliceMs: number) {
+    const steps: ((count: number) => boolean)[] = [];
+    if (rules.includes("B") || rules.includes("F")) steps.push((n) => this.normalised.makeSome(n));
+    if (rules.some((r) => r === "G" || r === "H" || r === "I")) steps.push((n) => this.lower.makeSome(n));
+    if (rules.includes("H")) steps.push((n) => this.makeRuns(n));
+    let sliceStart = now();
+    for (const step of steps) {
+      while (!step(KEYS_PER_STEP)) {
+        if (now() - sliceStart > sliceMs) {
+          await pause();
+          sliceStart = now();
+        }
+      }
+    }
   }
 
-  findRuns(test: (runs: string[]) => boolean): string | null {
-    const i = this.runs.findIndex(test);
-    return i < 0 ? null : this.keys[i];
+  /** The first key whose normalised form equals the normalised text. */
+  equalNormalised(normalised: string): string | null {
+    return this.keyAt(this.normalised.equal(normalised));
+  }
+
+  /** The first key whose normalised form contains the normalised text or is contained in it. */
+  overlappingNormalised(normalised: string): string | null {
+    return this.keyAt(this.normalised.overlapping(normalised));
+  }
+
+  /** The first non-empty key whose lower-cased text contains one of the forms or is contained in one. */
+  overlappingLower(forms: readonly string[]): string | null {
+    let first = -1;
+    for (const form of forms) {
+      const i = this.lower.overlapping(form);
+      if (i >= 0 && (first < 0 || i < first)) first = i;
+    }
+    return this.keyAt(first);
+  }
+
+  /** The first key whose lower-cased text contains at least `needed` of the tokens (a repeated token counts again). */
+  withTokens(tokens: readonly string[], needed: number): string | null {
+    const lists = tokens.map((t) => this.lower.allContaining(t));
+    return this.keyAt(firstShared(lists, needed));
+  }
+
+  /**
+   * The first key with at least `needed` of the words each overlapping one of
+   * its runs of letters and digits: a run holds the word exactly when the key
+   * holds it (the word is letters and digits), and a run inside the word is one
+   * of the word's pieces.
+   */
+  withWords(words: readonly string[], needed: number): string | null {
+    this.makeRuns(Infinity);
+    const runKeys = this.runKeys;
+    const lists = words.map((word) => {
+      const found = new Set(this.lower.allContaining(word));
+      for (let begin = 0; begin < word.length; begin++) {
+        const end = Math.min(word.length, begin + this.longestRun);
+        for (let stop = begin + 1; stop <= end; stop++) {
+          for (const i of runKeys.get(word.slice(begin, stop)) ?? []) found.add(i);
+        }
+      }
+      return [...found].sort((a, b) => a - b);
+    });
+    return this.keyAt(firstShared(lists, needed));
+  }
+
+  /** Files the runs of up to `count` more keys; true once every key's are filed. */
+  private makeRuns(count: number): boolean {
+    const last = Math.min(this.keys.length, this.runsMade + count);
+    for (let i = this.runsMade; i < last; i++) {
+      for (const run of runsOf(this.keys[i].toLowerCase())) {
+        const list = this.runKeys.get(run);
+        if (!list) this.runKeys.set(run, [i]);
+        else if (list[list.length - 1] !== i) list.push(i);
+        this.longestRun = Math.max(this.longestRun, run.length);
+      }
+    }
+    this.runsMade = last;
+    return last === this.keys.length;
   }
 
   matcher(): ChannelMatcher {
@@ -111,7 +354,7 @@ function findKey<P>(rule: GuideRule, channel: MatchableChannel, guide: GuideKeys
     case "B": {
       if (!guideId.includes(".")) return null;
       const prefix = normaliseText(guideId.slice(0, guideId.indexOf(".")));
-      return prefix === "" ? null : guide.findNormalised((k) => overlaps(k, prefix));
+      return guide.overlappingNormalised(prefix);
     }
     case "C":
       return guide.has(name) ? name : null;
@@ -124,27 +367,26 @@ function findKey<P>(rule: GuideRule, channel: MatchableChannel, guide: GuideKeys
     case "F": {
       const wanted = normaliseText(name);
       if (wanted === "") return null;
-      return guide.findNormalised((k) => k === wanted) ?? guide.findNormalised((k) => overlaps(k, wanted));
+      return guide.equalNormalised(wanted) ?? guide.overlappingNormalised(wanted);
     }
     case "G": {
       const tokens = sharedTokens(name);
       if (tokens.length === 0) return null;
       const needed = Math.max(1, Math.floor(0.67 * tokens.length));
-      return guide.findLower((k) => tokens.filter((t) => k.includes(t)).length >= needed);
+      return guide.withTokens(tokens, needed);
     }
     case "H": {
       const words = runsOf(name.toLowerCase()).filter((w) => w.length > 2);
       if (words.length === 0) return null;
       const needed = Math.ceil(words.length / 2);
-      return guide.findRuns((runs) => words.filter((w) => runs.some((r) => overlaps(w, r))).length >= needed);
+      return guide.withWords(words, needed);
     }
     case "I": {
       if (streamId === "") return null;
       const id = streamId.toLowerCase();
-      const forms = [id, `stream_${id}`, `channel_${id}`, id.padStart(4, "0"), id.replace(/^0+/, "")].filter(
-        (f) => f !== "",
-      );
-      return guide.findLower((k) => k !== "" && forms.some((f) => overlaps(k, f)));
+      const forms = new Set([id, `stream_${id}`, `channel_${id}`, id.padStart(4, "0"), id.replace(/^0+/, "")]);
+      forms.delete("");
+      return guide.overlappingLower([...forms]);
     }
     case "J": {
       const hit = guide.matcher().match(name, streamId, { logMatches: true, minConfidence: 40 });
@@ -185,10 +427,42 @@ export function hasNumericStreamId(channel: MatchableChannel): boolean {
 const SLICE_MS = 12;
 
 /**
- * Matches every channel and files the programmes under each channel's key.
- * Works in slices of about 12 ms so the page keeps drawing; stops early when
- * the signal aborts (what was matched so far is returned).
+ * Finds every channel's guide key: channel key → guide key, in the channels'
+ * order. Works in slices of about 12 ms so the page keeps drawing; stops early
+ * when the signal aborts (what was matched so far is returned).
  */
+export async function matchGuideKeys<P>(
+  channels: readonly MatchableChannel[],
+  guide: GuideKeys<P> | Readonly<Record<string, P[]>>,
+  variant: MatchVariant,
+  options: MatchOptions & { signal?: AbortSignal; now?: () => number } = {},
+): Promise<Map<string, string>> {
+  const keys = guide instanceof GuideKeys ? guide : new GuideKeys(guide);
+  const now = options.now ?? (() => performance.now());
+  const result = new Map<string, string>();
+  let sliceStart = now();
+  let prepared = false;
+  for (const channel of channels) {
+    if (options.signal?.aborted) break;
+    if (variant === "fetched" && !hasNumericStreamId(channel)) continue;
+    // A channel that its guide id does not find needs the searching rules: their lists come first, in slices.
+    if (!prepared && !keys.has(text(channel.epgId) || text(channel.epg_channel_id))) {
+      await keys.prepare(VARIANT_RULES[variant], yieldToInterface, now, SLICE_MS);
+      prepared = true;
+      if (options.signal?.aborted) break;
+      sliceStart = now();
+    }
+    const found = matchGuideChannel(channel, keys, variant, options);
+    if (found) result.set(normalizeChannelId(channel), found.key);
+    if (now() - sliceStart > SLICE_MS) {
+      await yieldToInterface();
+      sliceStart = now();
+    }
+  }
+  return result;
+}
+
+/** As matchGuideKeys, with each channel's programmes filed under its channel key. */
 export async function matchGuideChannels<P>(
   channels: readonly MatchableChannel[],
   guide: GuideKeys<P> | Readonly<Record<string, P[]>>,
@@ -196,18 +470,9 @@ export async function matchGuideChannels<P>(
   options: MatchOptions & { signal?: AbortSignal; now?: () => number } = {},
 ): Promise<Record<string, P[]>> {
   const keys = guide instanceof GuideKeys ? guide : new GuideKeys(guide);
-  const now = options.now ?? (() => performance.now());
   const result: Record<string, P[]> = {};
-  let sliceStart = now();
-  for (const channel of channels) {
-    if (options.signal?.aborted) break;
-    if (variant === "fetched" && !hasNumericStreamId(channel)) continue;
-    const found = matchGuideChannel(channel, keys, variant, options);
-    if (found) result[normalizeChannelId(channel)] = found.programmes;
-    if (now() - sliceStart > SLICE_MS) {
-      await yieldToInterface();
-      sliceStart = now();
-    }
+  for (const [channelKey, key] of await matchGuideKeys(channels, keys, variant, options)) {
+    result[channelKey] = keys.map[key];
   }
   return result;
 }

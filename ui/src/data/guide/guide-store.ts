@@ -170,6 +170,39 @@ export const guideStore = {
     }
   },
 
+  /**
+   * The keys of a source's stored guide channels in the order a whole read
+   * answers them, with their programme counts: enough to match channels
+   * before reading any programmes.
+   */
+  async loadGuideKeys(playlistId: string): Promise<{ key: string; count: number }[]> {
+    try {
+      const db = await open();
+      const rows = await db.select<{ channel_id: string; program_count: number }>(
+        "SELECT channel_id, program_count FROM epg_channels WHERE playlist_id = $1 ORDER BY rowid",
+        [playlistId],
+      );
+      return rows.map((row) => ({ key: row.channel_id, count: Number(row.program_count) || 0 }));
+    } catch (error) {
+      console.error(`${TAG} Failed to list channels:`, error);
+      return [];
+    }
+  },
+
+  /** The programme lists of exactly these keys (none looked for by name). */
+  async loadLists(playlistId: string, keys: readonly string[], shiftHours = 0): Promise<GuideMap> {
+    const found: GuideMap = {};
+    if (keys.length === 0) return found;
+    try {
+      for (const [key, list] of Object.entries(await readLists(playlistId, keys))) {
+        found[key] = shiftProgrammes(list, shiftHours);
+      }
+    } catch (error) {
+      console.error(`${TAG} Failed to load channels:`, error);
+    }
+    return found;
+  },
+
   async loadAllPlaylistEpg(playlistId: string, shiftHours = 0): Promise<GuideMap> {
     const found: GuideMap = {};
     try {
