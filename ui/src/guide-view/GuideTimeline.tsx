@@ -5,6 +5,8 @@ import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { Bell, BellOff, History } from "lucide-react";
 import { ProxiedImage } from "../components/image/ProxiedImage";
+import { ResizeHandle } from "../components/resize/ResizeHandle";
+import type { ColumnResize } from "../components/resize/use-resizable-width";
 import { decodeDisplayText } from "../frame/decode-display-text";
 import type { ViewProgramme } from "./guide-programmes";
 import type { ReminderMap } from "../frame/guide/programme-reminders";
@@ -32,10 +34,10 @@ export interface GuideTimelineProps {
   dayStart: number;
   now: number;
   reminders: ReminderMap;
-  cellWidth: number;
+  /** The channel column's edge: its handle in the header, and each row's edge for the pointer. */
+  cellResize: ColumnResize;
   /** Changes when the rows should scroll to now again (new programmes or channels). */
   scrollKey: unknown;
-  onResizeStart(): void;
   onOpen(channel: GuideChannel): void;
   /** Plays a programme the channel's archive holds from its start. */
   onCatchUp?(programme: ViewProgramme, channel: GuideChannel): void;
@@ -58,7 +60,8 @@ function rangeFor(scrollLeft: number, width: number): [number, number] {
 }
 
 export function GuideTimeline(props: GuideTimelineProps) {
-  const { channels, dayStart, now, cellWidth } = props;
+  const { channels, dayStart, now, cellResize } = props;
+  const cellWidth = cellResize.width;
   const scrollRef = useRef<HTMLDivElement | null>(null);
   const [range, setRange] = useState<[number, number]>(() => rangeFor(0, 1600));
 
@@ -101,6 +104,7 @@ export function GuideTimeline(props: GuideTimelineProps) {
         <div className="gv-timeline__head" style={{ height: HEADER_HEIGHT }}>
           <div className="gv-timeline__corner" style={{ width: cellWidth }}>
             Channels
+            <ResizeHandle className="gv-row__resizer" label="Resize channels" edge={cellResize} />
           </div>
           {SLOT_LABELS.map((label) => (
             <div key={label} className="gv-timeline__slot" style={{ width: SLOT_PX }}>
@@ -139,7 +143,8 @@ export function GuideTimeline(props: GuideTimelineProps) {
                 >
                   {decodeDisplayText(channel.name)}
                 </button>
-                <div className="gv-row__resizer" onPointerDown={props.onResizeStart} />
+                {/* The header's handle is the keyboard's way: one tab stop, not one a row. */}
+                <div className="gv-row__resizer" onPointerDown={cellResize.startDrag} />
               </div>
               {blocks.map(({ left, width, programme }) => {
                 if (!programme) {
