@@ -159,6 +159,12 @@ describe("accessibility", () => {
     await el("[data-testid=global-search] input");
     await (await el("[data-testid=global-search] input")).sendKeys("News");
     await el("[data-testid=global-search] .search-results");
+    // The shared ring, and no second mark of the field's own beside it.
+    const field = await app.run(`
+      const style = getComputedStyle(document.querySelector("[data-testid=global-search] input"));
+      return { outline: style.outlineStyle, boxShadow: style.boxShadow, border: style.borderBottomStyle };`);
+    assert.deepEqual(field, { outline: "solid", boxShadow: "none", border: "none" }, "one focus indication on the search field");
+    await app.screenshot("a11y-search-focus");
     try {
       await assertNoSeriousViolations("the open search");
     } finally {
