@@ -1,6 +1,8 @@
 // Accessibility in the real web view: axe-core's rules on the home page,
-// Settings, the Add Playlist dialog, Live TV with a channel playing and the
-// open search (any serious or critical violation fails, each one named); the
+// Settings, the Add Playlist dialog, Live TV with a channel playing, the open
+// search, Movies with a movie's details, Series with a show's seasons and
+// episodes, the TV Guide's timeline and list, Favourites, History and
+// Multi-view (any serious or critical violation fails, each one named); the
 // page's landmarks; and the focus style where it used to vanish (a primary
 // button, a slider, a row star, the player's faded controls). Screenshots of
 // the focus rings and of each theme are kept in the artifacts.
@@ -110,7 +112,8 @@ describe("accessibility", () => {
   });
 
   it("the home page, after adding a source", async () => {
-    await addXtreamSource(app, { name: "Fake Panel", server: panel.url });
+    // The panel's own guide has programmes now for its live channels (the TV Guide below).
+    await addXtreamSource(app, { name: "Fake Panel", server: `${panel.url}/guide-now` });
     await app.run("location.hash = '#/'");
     await el("[data-testid=home]");
     assert.deepEqual(await landmarks(), { main: 1, banner: 1 }, "home page");
@@ -156,11 +159,109 @@ describe("accessibility", () => {
     await el("[data-testid=global-search] input");
     await (await el("[data-testid=global-search] input")).sendKeys("News");
     await el("[data-testid=global-search] .search-results");
+    // The shared ring, and no second mark of the field's own beside it.
+    const field = await app.run(`
+      const style = getComputedStyle(document.querySelector("[data-testid=global-search] input"));
+      return { outline: style.outlineStyle, boxShadow: style.boxShadow, border: style.borderBottomStyle };`);
+    assert.deepEqual(field, { outline: "solid", boxShadow: "none", border: "none" }, "one focus indication on the search field");
+    await app.screenshot("a11y-search-focus");
     try {
       await assertNoSeriousViolations("the open search");
     } finally {
       await press(Key.ESCAPE);
     }
+  });
+
+  const waitFor = (check, message, ms = 20000) => app.driver.wait(check, ms, message);
+  const count = (css) => app.run("return document.querySelectorAll(arguments[0]).length", css);
+  const clickText = (css, text) =>
+    app.run(
+      "Array.from(document.querySelectorAll(arguments[0])).find((e) => e.textContent.includes(arguments[1])).click()",
+      css,
+      text,
+    );
+
+  it("Movies: the grid and a movie's details", async () => {
+    await app.run("location.hash = '#/movies'");
+    await waitFor(async () => (await count(".mv-card")) > 0, "the movie cards");
+    await assertNoSeriousViolations("the movie grid");
+    await app.screenshot("a11y-movies-grid");
+
+    // A favourite for the Favourites page below.
+    await clickText(".mv-card__action", "Add to Favorites");
+    await waitFor(async () => (await count(".mv-card .ct-card__favorite")) > 0, "the movie marked as a favourite");
+    // The poster's own button, from the keyboard.
+    await app.run("document.querySelector('.mv-card__open').focus()");
+    await press(Key.SPACE);
+    await el(".mv-details h2");
+    await assertNoSeriousViolations("a movie's details");
+    await app.screenshot("a11y-movie-details");
+    await press(Key.ESCAPE);
+  });
+
+  it("Series: a show's seasons and episodes", async () => {
+    await app.run("location.hash = '#/series'");
+    await waitFor(async () => (await count(".sr-card")) > 0, "the series cards");
+    await (await el(".sr-card")).click();
+    await el("[data-testid=series-details]");
+    await el("[data-testid=series-details] .sr-episode").catch(async (error) => {
+      await app.screenshot("a11y-failed-series-episodes");
+      throw error;
+    });
+    await assertNoSeriousViolations("a show's details");
+    await app.screenshot("a11y-series-details");
+  });
+
+  it("the TV Guide's timeline and list, after Update Now", async () => {
+    await app.run("location.hash = '#/settings'");
+    await (await el("[data-tab=epg]")).click();
+    await (await el("[data-testid=guide-status] .btn--primary")).click();
+    await app.typeInto("Download EPG Data (Comprehensive Matching)", ["Alt_L+y"]);
+    const dialog = await el("[data-testid=epg-download-dialog]");
+    await waitFor(async () => /EPG Download Complete/.test(await dialog.getText()), "the guide download", 60000);
+    await (await el("//*[@data-testid='epg-download-dialog']//button[normalize-space(.)='Close']")).click();
+
+    await app.run("location.hash = '#/epg'");
+    await (await el("//button[normalize-space(.)='Timeline View']")).click();
+    await waitFor(async () => (await count("[data-testid=guide-timeline] .gv-block:not(.gv-block--none)")) > 0, "programmes on the timeline");
+    await assertNoSeriousViolations("the guide's timeline");
+    await app.screenshot("a11y-guide-timeline");
+
+    await (await el("//button[normalize-space(.)='List View']")).click();
+    await el("[data-testid=guide-list]");
+    await assertNoSeriousViolations("the guide's list");
+    await app.screenshot("a11y-guide-list");
+  });
+
+  it("Favourites and History, with an entry each", async () => {
+    await app.run("location.hash = '#/favorites'");
+    await el("[data-testid=favorites-view] [data-testid=favorite-card]");
+    await assertNoSeriousViolations("Favourites");
+    await app.screenshot("a11y-favorites");
+
+    // A channel picked from the list goes into the history.
+    await app.run("location.hash = '#/live-tv'");
+    await waitFor(async () => (await count(".lt-row")) > 1, "the channel rows");
+    await app.run("document.querySelectorAll('.lt-row')[1].click()");
+    await el(".lt-row--selected");
+    await app.run("location.hash = '#/history'");
+    await el("[data-testid=history-view] [data-testid=history-card]");
+    await assertNoSeriousViolations("History");
+    await app.screenshot("a11y-history");
+  });
+
+  it("Multi-view: the channel picker and a playing slot", async () => {
+    await app.run("location.hash = '#/multiview'");
+    await (await el("[data-testid=multiview-slot-0]")).click();
+    await el("[data-testid=multiview-picker] .mv-picker__channel");
+    await waitFor(async () => (await count("[data-testid=multiview-picker] [role=status]")) === 0, "the picker's lists");
+    await assertNoSeriousViolations("the channel picker");
+    await app.screenshot("a11y-multiview-picker");
+
+    await (await el("[data-testid=multiview-picker] .mv-picker__channel")).click();
+    await el("[data-testid=multiview-slot-0] video");
+    await assertNoSeriousViolations("Multi-view");
+    await app.screenshot("a11y-multiview");
   });
 
   it("keeps every theme's text readable (screenshots)", async () => {

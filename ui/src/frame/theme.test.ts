@@ -65,6 +65,12 @@ describe("palette contrast", () => {
       expect(contrastRatio(parseHex(vars["--accent-text"]) as Rgb, bg)).toBeGreaterThanOrEqual(TEXT_CONTRAST);
   });
 
+  it("white reads on the danger fill", () => {
+    const fill = parseHex(/--danger-fill:\s*(#[0-9a-f]{6});/i.exec(themeCss)?.[1] ?? "");
+    expect(fill).not.toBeNull();
+    expect(contrastRatio(parseHex("#ffffff") as Rgb, fill as Rgb)).toBeGreaterThanOrEqual(TEXT_CONTRAST);
+  });
+
   it("the first paint's accent forms are the default theme's", () => {
     const vars = themeVariables("dark", "#a855f7");
     for (const name of ["--accent-fill", "--accent-text"]) expect(themeCss).toContain(`${name}: ${vars[name]};`);

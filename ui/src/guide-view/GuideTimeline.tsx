@@ -5,6 +5,8 @@ import { memo, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { Bell, BellOff, History } from "lucide-react";
 import { ProxiedImage } from "../components/image/ProxiedImage";
+import { ResizeHandle } from "../components/resize/ResizeHandle";
+import type { ColumnResize } from "../components/resize/use-resizable-width";
 import { decodeDisplayText } from "../frame/decode-display-text";
 import type { ViewProgramme } from "./guide-programmes";
 import type { ReminderMap } from "../frame/guide/programme-reminders";
@@ -33,10 +35,10 @@ export interface GuideTimelineProps {
   dayStart: number;
   now: number;
   reminders: ReminderMap;
-  cellWidth: number;
+  /** The channel column's edge: its handle in the header, and each row's edge for the pointer. */
+  cellResize: ColumnResize;
   /** Changes when the rows should scroll to now again (a category opened), not at every draw of the view. */
   scrollKey: unknown;
-  onResizeStart(): void;
   onOpen(channel: GuideChannel): void;
   /** Plays a programme the channel's archive holds from its start. */
   onCatchUp?(programme: ViewProgramme, channel: GuideChannel): void;
@@ -70,7 +72,8 @@ function rangeFor(scrollLeft: number, width: number): [number, number] {
 }
 
 export function GuideTimeline(props: GuideTimelineProps) {
-  const { channels, dayStart, now, cellWidth } = props;
+  const { channels, dayStart, now, cellResize } = props;
+  const cellWidth = cellResize.width;
   const scrollRef = useRef<HTMLDivElement | null>(null);
   const [range, setRange] = useState<[number, number]>(() => rangeFor(0, 1600));
 
@@ -113,6 +116,7 @@ export function GuideTimeline(props: GuideTimelineProps) {
         <div className="gv-timeline__head" style={{ height: HEADER_HEIGHT }}>
           <div className="gv-timeline__corner" style={{ width: cellWidth }}>
             Channels
+            <ResizeHandle className="gv-row__resizer" label="Resize channels" edge={cellResize} />
           </div>
           {SLOT_LABELS.map((label) => (
             <div key={label} className="gv-timeline__slot" style={{ width: SLOT_PX }}>
@@ -132,7 +136,7 @@ export function GuideTimeline(props: GuideTimelineProps) {
               now={now}
               reminders={props.reminders}
               cellWidth={cellWidth}
-              onResizeStart={props.onResizeStart}
+              onResizeStart={cellResize.startDrag}
               onOpen={props.onOpen}
               onCatchUp={props.onCatchUp}
               onToggleReminder={props.onToggleReminder}
@@ -147,8 +151,10 @@ export function GuideTimeline(props: GuideTimelineProps) {
 
 interface TimelineRowProps extends Pick<
   GuideTimelineProps,
-  "now" | "reminders" | "cellWidth" | "onResizeStart" | "onOpen" | "onCatchUp" | "onToggleReminder"
+  "now" | "reminders" | "onOpen" | "onCatchUp" | "onToggleReminder"
 > {
+  cellWidth: number;
+  onResizeStart(): void;
   channel: GuideChannel;
   index: number;
   top: number;
@@ -178,6 +184,7 @@ const TimelineRow = memo(function TimelineRow(props: TimelineRowProps) {
         >
           {decodeDisplayText(channel.name)}
         </button>
+        {/* The header's handle is the keyboard's way: one tab stop, not one a row. */}
         <div className="gv-row__resizer" onPointerDown={props.onResizeStart} />
       </div>
       {props.blocks.map(({ left, width, programme }) => {

@@ -71,6 +71,25 @@ describe("Guide view", () => {
     expect(screen.getByRole("button", { name: /^News\s*2$/ })).toBeInTheDocument();
   });
 
+  it("widens and narrows the channel column from the keyboard, with one handle for every row", async () => {
+    renderView();
+    const timeline = await screen.findByTestId("guide-timeline");
+    const [handle, ...others] = within(timeline).getAllByRole("separator", { name: "Resize channels" });
+    expect(others).toEqual([]);
+    expect(handle).toHaveAttribute("tabindex", "0");
+    const cellWidths = () =>
+      new Set([...timeline.querySelectorAll<HTMLElement>(".gv-row__channel")].map((c) => c.style.width));
+    for (const [key, shiftKey, width] of [
+      ["ArrowRight", false, "270px"],
+      ["ArrowLeft", true, "220px"],
+      ["End", false, "500px"],
+      ["Home", false, "200px"],
+    ] as const) {
+      fireEvent.keyDown(handle, { key, shiftKey });
+      expect(cellWidths()).toEqual(new Set([width]));
+    }
+  });
+
   it("lists what runs now and the next four hours, and remembers the mode", async () => {
     renderView();
     fireEvent.click(await screen.findByRole("button", { name: /List View/ }));

@@ -90,7 +90,6 @@ export function GuideView() {
   const { reminders, toggle } = useGuideReminders();
 
   useEffect(() => writeStored(VIEW_MODE_KEY, mode), [mode]);
-  const startCellDrag = () => cell.startDrag((x) => x - 280);
 
   // The first category is selected once there are any.
   const category = selected ?? categories[0]?.name ?? null;
@@ -285,9 +284,8 @@ export function GuideView() {
                 dayStart={dayStart}
                 now={now}
                 reminders={reminders}
-                cellWidth={cell.width}
+                cellResize={cell.edge((x) => x - 280)}
                 scrollKey={shownChannels}
-                onResizeStart={startCellDrag}
                 onOpen={open}
                 onCatchUp={catchUp}
                 onToggleReminder={remind}

@@ -39,20 +39,18 @@ function MovieCard({ movie, ...props }: MovieGridProps & { movie: MovieRecord })
   const name = decodeDisplayText(movie.name);
   return (
     <article className="mv-card">
-      <div
-        className="mv-card__poster"
-        role="button"
-        tabIndex={0}
-        aria-label={name}
-        onClick={() => props.onOpen(movie)}
-        onKeyDown={(e) => e.key === "Enter" && props.onOpen(movie)}
-      >
-        <ProxiedImage
-          src={movie.stream_icon as string | undefined}
-          alt=""
-          loading="lazy"
-          fallback={<span className="mv-card__fallback">🎬</span>}
-        />
+      {/* A click anywhere on the poster opens the details; the keyboard's way is the
+          poster's own button (Enter or Space), whose click comes here too. The actions
+          beside it are controls of their own, never inside it. */}
+      <div className="mv-card__poster" onClick={() => props.onOpen(movie)}>
+        <button type="button" className="mv-card__open" aria-label={name}>
+          <ProxiedImage
+            src={movie.stream_icon as string | undefined}
+            alt=""
+            loading="lazy"
+            fallback={<span className="mv-card__fallback">🎬</span>}
+          />
+        </button>
         {props.sourceColor && <span className="mv-card__bar" style={{ background: props.sourceColor }} />}
         {rating && (
           <span className="ct-card__rating">

@@ -1,4 +1,5 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
 import { MemoryRouter } from "react-router-dom";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MoviesView } from "./MoviesView";
@@ -128,6 +129,17 @@ describe("Movies view", () => {
     expect(bridge.calls.some((c) => String(c.args.url ?? "").includes("omdb"))).toBe(false);
     fireEvent.click(screen.getByTestId("movie-details-backdrop"));
     expect(screen.queryByRole("dialog", { name: "Alpha" })).not.toBeInTheDocument();
+  });
+
+  it("opens a movie from the keyboard: its poster is a button named by the title, holding no other control", async () => {
+    const user = userEvent.setup();
+    renderView();
+    await waitFor(() => expect(titles()).toHaveLength(3));
+    const poster = within(grid()).getByRole("button", { name: "Alpha" });
+    expect(within(poster).queryAllByRole("button")).toEqual([]);
+    poster.focus();
+    await user.keyboard(" ");
+    expect(await screen.findByRole("dialog", { name: "Alpha" })).toBeInTheDocument();
   });
 
   it("puts OMDb's details first when the user has a key", async () => {

@@ -16,19 +16,25 @@ export interface SeriesCardProps {
 const cover = (series: SeriesRecord) => (series.cover ?? series.poster) as string | undefined;
 const text = (value: unknown) => (value === undefined || value === null ? "" : String(value));
 
+/**
+ * The cover as the card's button, named by the title: the keyboard's way to the
+ * details (Enter or Space); its click reaches the card, which opens them on a
+ * click anywhere. The card's other controls sit beside it, never inside.
+ */
+function OpenButton({ className, series, name }: { className: string; series: SeriesRecord; name: string }) {
+  return (
+    <button type="button" className={className} aria-label={name}>
+      <ProxiedImage src={cover(series)} alt="" loading="lazy" fallback={<span className="sr-fallback">📺</span>} />
+    </button>
+  );
+}
+
 export function SeriesGridCard({ series, favorite, onOpen }: SeriesCardProps) {
   const name = decodeDisplayText(series.name);
   return (
-    <article
-      className="sr-card"
-      role="button"
-      tabIndex={0}
-      aria-label={name}
-      onClick={() => onOpen(series)}
-      onKeyDown={(e) => e.key === "Enter" && onOpen(series)}
-    >
+    <article className="sr-card" onClick={() => onOpen(series)}>
       <div className="sr-card__cover">
-        <ProxiedImage src={cover(series)} alt="" loading="lazy" fallback={<span className="sr-fallback">📺</span>} />
+        <OpenButton className="sr-card__open" series={series} name={name} />
         {text(series.rating) && (
           <span className="ct-card__rating">
             <Star size={11} fill="currentColor" /> {text(series.rating)}
@@ -51,16 +57,9 @@ export function SeriesGridCard({ series, favorite, onOpen }: SeriesCardProps) {
 export function SeriesListCard({ series, favorite, onOpen, onToggleFavorite }: SeriesCardProps) {
   const name = decodeDisplayText(series.name);
   return (
-    <article
-      className="sr-row"
-      role="button"
-      tabIndex={0}
-      aria-label={name}
-      onClick={() => onOpen(series)}
-      onKeyDown={(e) => e.key === "Enter" && onOpen(series)}
-    >
+    <article className="sr-row" onClick={() => onOpen(series)}>
       <div className="sr-row__cover">
-        <ProxiedImage src={cover(series)} alt="" loading="lazy" fallback={<span className="sr-fallback">📺</span>} />
+        <OpenButton className="sr-row__open" series={series} name={name} />
       </div>
       <div className="sr-row__text">
         <h3 className="sr-card__title">{name}</h3>

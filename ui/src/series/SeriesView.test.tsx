@@ -1,4 +1,5 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
 import { MemoryRouter } from "react-router-dom";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { SeriesView } from "./SeriesView";
@@ -112,6 +113,21 @@ describe("Series view", () => {
     expect(within(panel).queryByText("Comedy")).not.toBeInTheDocument();
     expect(bridge.calls.filter((c) => c.name === "get_series").map((c) => c.args.categoryId)).toEqual([null]);
   });
+
+  it.each(["Grid", "List"])(
+    "opens a series from the keyboard as %s: its cover is a button named by the title, holding no other control",
+    async (layout) => {
+      const user = userEvent.setup();
+      renderView();
+      await waitFor(() => expect(cards()).toHaveLength(2));
+      fireEvent.click(screen.getByRole("button", { name: layout }));
+      const cover = within(screen.getByTestId("series-grid")).getByRole("button", { name: "Harbour Lights" });
+      expect(within(cover).queryAllByRole("button")).toEqual([]);
+      cover.focus();
+      await user.keyboard(" ");
+      expect(await screen.findByTestId("series-details")).toBeInTheDocument();
+    },
+  );
 
   it("opens a series beside the catalogue with its seasons in number order", async () => {
     renderView();
