@@ -128,7 +128,8 @@ async function measure(label) {
   for (const p of end) {
     const before = start.find((s) => s.pid === p.pid);
     if (!before) continue;
-    const name = p.name.replace(/^WebKit/, "").replace(/Process$/, "");
+    // Names are cut to 15 characters ("WebKitWebProces").
+    const name = p.name.startsWith("WebKitWeb") ? "web" : p.name.startsWith("WebKitNetwork") ? "network" : p.name;
     cpu[name] = (cpu[name] ?? 0) + ((p.ticks - before.ticks) / TICKS_PER_SECOND / wall) * 100;
   }
   const worst = Math.max(...result.slots.map((s) => (s.decoded + s.dropped > 0 ? s.dropped / (s.decoded + s.dropped) : 1)));
@@ -137,7 +138,7 @@ async function measure(label) {
     tile: result.tile,
     slots: result.slots.map((s) => `${s.decoded}/${s.dropped}/${s.played.toFixed(1)}s`).join("  "),
     "worst drop %": (worst * 100).toFixed(1),
-    "cpu % (app / web / network)": [cpu.kestroipt, cpu.Web, cpu.Network].map((v) => (v ?? 0).toFixed(0)).join(" / "),
+    "cpu % (app / web / network)": [cpu.kestroipt, cpu.web, cpu.network].map((v) => (v ?? 0).toFixed(0)).join(" / "),
     "longest task ms": result.longestTask.toFixed(0),
     load: loadavg()[0].toFixed(2),
   };
