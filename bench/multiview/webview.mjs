@@ -36,12 +36,15 @@ const panelUrl = `http://127.0.0.1:${JSON.parse(line).port}`;
 for (const size of SIZES) {
   const started = Date.now();
   const bytes = (await (await fetch(`${panelUrl}/hd/${size}/live/u/p/1.ts`)).arrayBuffer()).byteLength;
-  console.log(`${size}: ${(bytes / 1048576).toFixed(1)} MB a minute (made in ${((Date.now() - started) / 1000).toFixed(1)} s)`);
+  console.log(
+    `${size}: ${(bytes / 1048576).toFixed(1)} MB a minute (made in ${((Date.now() - started) / 1000).toFixed(1)} s)`,
+  );
 }
 
 const app = await startApp();
 const el = (css) => app.driver.wait(until.elementLocated(By.css(css)), 30000);
-const byText = (text) => app.driver.wait(until.elementLocated(By.xpath(`//button[normalize-space(.)='${text}']`)), 15000);
+const byText = (text) =>
+  app.driver.wait(until.elementLocated(By.xpath(`//button[normalize-space(.)='${text}']`)), 15000);
 
 async function addM3U(name, address) {
   await app.run("location.hash = '#/settings'");
@@ -55,7 +58,10 @@ async function addM3U(name, address) {
 
 async function waitActive(name) {
   await app.driver.wait(
-    async () => (await app.run("return document.querySelector('[data-testid=source-switcher]')?.textContent ?? ''")).includes(name),
+    async () =>
+      (await app.run("return document.querySelector('[data-testid=source-switcher]')?.textContent ?? ''")).includes(
+        name,
+      ),
     120000,
   );
 }
@@ -63,7 +69,10 @@ async function waitActive(name) {
 async function switchTo(name) {
   await (await el("[data-testid=source-switcher]")).click();
   await (
-    await app.driver.wait(until.elementLocated(By.xpath(`//div[contains(@class,'source-menu')]//button[contains(., '${name}')]`)), 15000)
+    await app.driver.wait(
+      until.elementLocated(By.xpath(`//div[contains(@class,'source-menu')]//button[contains(., '${name}')]`)),
+      15000,
+    )
   ).click();
   await waitActive(name);
 }
@@ -85,10 +94,14 @@ async function fillSlots(count) {
     );
     const tiles = await app.driver.findElements(By.css("[data-testid=multiview-picker] .mv-picker__channel"));
     await tiles[slot].click();
-    await app.driver.wait(async () => (await app.driver.findElements(By.css("[data-testid=multiview-picker]"))).length === 0, 5000);
+    await app.driver.wait(
+      async () => (await app.driver.findElements(By.css("[data-testid=multiview-picker]"))).length === 0,
+      5000,
+    );
   }
   // Every filled slot's clock moves on by two seconds.
-  const times = () => app.run("return Array.from(document.querySelectorAll('.mv-slot video')).map((v) => v.currentTime)");
+  const times = () =>
+    app.run("return Array.from(document.querySelectorAll('.mv-slot video')).map((v) => v.currentTime)");
   const first = await times();
   await app.driver.wait(async () => {
     const now = await times();
@@ -132,7 +145,9 @@ async function measure(label) {
     const name = p.name.startsWith("WebKitWeb") ? "web" : p.name.startsWith("WebKitNetwork") ? "network" : p.name;
     cpu[name] = (cpu[name] ?? 0) + ((p.ticks - before.ticks) / TICKS_PER_SECOND / wall) * 100;
   }
-  const worst = Math.max(...result.slots.map((s) => (s.decoded + s.dropped > 0 ? s.dropped / (s.decoded + s.dropped) : 1)));
+  const worst = Math.max(
+    ...result.slots.map((s) => (s.decoded + s.dropped > 0 ? s.dropped / (s.decoded + s.dropped) : 1)),
+  );
   return {
     label,
     tile: result.tile,
@@ -147,7 +162,11 @@ async function measure(label) {
 try {
   await app.waitForElement("[data-testid=home]", 30000);
   for (const size of SIZES) await addM3U(`Streams ${size}`, `${panelUrl}/m3u/media-${size}.m3u`);
-  console.log(`\n${SECONDS} s per row on ${cpus().length} cores, load average ${loadavg().map((l) => l.toFixed(2)).join(" ")}`);
+  console.log(
+    `\n${SECONDS} s per row on ${cpus().length} cores, load average ${loadavg()
+      .map((l) => l.toFixed(2))
+      .join(" ")}`,
+  );
   console.log("slots: decoded/dropped frames/clock moved (25 fps streams)\n");
   const rows = [];
   for (const size of SIZES) {

@@ -46,7 +46,10 @@ describe("minimize to tray", () => {
   async function setMinimizeToTray(on) {
     const handedOver = () => app.run("return window.__handedOver");
     const before = await handedOver();
-    assert.notEqual(await app.run(`return document.querySelector('${SWITCH}').getAttribute('aria-checked')`), String(on));
+    assert.notEqual(
+      await app.run(`return document.querySelector('${SWITCH}').getAttribute('aria-checked')`),
+      String(on),
+    );
     await (await el(SWITCH)).click();
     await until_(async () => (await handedOver()) > before, "the setting to reach the core");
   }
@@ -55,15 +58,48 @@ describe("minimize to tray", () => {
   async function chooseInTrayMenu(label) {
     const item = await app.trayHost.item();
     const [menuPath] = (
-      await app.gdbus("call", "--session", "--dest", item.bus, "--object-path", item.path, "--method",
-        "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierItem", "Menu")
+      await app.gdbus(
+        "call",
+        "--session",
+        "--dest",
+        item.bus,
+        "--object-path",
+        item.path,
+        "--method",
+        "org.freedesktop.DBus.Properties.Get",
+        "org.kde.StatusNotifierItem",
+        "Menu",
+      )
     ).match(/\/[\w/]+/);
-    const layout = await app.gdbus("call", "--session", "--dest", item.bus, "--object-path", menuPath, "--method",
-      "com.canonical.dbusmenu.GetLayout", "0", "int32 -1", "[]");
+    const layout = await app.gdbus(
+      "call",
+      "--session",
+      "--dest",
+      item.bus,
+      "--object-path",
+      menuPath,
+      "--method",
+      "com.canonical.dbusmenu.GetLayout",
+      "0",
+      "int32 -1",
+      "[]",
+    );
     const id = layout.match(new RegExp(`\\((\\d+), \\{[^}]*'label': <'${label}'>`))?.[1];
     assert.ok(id, `no "${label}" in the tray menu: ${layout}`);
-    await app.gdbus("call", "--session", "--dest", item.bus, "--object-path", menuPath, "--method",
-      "com.canonical.dbusmenu.Event", id, "clicked", "<int32 0>", "0");
+    await app.gdbus(
+      "call",
+      "--session",
+      "--dest",
+      item.bus,
+      "--object-path",
+      menuPath,
+      "--method",
+      "com.canonical.dbusmenu.Event",
+      id,
+      "clicked",
+      "<int32 0>",
+      "0",
+    );
   }
 
   afterEach(async () => {

@@ -200,7 +200,9 @@ export async function startApp(options = {}) {
   delete env.DBUS_SESSION_BUS_ADDRESS;
   const bus = await startSessionBus(env);
   env.DBUS_SESSION_BUS_ADDRESS = bus.address;
-  const trayHost = options.trayHost ? await startTrayHost(env).catch((error) => (bus.stop(), Promise.reject(error))) : null;
+  const trayHost = options.trayHost
+    ? await startTrayHost(env).catch((error) => (bus.stop(), Promise.reject(error)))
+    : null;
   const log = [];
   // Its own session bus, so nothing outlives the run, with an unlocked
   // keyring (as a desktop session has) unless options.keyring is false: a
@@ -278,7 +280,7 @@ export function processesUnder(rootPid) {
   }
   const under = new Set([rootPid]);
   const found = [];
-  for (let grew = true; grew; ) {
+  for (let grew = true; grew;) {
     grew = false;
     for (const p of all) {
       if (!under.has(p.pid) && under.has(p.ppid)) {
