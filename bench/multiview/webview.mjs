@@ -5,8 +5,9 @@
 // processor use of the application's processes (/proc/<pid>/stat before and
 // after) and the longest main-thread task (a timer chain and a
 // message-channel ping-pong). Two references tell the painter's share apart
-// from the decoders': the four 480p tiles hidden (visibility: hidden, still
-// decoding) and one 720p stream alone.
+// from the decoders': the four 480p streams in small tiles (the same decoding,
+// a sixteenth of the pixels to scale and paint) and one 720p stream alone.
+// (Hiding the tiles is no reference: WebKit pauses muted videos out of sight.)
 // Needs the built application (build/kestroipt) and tests/e2e's packages.
 //   node bench/multiview/webview.mjs     (SECONDS=30)
 import { spawn } from "node:child_process";
@@ -174,9 +175,10 @@ try {
     await fillSlots(4);
     rows.push(await measure(`4 × ${size}`));
     if (size === "480p") {
-      await app.run("document.querySelector('.multiview__grid').style.visibility = 'hidden'");
-      rows.push(await measure("4 × 480p, tiles hidden"));
-      await app.run("document.querySelector('.multiview__grid').style.visibility = ''");
+      await fillSlots(4); // from the start again: each stream lasts a minute
+      await app.run("document.querySelector('.multiview__grid').style.cssText = 'flex: none; width: 340px; height: 200px'");
+      rows.push(await measure("4 × 480p, small tiles"));
+      await app.run("document.querySelector('.multiview__grid').style.cssText = ''");
     }
   }
   await fillSlots(1);
