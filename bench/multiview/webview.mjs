@@ -104,17 +104,39 @@ async function fillSlots(count) {
   const times = () =>
     app.run("return Array.from(document.querySelectorAll('.mv-slot video')).map((v) => v.currentTime)");
   const first = await times();
-  await app.driver.wait(async () => {
-    const now = await times();
-    return now.length === count && now.every((t, i) => t >= (first[i] ?? 0) + 2);
-  }, 60000);
+  await app.driver
+    .wait(async () => {
+      const now = await times();
+      return now.length === count && now.every((t, i) => t >= (first[i] ?? 0) + 2);
+    }, 60000)
+    .catch(async (error) => {
+      const states = await app.run(
+        "return Array.from(document.querySelectorAll('.mv-slot video')).map((v) => [v.currentTime, v.readyState, v.paused, v.closest('.mv-slot').innerText.replace(/\\s+/g, ' ')])",
+      );
+      await app.screenshot("multiview-bench-not-playing");
+      throw new Error(`${error.message}; slots [time, readyState, paused, text]: ${JSON.stringify(states)}`);
+    });
 }
 
 // Watches the filled slots for `seconds` with a heartbeat running.
+// Watches the filled slots for `seconds` with a heartbeat running. WebKit
+// starts an element's frame counters again after a stall (they fall): the
+// counts are read every 250 ms and only their rises are added up.
 const WATCH = `
 const [seconds] = arguments;
 const videos = Array.from(document.querySelectorAll('.mv-slot video'));
-const quality = () => videos.map((v) => { const q = v.getVideoPlaybackQuality(); return { total: q.totalVideoFrames, dropped: q.droppedVideoFrames, time: v.currentTime }; });
+const read = (v) => { const q = v.getVideoPlaybackQuality(); return [q.totalVideoFrames, q.droppedVideoFrames]; };
+const last = videos.map(read);
+const sums = videos.map(() => ({ decoded: 0, dropped: 0, restarts: 0 }));
+const startTimes = videos.map((v) => v.currentTime);
+const sample = () => videos.forEach((v, i) => {
+  const [total, dropped] = read(v);
+  if (total < last[i][0] || dropped < last[i][1]) { sums[i].restarts++; last[i] = [0, 0]; }
+  sums[i].decoded += total - last[i][0];
+  sums[i].dropped += dropped - last[i][1];
+  last[i] = [total, dropped];
+});
+const sampler = setInterval(sample, 250);
 const b = { running: true, timer: 0, message: 0 };
 let lastTimer = performance.now();
 const onTimer = () => { const now = performance.now(); b.timer = Math.max(b.timer, now - lastTimer); lastTimer = now; if (b.running) setTimeout(onTimer, 0); };
@@ -123,14 +145,14 @@ const channel = new MessageChannel();
 let lastMessage = performance.now();
 channel.port1.onmessage = () => { const now = performance.now(); b.message = Math.max(b.message, now - lastMessage); lastMessage = now; if (b.running) channel.port2.postMessage(0); };
 channel.port2.postMessage(0);
-const before = quality();
 await new Promise((r) => setTimeout(r, seconds * 1000));
-const after = quality();
+clearInterval(sampler);
+sample();
 b.running = false;
 channel.port1.close();
 const box = videos[0].getBoundingClientRect();
 return { tile: Math.round(box.width) + 'x' + Math.round(box.height), longestTask: Math.max(b.timer, b.message),
-  slots: before.map((q, i) => ({ decoded: after[i].total - q.total, dropped: after[i].dropped - q.dropped, played: after[i].time - q.time })) };`;
+  slots: sums.map((s, i) => ({ ...s, played: videos[i].currentTime - startTimes[i] })) };`;
 
 async function measure(label) {
   const start = app.processes();
@@ -152,7 +174,9 @@ async function measure(label) {
   return {
     label,
     tile: result.tile,
-    slots: result.slots.map((s) => `${s.decoded}/${s.dropped}/${s.played.toFixed(1)}s`).join("  "),
+    slots: result.slots
+      .map((s) => `${s.decoded}/${s.dropped}/${s.played.toFixed(1)}s${s.restarts ? ` (${s.restarts}↺)` : ""}`)
+      .join("  "),
     "worst drop %": (worst * 100).toFixed(1),
     "cpu % (app / web / network)": [cpu.kestroipt, cpu.web, cpu.network].map((v) => (v ?? 0).toFixed(0)).join(" / "),
     "longest task ms": result.longestTask.toFixed(0),
@@ -168,7 +192,7 @@ try {
       .map((l) => l.toFixed(2))
       .join(" ")}`,
   );
-  console.log("slots: decoded/dropped frames/clock moved (25 fps streams)\n");
+  console.log("slots: decoded/dropped frames/clock moved (25 fps streams; ↺ counters started again)\n");
   const rows = [];
   for (const size of SIZES) {
     await switchTo(`Streams ${size}`);
@@ -176,7 +200,9 @@ try {
     rows.push(await measure(`4 × ${size}`));
     if (size === "480p") {
       await fillSlots(4); // from the start again: each stream lasts a minute
-      await app.run("document.querySelector('.multiview__grid').style.cssText = 'flex: none; width: 340px; height: 200px'");
+      await app.run(
+        "document.querySelector('.multiview__grid').style.cssText = 'flex: none; width: 340px; height: 200px'",
+      );
       rows.push(await measure("4 × 480p, small tiles"));
       await app.run("document.querySelector('.multiview__grid').style.cssText = ''");
     }
