@@ -6,7 +6,9 @@
 // after) and the longest main-thread task (a timer chain and a
 // message-channel ping-pong). Two references tell the painter's share apart
 // from the decoders': the four 480p streams in small tiles (the same decoding,
-// a sixteenth of the pixels to scale and paint) and one 720p stream alone.
+// a sixteenth of the pixels to scale and paint) and one 720p stream alone;
+// and the four 480p streams with the window hidden, as minimizing to the
+// tray leaves it.
 // (Hiding the tiles is no reference: WebKit pauses muted videos out of sight.)
 // Needs the built application (build/kestroipt) and tests/e2e's packages.
 //   node bench/multiview/webview.mjs     (SECONDS=30)
@@ -80,7 +82,9 @@ async function switchTo(name) {
 
 // Empties every slot, then fills the first `count` from the picker's first
 // category (the source's only group), slot n with its channel n.
+let filled = false;
 async function fillSlots(count) {
+  filled = false;
   await app.run("location.hash = '#/multiview'");
   await el("[data-testid=multiview]");
   for (const remove of await app.driver.findElements(By.css(".mv-slot__bar button[aria-label^=Remove]"))) {
@@ -104,7 +108,7 @@ async function fillSlots(count) {
   const times = () =>
     app.run("return Array.from(document.querySelectorAll('.mv-slot video')).map((v) => v.currentTime)");
   const first = await times();
-  await app.driver
+  filled = await app.driver
     .wait(async () => {
       const now = await times();
       return now.length === count && now.every((t, i) => t >= (first[i] ?? 0) + 2);
@@ -114,11 +118,13 @@ async function fillSlots(count) {
         "return Array.from(document.querySelectorAll('.mv-slot video')).map((v) => [v.currentTime, v.readyState, v.paused, v.closest('.mv-slot').innerText.replace(/\\s+/g, ' ')])",
       );
       await app.screenshot("multiview-bench-not-playing");
-      throw new Error(`${error.message}; slots [time, readyState, paused, text]: ${JSON.stringify(states)}`);
+      console.log(
+        `${count} slots did not all start: ${error.message}; [time, readyState, paused, text]: ${JSON.stringify(states)}`,
+      );
+      return false;
     });
 }
 
-// Watches the filled slots for `seconds` with a heartbeat running.
 // Watches the filled slots for `seconds` with a heartbeat running. WebKit
 // starts an element's frame counters again after a stall (they fall): the
 // counts are read every 250 ms and only their rises are added up.
@@ -155,6 +161,7 @@ return { tile: Math.round(box.width) + 'x' + Math.round(box.height), longestTask
   slots: sums.map((s, i) => ({ ...s, played: videos[i].currentTime - startTimes[i] })) };`;
 
 async function measure(label) {
+  if (!filled) return { label, slots: "did not all start (see the line above)" };
   const start = app.processes();
   const startedAt = Date.now();
   const result = await app.runAsync(WATCH, SECONDS);
@@ -205,6 +212,13 @@ try {
       );
       rows.push(await measure("4 × 480p, small tiles"));
       await app.run("document.querySelector('.multiview__grid').style.cssText = ''");
+      // The window hidden, as "Minimize to tray" leaves it: what the players
+      // still cost (a hidden page's timers run slower: no task figure then).
+      await fillSlots(4);
+      await app.invoke("window_hide");
+      const hidden = await measure("4 × 480p, window hidden");
+      await app.invoke("window_show");
+      rows.push({ ...hidden, "longest task ms": "-" });
     }
   }
   await fillSlots(1);
