@@ -57,6 +57,16 @@ def media_playlist(base):
     ) % {"base": base}
 
 
+def sized_playlist(base, size, count=4):
+    """Four channels of the live stream at one of media.SIZED's sizes, each
+    delivered a little faster than it plays, as a live source sends it."""
+    lines = ["#EXTM3U"]
+    for n in range(1, count + 1):
+        lines.append('#EXTINF:-1 group-title="%s",%s %d' % (size, size, n))
+        lines.append("%s/slow/45000/hd/%s/live/m3uuser/m3upass/%d.ts" % (base, size, 30 + n))
+    return "\n".join(lines) + "\n"
+
+
 def playlist(name, data_dir):
     """/m3u/small.m3u, /m3u/gen/<n>[-<groups>].m3u, /m3u/real.m3u (the shared sample)."""
     if name.startswith("small"):

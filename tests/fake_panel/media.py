@@ -1,10 +1,12 @@
 """Real media for playback tests, made with ffmpeg when the panel starts with
 --media: an MPEG-TS live stream, an HLS stream (a master playlist, two
-variants, relative segment addresses) and an MP4 movie."""
+variants, relative segment addresses) and an MP4 movie; on first request,
+the live stream at 480p and 720p for the benchmarks."""
 
 import os
 import re
 import subprocess
+import threading
 
 SECONDS = 30  # long enough for a test to watch it play and hand it on
 # The movie outlasts the 30 s a resume position needs, with room before its last 5 %.
@@ -27,6 +29,12 @@ _CODECS = ["-c:v", "libx264", "-preset", "ultrafast", "-profile:v", "baseline", 
 _TIMESHIFT_START = re.compile(r"\d{4}-\d{2}-\d{2}:\d{2}-\d{2}")
 
 _VARIANTS = [("low", "320x180", 300000), ("high", "640x360", 800000)]
+
+# Larger live streams, made when first asked for: a minute of 480p costs a few
+# seconds of encoding, 720p more, and only the benchmarks want them.
+SIZED = {"480p": "854x480", "720p": "1280x720"}
+SIZED_SECONDS = 60
+_sized_lock = threading.Lock()
 
 
 def _ffmpeg(size, out_args, secs=SECONDS):
@@ -51,11 +59,24 @@ def generate(folder):
         f.write("\n".join(master) + "\n")
 
 
+def sized_stream(folder, name):
+    """The file of the live stream at SIZED[name], encoded on the first call."""
+    file = os.path.join(folder, "live-%s.ts" % name)
+    with _sized_lock:
+        if not os.path.isfile(file):
+            partial = file + ".part"
+            _ffmpeg(SIZED[name], ["-f", "mpegts", partial], SIZED_SECONDS)
+            os.replace(partial, file)
+    return file
+
+
 def resolve(folder, path):
     """The file (and its type) a panel address stands for, or None.
 
     Any prefix is allowed before /live/ and /movie/:
       …/live/<user>/<pass>/<id>.ts    the MPEG-TS stream
+      …/hd/<480p|720p>/live/<user>/<pass>/<id>.ts
+                                      a minute of the same picture at that size
       …/live/<user>/<pass>/<id>.m3u8  the HLS master playlist; its relative
                                       addresses (low/index.m3u8, low/seg000.ts) follow it
       …/movie/<user>/<pass>/<id>.<ext> the MP4 movie
@@ -81,6 +102,11 @@ def resolve(folder, path):
         if kind in ("movie", "series"):
             name = "movie.mp4"
         elif len(tail) == 1 and tail[0].endswith(".ts"):
+            at = parts.index(kind)
+            if kind == "live" and at >= 2 and parts[at - 2] == "hd":
+                if parts[at - 1] not in SIZED:
+                    return None
+                return sized_stream(folder, parts[at - 1]), _TYPES[".ts"]
             name = "live.ts"
         elif len(tail) == 1 and tail[0].endswith(".m3u8"):
             name = "hls/master.m3u8"

@@ -17,6 +17,7 @@ import gzip
 import json
 import lzma
 import os
+import re
 import select
 import shutil
 import signal
@@ -342,6 +343,10 @@ class Handler(BaseHTTPRequestHandler):
         if path == "/m3u/media.m3u":
             base = "http://127.0.0.1:%d" % self.server.server_address[1]
             return Reply(ctype="audio/x-mpegurl", body=content.media_playlist(base).encode("utf-8"))
+        sized = re.fullmatch(r"/m3u/media-(\w+)\.m3u", path)
+        if sized and sized.group(1) in media.SIZED:
+            base = "http://127.0.0.1:%d" % self.server.server_address[1]
+            return Reply(ctype="audio/x-mpegurl", body=content.sized_playlist(base, sized.group(1)).encode("utf-8"))
         if path.startswith("/m3u/"):
             body = content.playlist(path[len("/m3u/"):], ctx.data_dir)
             if body is not None:

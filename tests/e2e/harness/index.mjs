@@ -10,7 +10,7 @@
 //   await app.screenshot("greeting");               // tests/e2e/artifacts/greeting.png
 //   await app.stop();
 import { spawn, spawnSync, execFile } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -131,11 +131,53 @@ export async function startSessionBus(env) {
 }
 
 /**
+ * Starts the stand-in tray host (tests/tray_host) on the bus at `env`'s
+ * DBUS_SESSION_BUS_ADDRESS; resolves once it owns the watcher's name with
+ * { item(), stop() }: item() resolves with the first icon that registers,
+ * as { bus, path }.
+ */
+export async function startTrayHost(env) {
+  const binary = process.env.KESTRO_TRAY_HOST ?? join(repoRoot, "build/tests/tray_host/kestro_tray_host");
+  if (!existsSync(binary)) throw new Error(`tray host not built: ${binary}`);
+  const proc = spawn(binary, [], { env, stdio: ["pipe", "pipe", "inherit"] });
+  const items = [];
+  let itemArrived = () => {};
+  let text = "";
+  const ready = new Promise((resolveReady, reject) => {
+    proc.stdout.on("data", (d) => {
+      text += String(d);
+      for (let end = text.indexOf("\n"); end >= 0; end = text.indexOf("\n")) {
+        const message = JSON.parse(text.slice(0, end));
+        text = text.slice(end + 1);
+        if (message.ready) resolveReady();
+        if (message.item) {
+          items.push({ bus: message.item, path: message.path });
+          itemArrived();
+        }
+      }
+    });
+    proc.once("exit", (code) => reject(new Error(`tray host ended (${code})`)));
+    proc.once("error", reject);
+  });
+  await ready;
+  return {
+    item: () => (items.length ? Promise.resolve(items[0]) : new Promise((r) => (itemArrived = () => r(items[0])))),
+    stop: () => {
+      proc.stdin.end();
+      proc.kill();
+    },
+  };
+}
+
+/**
  * Starts the built application. Options:
  *   binary  the executable (default: build/kestroipt, or $KESTRO_APP)
  *   env     extra environment for the application
  *   home    a HOME to reuse (default: a fresh temporary folder)
  *   xvfb    an Xvfb from startXvfb() to reuse (default: a new one)
+ *   trayHost  true to start a tray host on the session bus before the
+ *             application (app.trayHost; default: none, as on a desktop
+ *             without a panel that shows tray icons)
  */
 export async function startApp(options = {}) {
   const binary = options.binary ?? process.env.KESTRO_APP ?? join(repoRoot, "build/kestroipt");
@@ -158,6 +200,9 @@ export async function startApp(options = {}) {
   delete env.DBUS_SESSION_BUS_ADDRESS;
   const bus = await startSessionBus(env);
   env.DBUS_SESSION_BUS_ADDRESS = bus.address;
+  const trayHost = options.trayHost
+    ? await startTrayHost(env).catch((error) => (bus.stop(), Promise.reject(error)))
+    : null;
   const log = [];
   // Its own session bus, so nothing outlives the run, with an unlocked
   // keyring (as a desktop session has) unless options.keyring is false: a
@@ -183,6 +228,7 @@ export async function startApp(options = {}) {
     killGroup(driverProc, "SIGTERM");
     await sleep(200);
     killGroup(driverProc, "SIGKILL");
+    trayHost?.stop();
     bus.stop();
     if (ownsXvfb) xvfb.stop();
     if (ownsHome && !process.env.KESTRO_KEEP_HOME) rmSync(home, { recursive: true, force: true });
@@ -204,18 +250,68 @@ export async function startApp(options = {}) {
     await cleanup();
     throw new Error(`could not start the application: ${error.message}\n${log.join("")}`);
   }
-  return new App({ driver, home, xvfb, cleanup, log, busAddress: bus.address });
+  return new App({ driver, home, xvfb, cleanup, log, busAddress: bus.address, rootPid: driverProc.pid, trayHost });
+}
+
+/**
+ * The processes under `rootPid` (its children, theirs, …), each as
+ * { pid, name, ticks }: ticks is the processor time used so far (user and
+ * system, in clock ticks) from /proc/<pid>/stat.
+ */
+export function processesUnder(rootPid) {
+  const all = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    let stat;
+    try {
+      stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+    } catch {
+      continue; // ended meanwhile
+    }
+    // The name may hold spaces and parentheses: the fields follow the last ")".
+    const close = stat.lastIndexOf(")");
+    const fields = stat.slice(close + 2).split(" ");
+    all.push({
+      pid: Number(entry),
+      name: stat.slice(stat.indexOf("(") + 1, close),
+      ppid: Number(fields[1]),
+      ticks: Number(fields[11]) + Number(fields[12]),
+    });
+  }
+  const under = new Set([rootPid]);
+  const found = [];
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const p of all) {
+      if (!under.has(p.pid) && under.has(p.ppid)) {
+        under.add(p.pid);
+        found.push({ pid: p.pid, name: p.name, ticks: p.ticks });
+        grew = true;
+      }
+    }
+  }
+  return found;
 }
 
 class App {
-  constructor({ driver, home, xvfb, cleanup, log, busAddress }) {
+  constructor({ driver, home, xvfb, cleanup, log, busAddress, rootPid, trayHost }) {
     this.driver = driver;
+    this.trayHost = trayHost;
+    this.rootPid = rootPid;
     this.busAddress = busAddress;
     this.home = home;
     this.display = xvfb.display;
     this.xvfb = xvfb;
     this.log = log;
     this._cleanup = cleanup;
+  }
+
+  /**
+   * The application's processes (the executable, its web and network
+   * processes) as { pid, name, ticks }; see processesUnder.
+   */
+  processes() {
+    return processesUnder(this.rootPid);
   }
 
   /** Runs gdbus on the application's session bus; resolves with its output. */
@@ -306,6 +402,11 @@ class App {
   /** True while the main window exists on the display. */
   async windowOpen() {
     return this._xWindow(["exists", "KestroIPT"]).status === 0;
+  }
+
+  /** True while the main window is on screen (exists and is mapped). */
+  async windowShown() {
+    return this._xWindow(["shown", "KestroIPT"]).status === 0;
   }
 
   /**

@@ -4,6 +4,7 @@ either reports whether it is there or asks it to close, as a window
 manager's close button does (a WM_DELETE_WINDOW client message).
 
     x_window.py exists TITLE   exit 0 when a window with that title exists
+    x_window.py shown TITLE    exit 0 when it exists and is on screen (mapped)
     x_window.py close TITLE [WAIT_MS]
         exit 0 when the request was sent; with WAIT_MS, waits that long for
         the window to go, prints the milliseconds it took and exits 3 when
@@ -159,6 +160,8 @@ def main():
         window = find(display, title)
         if window is None:
             return 1
+        if mode == "shown":
+            return 0 if viewable(display, window) else 1
         if mode == "close":
             event = Event()
             event.client.type = 33  # ClientMessage
