@@ -66,7 +66,9 @@ window.__beat = {
   start() {
     const b = { running: true, timer: 0, message: 0, frame: 0 };
     let lastTimer = performance.now();
-    const onTimer = () => { const now = performance.now(); b.timer = Math.max(b.timer, now - lastTimer); lastTimer = now; if (b.running) setTimeout(onTimer, 0); };
+    b.longAt = [];
+    const note = (gap, now) => { if (gap > 50) b.longAt.push([Math.round(now - gap), Math.round(gap)]); };
+    const onTimer = () => { const now = performance.now(); note(now - lastTimer, now); b.timer = Math.max(b.timer, now - lastTimer); lastTimer = now; if (b.running) setTimeout(onTimer, 0); };
     setTimeout(onTimer, 0);
     const channel = new MessageChannel();
     let lastMessage = performance.now();
@@ -75,7 +77,7 @@ window.__beat = {
     let lastFrame = null;
     const onFrame = (t) => { if (lastFrame !== null) b.frame = Math.max(b.frame, t - lastFrame); lastFrame = t; if (b.running) requestAnimationFrame(onFrame); };
     requestAnimationFrame(onFrame);
-    b.stop = () => { b.running = false; channel.port1.close(); return { timer: b.timer, message: b.message, frame: b.frame }; };
+    b.stop = () => { b.running = false; channel.port1.close(); return { timer: b.timer, message: b.message, frame: b.frame, longAt: b.longAt }; };
     return b;
   },
 };`;
@@ -108,7 +110,7 @@ const observer = new MutationObserver(() => {
   if (/EPG Download (Complete|Failed)/.test(text)) {
     observer.disconnect();
     const ms = performance.now() - opened;
-    window.__update = { ms, steps, late, gaps: beat.stop(), text: text.match(/Successfully loaded EPG data for \\d+|Download failed[^]*?$/)?.[0] ?? text.slice(0, 200) };
+    window.__update = { ms, steps, late, openedAt: opened, gaps: beat.stop(), text: text.match(/Successfully loaded EPG data for \\d+|Download failed[^]*?$/)?.[0] ?? text.slice(0, 200) };
   }
 });
 observer.observe(document.body, { childList: true, subtree: true, characterData: true });`;
@@ -149,7 +151,7 @@ try {
   for (const form of FORMS) {
     await addM3U(`Bench ${form}`, `${panelUrl}/m3u/gen/${CHANNELS}-${GROUPS}.m3u`, guideUrl(form));
     const r = await updateNow();
-    if (process.env.STEPS) console.log(`.${form} steps (ms from the dialog opening):\n` + r.steps.map(([t, s]) => `  ${String(t).padStart(6)}  ${s}`).join("\n") + `\n  late frames [at, ms]: ${JSON.stringify(r.late)}`);
+    if (process.env.STEPS) console.log(`.${form} steps (ms from the dialog opening):\n` + r.steps.map(([t, s]) => `  ${String(t).padStart(6)}  ${s}`).join("\n") + `\n  late frames [at, ms]: ${JSON.stringify(r.late)}\n  tasks over 50 ms [at, ms]: ${JSON.stringify(r.gaps.longAt.map(([at, ms]) => [Math.round(at - r.openedAt), ms]))}`);
     rows.push({
       guide: `.${form}`,
       "dialog open → complete s": (r.ms / 1000).toFixed(2),
