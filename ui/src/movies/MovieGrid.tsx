@@ -43,7 +43,7 @@ function MovieCard({ movie, ...props }: MovieGridProps & { movie: MovieRecord })
           poster's own button (Enter or Space), whose click comes here too. The actions
           beside it are controls of their own, never inside it. */}
       <div className="mv-card__poster" onClick={() => props.onOpen(movie)}>
-        <button type="button" className="mv-card__open" aria-label={name}>
+        <button type="button" className="ct-open mv-card__open" aria-label={name}>
           <ProxiedImage
             src={movie.stream_icon as string | undefined}
             alt=""

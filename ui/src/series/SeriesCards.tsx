@@ -34,7 +34,7 @@ export function SeriesGridCard({ series, favorite, onOpen }: SeriesCardProps) {
   return (
     <article className="sr-card" onClick={() => onOpen(series)}>
       <div className="sr-card__cover">
-        <OpenButton className="sr-card__open" series={series} name={name} />
+        <OpenButton className="ct-open sr-card__open" series={series} name={name} />
         {text(series.rating) && (
           <span className="ct-card__rating">
             <Star size={11} fill="currentColor" /> {text(series.rating)}
@@ -59,7 +59,7 @@ export function SeriesListCard({ series, favorite, onOpen, onToggleFavorite }: S
   return (
     <article className="sr-row" onClick={() => onOpen(series)}>
       <div className="sr-row__cover">
-        <OpenButton className="sr-row__open" series={series} name={name} />
+        <OpenButton className="ct-open sr-row__open" series={series} name={name} />
       </div>
       <div className="sr-row__text">
         <h3 className="sr-card__title">{name}</h3>
