@@ -16,13 +16,15 @@ echo "== habits (formatting, ESLint)"
 "$root/scripts/check.sh" | tee "$results/checks.txt"
 
 echo "== core (CTest)"
-(cd "$root/build" && ctest -j"$(nproc)" --output-on-failure --output-junit "$results/ctest.xml")
+(cd "$root/build" && ctest -j"$(nproc)" --timeout 300 --output-on-failure --output-junit "$results/ctest.xml")
 
 echo "== interface (Vitest)"
 (cd "$root/ui" && npx vitest run --reporter=default --reporter=json --outputFile.json="$results/vitest.json")
 
+# A test that hangs fails after five minutes (the longest takes under one)
+# and the run goes on, instead of the whole run running out of time.
 echo "== end-to-end"
-(cd "$root/tests/e2e" && node --test --test-concurrency=1 \
+(cd "$root/tests/e2e" && node --test --test-concurrency=1 --test-timeout=300000 \
   --test-reporter=spec --test-reporter-destination=stdout \
   --test-reporter=tap --test-reporter-destination="$results/e2e.tap" \
   ./*.test.mjs)

@@ -22,7 +22,12 @@ describe("app frame and sources", () => {
   const click = async (css) => (await el(css)).click();
   const byText = (tag, text) => app.driver.wait(until.elementLocated(By.xpath(`//${tag}[normalize-space(.)='${text}']`)), 15000);
   const cards = () => app.driver.findElements(By.css("[data-testid=playlist-card]"));
-  const waitCards = (n) => app.driver.wait(async () => (await cards()).length === n, 30000, `${n} playlist cards`);
+  const waitCards = (n) =>
+    app.driver.wait(async () => (await cards()).length === n, 30000, `${n} playlist cards`).catch(async (error) => {
+      await app.screenshot(`frame-cards-${n}`);
+      const where = await app.run("return location.hash + ' ' + JSON.stringify(history.state)");
+      throw new Error(`${error.message}; the window shows ${where}`);
+    });
   // textContent: WebDriver's visible text leaves out clipped (ellipsis) names.
   const textOf = (element) => app.run("return arguments[0].textContent", element);
   const waitText = (css, pattern) =>

@@ -134,7 +134,7 @@ export async function startSessionBus(env) {
  * Starts the stand-in tray host (tests/tray_host) on the bus at `env`'s
  * DBUS_SESSION_BUS_ADDRESS; resolves once it owns the watcher's name with
  * { item(), stop() }: item() resolves with the first icon that registers,
- * as { bus, path }.
+ * as { bus, path }, and rejects when none has within 20 s.
  */
 export async function startTrayHost(env) {
   const binary = process.env.KESTRO_TRAY_HOST ?? join(repoRoot, "build/tests/tray_host/kestro_tray_host");
@@ -161,7 +161,13 @@ export async function startTrayHost(env) {
   });
   await ready;
   return {
-    item: () => (items.length ? Promise.resolve(items[0]) : new Promise((r) => (itemArrived = () => r(items[0])))),
+    item: (waitMs = 20000) =>
+      items.length
+        ? Promise.resolve(items[0])
+        : new Promise((resolveItem, reject) => {
+            const timer = setTimeout(() => reject(new Error(`no tray icon registered within ${waitMs} ms`)), waitMs);
+            itemArrived = () => (clearTimeout(timer), resolveItem(items[0]));
+          }),
     stop: () => {
       proc.stdin.end();
       proc.kill();
@@ -384,7 +390,10 @@ class App {
     await this.runAsync("await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));");
     await sleep(500);
     const file = join(artifactsDir, `${name}.png`);
-    await promisify(execFile)("import", ["-window", "root", file], { env: { ...process.env, DISPLAY: this.display } });
+    await promisify(execFile)("import", ["-window", "root", file], {
+      env: { ...process.env, DISPLAY: this.display },
+      timeout: 30000,
+    });
     return file;
   }
 
@@ -426,6 +435,7 @@ class App {
   _xWindow(args) {
     const result = spawnSync("python3", [join(here, "x_window.py"), ...args], {
       env: { ...process.env, DISPLAY: this.display },
+      timeout: 60000,
     });
     if (result.status === 2 || result.status === null) throw new Error(`x_window.py ${args[0]}: no display`);
     return result;

@@ -1,5 +1,5 @@
 import { act, render, screen } from "@testing-library/react";
-import { MemoryRouter, Route, Routes, useLocation, useNavigate } from "react-router-dom";
+import { HashRouter, MemoryRouter, Route, Routes, useLocation, useNavigate } from "react-router-dom";
 import { describe, expect, it, vi } from "vitest";
 import { useNavigationIntent, type NavigationIntent } from "./navigation-intent";
 
@@ -37,5 +37,36 @@ describe("navigation intents", () => {
       ),
     );
     expect(onIntent).toHaveBeenCalledTimes(1);
+  });
+});
+
+function LateReceiver({ ready }: { ready: boolean }) {
+  useNavigationIntent(() => {}, ready);
+  return null;
+}
+
+function Opener() {
+  const navigate = useNavigate();
+  return <button onClick={() => navigate("/live-tv", { state: { playChannelId: 7 } })}>open</button>;
+}
+
+describe("an intent acted on after the address moved on", () => {
+  it("does not take the user back to the view it was meant for", () => {
+    window.location.hash = "#/";
+    const app = (ready: boolean) => (
+      <HashRouter>
+        <Routes>
+          <Route path="/" element={<Opener />} />
+          <Route path="/live-tv" element={<LateReceiver ready={ready} />} />
+        </Routes>
+      </HashRouter>
+    );
+    const { rerender } = render(app(false));
+    act(() => screen.getByText("open").click());
+    expect(window.location.hash).toBe("#/live-tv");
+    // The user goes to Settings; the view's content finishes loading before the router has caught up.
+    window.history.pushState(null, "", "#/settings");
+    act(() => rerender(app(true)));
+    expect(window.location.hash).toBe("#/settings");
   });
 });

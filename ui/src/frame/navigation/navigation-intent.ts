@@ -26,6 +26,27 @@ export function intentOf(state: unknown): NavigationIntent | null {
 }
 
 /**
+ * True when the window's address already shows another route than `location`:
+ * the user (or a link) moved on and the router has not rendered it yet. A
+ * replace with the old path then would take the user back, so none is made.
+ * The application routes by the address's hash; without one (a memory
+ * router) the router's location is all there is.
+ */
+export function addressMovedOn(location: { pathname: string; search: string }): boolean {
+  const hash = window.location.hash;
+  if (!hash.startsWith("#/")) return false;
+  return plain(hash.slice(1)) !== plain(location.pathname + location.search);
+}
+
+function plain(path: string): string {
+  try {
+    return decodeURI(path);
+  } catch {
+    return path;
+  }
+}
+
+/**
  * Calls `act` once with the intent the current history entry carries; while
  * `ready` is false (the view still loads what the intent needs) it waits.
  */
@@ -41,6 +62,6 @@ export function useNavigationIntent(act: (intent: NavigationIntent) => void, rea
     if (!ready || !intent || handled.current === location.key) return;
     handled.current = location.key;
     actRef.current(intent);
-    navigate(location.pathname + location.search, { replace: true, state: {} });
+    if (!addressMovedOn(location)) navigate(location.pathname + location.search, { replace: true, state: {} });
   }, [location, navigate, ready]);
 }
