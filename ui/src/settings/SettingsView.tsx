@@ -77,7 +77,8 @@ export function SettingsView() {
 
   // The intent has been read: drop it so going back does not reopen the updates tab.
   useEffect(() => {
-    if (intentOf(location.state) && !addressMovedOn(location)) navigate(location.pathname, { replace: true, state: {} });
+    if (intentOf(location.state) && !addressMovedOn(location))
+      navigate(location.pathname, { replace: true, state: {} });
   }, [location, navigate]);
 
   const onTabKey = (event: React.KeyboardEvent, index: number) => {
