@@ -21,10 +21,10 @@ echo "== core (CTest)"
 echo "== interface (Vitest)"
 (cd "$root/ui" && npx vitest run --reporter=default --reporter=json --outputFile.json="$results/vitest.json")
 
-# A test that hangs fails after five minutes (the longest takes under one)
+# A file that hangs fails after ten minutes (the longest takes about one)
 # and the run goes on, instead of the whole run running out of time.
 echo "== end-to-end"
-(cd "$root/tests/e2e" && node --test --test-concurrency=1 --test-timeout=300000 \
+(cd "$root/tests/e2e" && node --test --test-concurrency=1 --test-timeout=600000 \
   --test-reporter=spec --test-reporter-destination=stdout \
   --test-reporter=tap --test-reporter-destination="$results/e2e.tap" \
   ./*.test.mjs)

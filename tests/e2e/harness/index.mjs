@@ -94,9 +94,29 @@ export async function startXvfb() {
       continue;
     }
     if (exited) continue;
-    return { display: `:${n}`, stop: () => proc.kill("SIGTERM") };
+    return { display: `:${n}`, stop: endedOnTerm(() => proc.kill("SIGTERM")) };
   }
   throw new Error("could not start Xvfb");
+}
+
+// When the test runner ends a file that ran out of time it sends SIGTERM, and
+// no `after` hook runs: end what the harness started, or the application,
+// its player and its display would go on loading the machine for the rest
+// of the run.
+const running = new Set();
+process.once("SIGTERM", () => {
+  for (const end of running) end();
+  process.exit(143);
+});
+
+/** Ends `end` on SIGTERM too; returns a function that ends it once, and no longer on SIGTERM. */
+function endedOnTerm(end) {
+  const once = () => {
+    if (!running.delete(once)) return;
+    end();
+  };
+  running.add(once);
+  return once;
 }
 
 function killGroup(proc, signal = "SIGTERM") {
@@ -127,7 +147,7 @@ export async function startSessionBus(env) {
     proc.once("exit", (code) => reject(new Error(`dbus-daemon ended (${code})`)));
     proc.once("error", reject);
   });
-  return { address, stop: () => killGroup(proc) };
+  return { address, stop: endedOnTerm(() => killGroup(proc)) };
 }
 
 /**
@@ -168,10 +188,10 @@ export async function startTrayHost(env) {
             const timer = setTimeout(() => reject(new Error(`no tray icon registered within ${waitMs} ms`)), waitMs);
             itemArrived = () => (clearTimeout(timer), resolveItem(items[0]));
           }),
-    stop: () => {
+    stop: endedOnTerm(() => {
       proc.stdin.end();
       proc.kill();
-    },
+    }),
   };
 }
 
@@ -229,11 +249,12 @@ export async function startApp(options = {}) {
   });
   driverProc.stdout.on("data", (d) => log.push(String(d)));
   driverProc.stderr.on("data", (d) => log.push(String(d)));
+  const endDriver = endedOnTerm(() => killGroup(driverProc, "SIGKILL"));
 
   const cleanup = async () => {
     killGroup(driverProc, "SIGTERM");
     await sleep(200);
-    killGroup(driverProc, "SIGKILL");
+    endDriver();
     trayHost?.stop();
     bus.stop();
     if (ownsXvfb) xvfb.stop();
