@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { ViewProgramme } from "./guide-programmes";
-import { guideCategories, guideChannels, listCard, readViewMode, searchChannels } from "./guide-rules";
+import { clockTime, guideCategories, guideChannels, listCard, readViewMode, searchChannels } from "./guide-rules";
 
 const at = (hours: number, minutes = 0, days = 0) => new Date(2025, 2, 3 + days, hours, minutes).getTime();
 const prog = (title: string, start: number, end: number, description = ""): ViewProgramme => ({
@@ -18,6 +18,13 @@ describe("guide view rules", () => {
     ["grid", "timeline"],
     [null, "timeline"],
   ] as const)("a stored view mode of %j opens %s", (stored, mode) => expect(readViewMode(stored)).toBe(mode));
+
+  it.each([
+    ["a morning time", at(10, 5), "10:05 AM"],
+    ["midnight", at(0), "12:00 AM"],
+    ["an evening time", at(21, 30), "09:30 PM"],
+    ["a time that did not parse", Number.NaN, "Invalid Date"],
+  ])("writes %s as %j", (_, time, text) => expect(clockTime(time)).toBe(text));
 
   it("lists live channels less hidden and locked categories, categories in order of first appearance", () => {
     const channels = [

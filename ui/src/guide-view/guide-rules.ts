@@ -96,8 +96,9 @@ export const canCatchUp = (p: ViewProgramme | null, channel: GuideChannel, now: 
 export const canRemind = (p: ViewProgramme | null, now: number): p is ViewProgramme => p !== null && p.start > now;
 
 /** "10:05 AM". */
-export const clockTime = (time: number) =>
-  new Date(time).toLocaleTimeString("en-US", { hour: "2-digit", minute: "2-digit" });
+// One formatter for every call: a locale string with options builds a new one each time.
+const clockFormat = new Intl.DateTimeFormat("en-US", { hour: "2-digit", minute: "2-digit" });
+export const clockTime = (time: number) => (Number.isFinite(time) ? clockFormat.format(time) : "Invalid Date");
 
 /** "Mon, Mar 3". */
 export const dayLabel = (dayStart: number) =>

@@ -4,6 +4,7 @@ import {
   blockBox,
   blocksInRange,
   DAY_PX,
+  drawnRange,
   nowLineOffset,
   rowBlocks,
   scrollTargetFor,
@@ -73,6 +74,25 @@ describe("timeline geometry", () => {
     const row = rowBlocks([prog("All morning", at(0), at(12)), ...halfHours], day);
     expect(blocksInRange(row, 4000, 4400).map((b) => b.programme?.title)).toEqual(["All morning", "p20", "p21"]);
     expect(blocksInRange(row, 9500, 9700).map((b) => b.programme?.title)).toEqual(["p47"]);
+  });
+
+  it.each([
+    ["at the start", 0, 1000, [0, 1400]],
+    ["a little in", 150, 1000, [0, 1600]],
+    ["a whole step in", 600, 1000, [200, 2000]],
+    ["between steps: widened to whole steps", 650, 1030, [200, 2200]],
+    ["at the end of the day", DAY_PX - 1000, 1000, [DAY_PX - 1400, DAY_PX]],
+    ["no width yet", 0, -50, [0, 400]],
+  ])("draws the blocks of a range with a margin, %s", (_, scrollLeft, width, range) => {
+    expect(drawnRange(scrollLeft, width)).toEqual(range);
+  });
+
+  it("draws at least a margin beyond both sides of what shows, wherever the rows are scrolled", () => {
+    for (let left = 0; left <= DAY_PX - 900; left += 37) {
+      const [from, to] = drawnRange(left, 900);
+      expect(from).toBeLessThanOrEqual(Math.max(0, left - 400));
+      expect(to).toBeGreaterThanOrEqual(Math.min(DAY_PX, left + 900 + 400));
+    }
   });
 
   it("labels the 48 half hours", () => {

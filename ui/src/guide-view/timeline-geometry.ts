@@ -84,6 +84,22 @@ export function rowBlocks(list: readonly ViewProgramme[], dayStart: number): Row
   return { blocks, reach: blocks.map((b) => (reach = Math.max(reach, b.left + b.width))) };
 }
 
+/** The drawn range moves in steps, so a scroll redraws rows only now and then. */
+export const RANGE_STEP = 200;
+/** Drawn beyond each side of the visible range; a frame of fast scrolling stays inside it. */
+export const RANGE_MARGIN = 400;
+
+/**
+ * The offsets whose blocks a row draws, for a scroll position and the width of
+ * the programmes' part of the view: the visible range with a margin, widened
+ * to whole steps.
+ */
+export function drawnRange(scrollLeft: number, width: number): [number, number] {
+  const from = Math.floor(Math.max(0, scrollLeft - RANGE_MARGIN) / RANGE_STEP) * RANGE_STEP;
+  const to = Math.ceil((scrollLeft + Math.max(0, width) + RANGE_MARGIN) / RANGE_STEP) * RANGE_STEP;
+  return [from, Math.min(to, DAY_PX)];
+}
+
 /** The blocks that show between two offsets. */
 export function blocksInRange(row: RowBlocks, from: number, to: number): Block[] {
   let low = 0;
