@@ -7,7 +7,7 @@
 //   match and the reads), with the longest main-thread task meanwhile;
 // - the same category again (the remembered matches);
 // - scrolling the timeline vertically and horizontally: the frame interval,
-//   and the script time each scroll costs.
+//   and the script time each scroll costs (and of it, the scroll listeners' own).
 // The machine is shared: beside a high load average, figures are only relative.
 // Needs the built application (build/kestroipt) and tests/e2e's packages.
 //   node bench/guide-view/webview.mjs [rounds]      (MB=200 CHANNELS=10000 GROUPS=5)
@@ -125,7 +125,13 @@ let eventStart = 0;
 const channel = new MessageChannel();
 channel.port1.onmessage = (e) => scripts.push(performance.now() - e.data);
 const before = () => { eventStart = performance.now(); };
-const after = () => channel.port2.postMessage(eventStart);
+// The listeners alone (the virtualiser's and React's drawing, run inside them),
+// apart from what the page does after them before the message runs.
+const listeners = [];
+const after = () => {
+  listeners.push(performance.now() - eventStart);
+  channel.port2.postMessage(eventStart);
+};
 box.addEventListener('scroll', before, { capture: true });
 box.addEventListener('scroll', after);
 const intervals = [];
@@ -148,7 +154,7 @@ box.removeEventListener('scroll', before, { capture: true });
 box.removeEventListener('scroll', after);
 channel.port1.close();
 const q = (list, f) => { const s = [...list].sort((a, b) => a - b); return s.length ? s[Math.min(s.length - 1, Math.floor(s.length * f))] : 0; };
-return { frameMedian: q(intervals, 0.5), frameP95: q(intervals, 0.95), scripts: scripts.length, scriptMedian: q(scripts, 0.5), scriptP95: q(scripts, 0.95), scriptMax: q(scripts, 1) };`;
+return { frameMedian: q(intervals, 0.5), frameP95: q(intervals, 0.95), scripts: scripts.length, scriptMedian: q(scripts, 0.5), scriptP95: q(scripts, 0.95), scriptMax: q(scripts, 1), listenersMedian: q(listeners, 0.5), listenersP95: q(listeners, 0.95) };`;
 
 const stats = (values) => {
   const s = [...values].sort((a, b) => a - b);
@@ -215,6 +221,7 @@ try {
       scroll: what,
       "frame interval ms (median / p95)": `${s.frameMedian.toFixed(1)} / ${s.frameP95.toFixed(1)}`,
       "script per scroll ms (median / p95 / max)": `${s.scriptMedian.toFixed(1)} / ${s.scriptP95.toFixed(1)} / ${s.scriptMax.toFixed(1)}`,
+      "of it in the listeners ms (median / p95)": `${s.listenersMedian.toFixed(1)} / ${s.listenersP95.toFixed(1)}`,
       "scroll events": s.scripts,
     });
   }
