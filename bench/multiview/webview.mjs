@@ -121,6 +121,9 @@ async function fillSlots(count) {
       console.log(
         `${count} slots did not all start: ${error.message}; [time, readyState, paused, text]: ${JSON.stringify(states)}`,
       );
+      // The players' own account of their starts (the page's console, in the application's log).
+      const players = app.log.join("").split("\n").filter((line) => line.includes("[Player]"));
+      console.log(players.slice(-40).join("\n"));
       return false;
     });
 }
