@@ -77,15 +77,20 @@ describe("movies", () => {
     // Entering the view with the list in memory: time until the first poster has loaded.
     await app.run("location.hash = '#/'");
     await el("[data-testid=home]");
-    figures.firstPosterMs = await app.runAsync(`
+    // The cards first, then a poster: the view's own time and the image's apart.
+    const entering = await app.runAsync(`
       const start = performance.now();
+      let cards = -1;
       location.hash = '#/movies';
       while (performance.now() - start < 10000) {
         await new Promise((r) => requestAnimationFrame(r));
+        if (cards < 0 && document.querySelector('.mv-card')) cards = Math.round(performance.now() - start);
         const img = Array.from(document.querySelectorAll('.mv-card__poster img')).find((i) => i.complete && i.naturalWidth > 0);
-        if (img) return Math.round(performance.now() - start);
+        if (img) return { cards, poster: Math.round(performance.now() - start) };
       }
-      return -1;`);
+      return { cards, poster: -1 };`);
+    figures.firstCardsMs = entering.cards;
+    figures.firstPosterMs = entering.poster;
     await app.screenshot("movies-grid");
 
     // Search keystrokes, each: the script time of the input event and the render it causes.
