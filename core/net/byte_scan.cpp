@@ -31,12 +31,12 @@ std::size_t line_feeds_sse2(const char* p, std::size_t size, std::uint32_t* out)
   std::size_t n = 0;
   std::size_t i = 0;
   for (; i + 64 <= size; i += 64) {
-    std::uint64_t mask = 0;
-    for (int part = 0; part < 4; ++part) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16 * part));
-      mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed)))} << (16 * part);
-    }
-    n += put_offsets(mask, i, out + n);
+    const auto* at = reinterpret_cast<const __m128i*>(p + i);
+    const auto mask = [&](int part) {
+      return std::uint64_t{
+          static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(at + part), feed)))};
+    };
+    n += put_offsets(mask(0) | mask(1) << 16 | mask(2) << 32 | mask(3) << 48, i, out + n);
   }
   return n + line_feeds_plain(p, i, size, out + n);
 }

@@ -35,13 +35,16 @@ inline QuoteCommaMasks quotes_and_commas(const char* block) {
 #if defined(__SSE2__)
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i comma = _mm_set1_epi8(',');
-  for (int part = 0; part < 4; ++part) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
-    const auto q = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote)));
-    const auto c = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, comma)));
-    m.quotes |= std::uint64_t{q} << (16 * part);
-    m.commas |= std::uint64_t{c} << (16 * part);
-  }
+  const auto* at = reinterpret_cast<const __m128i*>(block);
+  const __m128i b0 = _mm_loadu_si128(at);
+  const __m128i b1 = _mm_loadu_si128(at + 1);
+  const __m128i b2 = _mm_loadu_si128(at + 2);
+  const __m128i b3 = _mm_loadu_si128(at + 3);
+  const auto mask = [](__m128i bytes, __m128i wanted) {
+    return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))};
+  };
+  m.quotes = mask(b0, quote) | mask(b1, quote) << 16 | mask(b2, quote) << 32 | mask(b3, quote) << 48;
+  m.commas = mask(b0, comma) | mask(b1, comma) << 16 | mask(b2, comma) << 32 | mask(b3, comma) << 48;
 #else
   for (int i = 0; i < 64; ++i) {
     m.quotes |= std::uint64_t{block[i] == '"'} << i;
@@ -49,6 +52,35 @@ inline QuoteCommaMasks quotes_and_commas(const char* block) {
   }
 #endif
   return m;
+}
+
+// Whether the text holds a control byte other than tab (below 0x20, or
+// 0x7F), sixteen bytes at a time where the processor allows.
+inline bool has_control_byte(std::string_view text) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+#if defined(__SSE2__)
+  if (n >= 16) {
+    const __m128i below_space = _mm_set1_epi8(0x1F);
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i del = _mm_set1_epi8(0x7F);
+    const auto bad = [&](std::size_t i) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(bytes, below_space), bytes);
+      return _mm_movemask_epi8(
+                 _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi8(bytes, tab), control), _mm_cmpeq_epi8(bytes, del))) != 0;
+    };
+    for (std::size_t i = 0; i + 16 <= n; i += 16) {
+      if (bad(i)) return true;
+    }
+    return bad(n - 16);  // the last sixteen, overlapping the ones before
+  }
+#endif
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    if ((c < 0x20 && c != '\t') || c == 0x7F) return true;
+  }
+  return false;
 }
 
 // Bit i set when an odd number of the bits 0..i of `bits` are set: with the

@@ -128,14 +128,6 @@ inline bool same_folded(std::string_view text, std::string_view lower) {
   return text.size() == lower.size() && starts_with_folded(text, lower);
 }
 
-// A header value must not be able to start another header line.
-inline bool has_control(std::string_view value) {
-  for (const unsigned char c : value) {
-    if ((c < 0x20 && c != '\t') || c == 0x7F) return true;
-  }
-  return false;
-}
-
 inline int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -441,7 +433,8 @@ void M3uParser::player_option(std::string_view text) {
   if (!starts_with_folded(name, "http-")) return;
   const int which = header_option(name.substr(5));
   const std::string_view value = trim(text.substr(eq + 1));
-  if (which < 0 || value.empty() || has_control(value)) return;
+  // A header value must not be able to start another header line.
+  if (which < 0 || value.empty() || has_control_byte(value)) return;
   (which == 0 ? user_agent_ : referer_) = in_source(value);
 }
 
@@ -469,7 +462,7 @@ void M3uParser::url_line(std::string_view text) {
         }
         std::string value = percent_decoded(raw);
         const std::string_view kept = trim(value);
-        if (!kept.empty() && !has_control(kept)) {
+        if (!kept.empty() && !has_control_byte(kept)) {
           M3uText& option = which == 0 ? user_agent_ : referer_;
           if (value == raw) {  // as written: it stays where it is
             option = in_source(trim(raw));

@@ -80,6 +80,28 @@ TEST(ByteScan, MasksQuotesAndCommasOfABlock) {
   }
 }
 
+TEST(ByteScan, FindsControlBytesOtherThanTab) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool control;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", "", false},
+      {"short plain text", "Mozilla/5.0", false},
+      {"tabs and spaces", text_with(40, {{0, '\t'}, {15, '\t'}, {16, ' '}, {39, '\t'}}), false},
+      {"UTF-8 and bytes above 0x7F", std::string(20, '\xC2') + "\xA0\xFF\x80", false},
+      {"short text with a line feed", "a\nb", true},
+      {"DEL", "ab\x7F", true},
+      {"NUL in a block", text_with(32, {{5, '\0'}}), true},
+      {"CR on the last byte of a block", text_with(32, {{15, '\r'}}), true},
+      {"first byte of the second block", text_with(32, {{16, '\x1F'}}), true},
+      {"last byte, after the last whole block", text_with(17, {{16, '\n'}}), true},
+      {"just below the range", text_with(40, {{20, ' '}, {21, '\x7E'}}), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(has_control_byte(c.text), c.control) << c.name;
+}
+
 TEST(ByteScan, PrefixXorMarksWhatLiesInsideQuotes) {
   struct Case {
     std::uint64_t quotes;
