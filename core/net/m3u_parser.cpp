@@ -17,6 +17,9 @@
 namespace kestro::net {
 namespace {
 
+// Pieces small enough to stay in the cache from the read to the parse.
+constexpr std::size_t kPiece = 256 << 10;
+
 // Unicode white space (the White_Space property) at the start / end of a
 // UTF-8 text: its length in bytes, or 0.
 inline std::size_t space_at_start(std::string_view s) {
@@ -185,8 +188,6 @@ std::string_view M3uPlaylist::field(const M3uChannel& channel, M3uField which) c
 
 namespace {
 constexpr std::uint64_t kMostReserved = std::uint64_t{1} << 32;
-// Pieces small enough to stay in the cache from the read to the parse.
-constexpr std::size_t kPiece = 256 << 10;
 }  // namespace
 
 void M3uParser::expect(std::uint64_t file_bytes) {
@@ -278,6 +279,7 @@ void M3uParser::feed_lines(std::size_t begin, std::size_t end) {
   // The line feeds are found a window at a time, in one pass over it.
   constexpr std::size_t kWindow = 16 << 10;
   if (line_feeds_.size() < std::min(kWindow, end - begin)) line_feeds_.resize(std::min(kWindow, end - begin));
+  const std::size_t room = out_.source.capacity();
   std::size_t line_start = begin;
   for (std::size_t window = begin; window < end; window += kWindow) {
     const std::size_t size = std::min(kWindow, end - window);
@@ -286,6 +288,9 @@ void M3uParser::feed_lines(std::size_t begin, std::size_t end) {
       const std::size_t feed = window + line_feeds_[k];
       line(std::string_view(base + line_start, feed - line_start), all_valid);
       line_start = feed + 1;
+      // The next piece is fetched into the cache while this one is parsed,
+      // so its UTF-8 check does not wait on memory.
+      if (feed + kPiece < room) __builtin_prefetch(base + feed + kPiece);
     }
   }
   if (line_start < end) line(std::string_view(base + line_start, end - line_start), all_valid);
