@@ -19,6 +19,8 @@ namespace {
 
 // Pieces small enough to stay in the cache from the read to the parse.
 constexpr std::size_t kPiece = 256 << 10;
+// The most room made for a file ahead (more grows as it comes).
+constexpr std::uint64_t kMostReserved = std::uint64_t{1} << 32;
 
 // Unicode white space (the White_Space property) at the start / end of a
 // UTF-8 text: its length in bytes, or 0.
@@ -185,10 +187,6 @@ std::string_view M3uPlaylist::field(const M3uChannel& channel, M3uField which) c
   if ((text.at & M3uText::kDecoded) != 0) return {decoded.data() + (text.at & ~M3uText::kDecoded), text.size};
   return {source.data() + text.at, text.size};
 }
-
-namespace {
-constexpr std::uint64_t kMostReserved = std::uint64_t{1} << 32;
-}  // namespace
 
 void M3uParser::expect(std::uint64_t file_bytes) {
   const auto bytes = static_cast<std::size_t>(std::min(file_bytes, kMostReserved));
