@@ -11,8 +11,9 @@ mkdir -p "$out"
 flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -I"$root" $(pkg-config --cflags simdjson))
 libs=($(pkg-config --libs simdjson))
 
-clang++ "${flags[@]}" "$root/fuzz/m3u_parser_fuzz.cpp" "$root/core/net/m3u_parser.cpp" \
-  "$root/core/net/text_codec.cpp" "$root/core/common/text.cpp" -lz "${libs[@]}" -o "$out/m3u_parser_fuzz"
+clang++ "${flags[@]}" "$root/fuzz/m3u_parser_fuzz.cpp" "$root/core/net/m3u_parser.cpp" "$root/core/net/byte_scan.cpp" \
+  "$root/core/net/text_codec.cpp" "$root/core/common/text.cpp" "$root/core/common/utf8.cpp" -lz "${libs[@]}" \
+  -o "$out/m3u_parser_fuzz"
 clang++ "${flags[@]}" "$root/fuzz/epg_regroup_fuzz.cpp" "$root/core/net/epg_regroup.cpp" \
   "$root/core/net/json_check.cpp" "${libs[@]}" -o "$out/epg_regroup_fuzz"
 clang++ "${flags[@]}" "$root/fuzz/relay_input_fuzz.cpp" \

@@ -11,28 +11,24 @@
 //   node bench/guide-update/webview.mjs     (MB=200 CHANNELS=10000 FOREIGN=0 FORMS=xml,xml.gz,xml.xz)
 // STEPS=1 adds where the time goes: the dialog's steps and the late frames
 // as they came, and the page's channel cache read and write timed apart.
-import { spawn } from "node:child_process";
 import { join } from "node:path";
 import { cpus, loadavg } from "node:os";
-import { createInterface } from "node:readline";
-import { repoRoot, startApp } from "../../tests/e2e/harness/index.mjs";
+import { startApp } from "../../tests/e2e/harness/index.mjs";
+import { startPanel } from "../../tests/e2e/harness/fake-panel.mjs";
+import { addM3USource } from "../../tests/e2e/harness/sources.mjs";
 // The end-to-end tests' WebDriver client (npm ci in tests/e2e).
 import webdriver from "../../tests/e2e/node_modules/selenium-webdriver/index.js";
 
-const { By, Key, until } = webdriver;
+const { By, until } = webdriver;
 
 const MB = Number(process.env.MB ?? 200);
 const CHANNELS = Number(process.env.CHANNELS ?? 10_000);
 const FOREIGN = Number(process.env.FOREIGN ?? 0);
 const FORMS = (process.env.FORMS ?? "xml,xml.gz,xml.xz").split(",");
 const GROUPS = CHANNELS / 500; // categories of 500 channels
-const dataDir = process.env.KESTRO_SHARED_DATA ?? join(repoRoot, "../shared/data");
 
-const panel = spawn("python3", [join(repoRoot, "tests/fake_panel/server.py"), "--exit-on-stdin-close", "--data-dir", dataDir], {
-  stdio: ["pipe", "pipe", "inherit"],
-});
-const line = await new Promise((resolve) => createInterface({ input: panel.stdout }).once("line", resolve));
-const panelUrl = `http://127.0.0.1:${JSON.parse(line).port}`;
+const panel = await startPanel();
+const panelUrl = panel.url;
 const guideUrl = (form) => `${panelUrl}/guide/gen/${CHANNELS}.${form}?mb=${MB}&foreign=${FOREIGN}`;
 
 // The panel makes each guide once; make them before anything is timed.
@@ -43,22 +39,10 @@ for (const form of FORMS) {
 }
 
 const app = await startApp();
+/** Adds an M3U source as a user does; adding makes it the active source. */
+const addM3U = (name, address, guide) => addM3USource(app, { name, address, guide, timeout: 180000 });
 const el = (css) => app.driver.wait(until.elementLocated(By.css(css)), 30000);
 const byText = (text) => app.driver.wait(until.elementLocated(By.xpath(`//button[normalize-space(.)='${text}']`)), 15000);
-
-async function addM3U(name, address, guide) {
-  await app.run("location.hash = '#/settings'");
-  await (await el("[data-tab=playlists]")).click();
-  await (await el(".settings-section__head .btn--primary")).click();
-  await (await byText("M3U Playlist")).click();
-  await (await el("input[placeholder='http://example.com/playlist.m3u']")).sendKeys(address);
-  await (await el("input[placeholder='http://example.com/epg.xml']")).sendKeys(guide);
-  await (await el("input[placeholder='My IPTV']")).sendKeys(name, Key.ENTER);
-  await app.driver.wait(
-    async () => (await app.run("return document.querySelector('[data-testid=source-switcher]')?.textContent ?? ''")).includes(name),
-    180000,
-  );
-}
 
 // Heartbeats in the page: window.__beat.start() / stop() -> longest gaps.
 const HEARTBEAT = `
@@ -189,5 +173,5 @@ return { open: open[0], read: read[0], chars, load: load[0], save: save[0], n: l
   );
 } finally {
   await app.stop();
-  panel.kill();
+  panel.stop();
 }

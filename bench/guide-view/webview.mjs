@@ -11,28 +11,24 @@
 // The machine is shared: beside a high load average, figures are only relative.
 // Needs the built application (build/kestroipt) and tests/e2e's packages.
 //   node bench/guide-view/webview.mjs [rounds]      (MB=200 CHANNELS=10000 GROUPS=5)
-import { spawn } from "node:child_process";
 import { cpus, loadavg } from "node:os";
 import { join } from "node:path";
-import { createInterface } from "node:readline";
-import { repoRoot, startApp } from "../../tests/e2e/harness/index.mjs";
+import { startApp } from "../../tests/e2e/harness/index.mjs";
+import { startPanel } from "../../tests/e2e/harness/fake-panel.mjs";
+import { addM3USource } from "../../tests/e2e/harness/sources.mjs";
 // The end-to-end tests' WebDriver client (npm ci in tests/e2e).
 import webdriver from "../../tests/e2e/node_modules/selenium-webdriver/index.js";
 
-const { By, Key, until } = webdriver;
+const { By, until } = webdriver;
 
 const rounds = Number(process.argv[2] ?? 3);
 const MB = Number(process.env.MB ?? 200);
 const CHANNELS = Number(process.env.CHANNELS ?? 10_000);
 const GROUPS = Number(process.env.GROUPS ?? 5);
-const dataDir = process.env.KESTRO_SHARED_DATA ?? join(repoRoot, "../shared/data");
 const load = () => loadavg()[0].toFixed(2);
 
-const panel = spawn("python3", [join(repoRoot, "tests/fake_panel/server.py"), "--exit-on-stdin-close", "--data-dir", dataDir], {
-  stdio: ["pipe", "pipe", "inherit"],
-});
-const line = await new Promise((resolve) => createInterface({ input: panel.stdout }).once("line", resolve));
-const panelUrl = `http://127.0.0.1:${JSON.parse(line).port}`;
+const panel = await startPanel();
+const panelUrl = panel.url;
 const guideUrl = `${panelUrl}/guide/gen/${CHANNELS}.xml?mb=${MB}`;
 {
   // The panel makes the guide once; make it before anything is timed.
@@ -42,22 +38,10 @@ const guideUrl = `${panelUrl}/guide/gen/${CHANNELS}.xml?mb=${MB}`;
 }
 
 const app = await startApp();
+/** Adds an M3U source as a user does; adding makes it the active source. */
+const addM3U = (name, address, guide) => addM3USource(app, { name, address, guide, timeout: 180000 });
 const el = (css) => app.driver.wait(until.elementLocated(By.css(css)), 30000);
 const byText = (text) => app.driver.wait(until.elementLocated(By.xpath(`//button[normalize-space(.)='${text}']`)), 15000);
-
-async function addM3U(name, address, guide) {
-  await app.run("location.hash = '#/settings'");
-  await (await el("[data-tab=playlists]")).click();
-  await (await el(".settings-section__head .btn--primary")).click();
-  await (await byText("M3U Playlist")).click();
-  await (await el("input[placeholder='http://example.com/playlist.m3u']")).sendKeys(address);
-  await (await el("input[placeholder='http://example.com/epg.xml']")).sendKeys(guide);
-  await (await el("input[placeholder='My IPTV']")).sendKeys(name, Key.ENTER);
-  await app.driver.wait(
-    async () => (await app.run("return document.querySelector('[data-testid=source-switcher]')?.textContent ?? ''")).includes(name),
-    180000,
-  );
-}
 
 async function updateNow() {
   await app.run("location.hash = '#/settings'");
@@ -229,5 +213,5 @@ try {
   console.table(scrolls);
 } finally {
   await app.stop();
-  panel.kill();
+  panel.stop();
 }

@@ -5,47 +5,31 @@
 // while the list scrolls 40 and 400 px a frame.
 // Needs the built application (build/kestroipt) and tests/e2e's packages.
 //   node bench/live-list/webview.mjs [rounds]
-import { spawn } from "node:child_process";
-import { existsSync } from "node:fs";
-import { join } from "node:path";
-import { createInterface } from "node:readline";
-import { repoRoot, startApp } from "../../tests/e2e/harness/index.mjs";
+import { startApp } from "../../tests/e2e/harness/index.mjs";
+import { startPanel } from "../../tests/e2e/harness/fake-panel.mjs";
+import { addM3USource } from "../../tests/e2e/harness/sources.mjs";
 // The end-to-end tests' WebDriver client (npm ci in tests/e2e).
 import webdriver from "../../tests/e2e/node_modules/selenium-webdriver/index.js";
 
-const { By, Key, until } = webdriver;
+const { By, until } = webdriver;
 
 const rounds = Number(process.argv[2] ?? 5);
-const dataDir = process.env.KESTRO_SHARED_DATA ?? join(repoRoot, "../shared/data");
 const sources = [
   { name: "Big List", size: 100_000, groups: 5 }, // five groups of 20,000
   { name: "Small List", size: 10_000, groups: 5 }, // five groups of 2,000
 ];
 
-const panel = spawn("python3", [join(repoRoot, "tests/fake_panel/server.py"), "--exit-on-stdin-close", "--data-dir", dataDir], {
-  stdio: ["pipe", "pipe", "inherit"],
-});
-const line = await new Promise((resolve) => createInterface({ input: panel.stdout }).once("line", resolve));
-const panelUrl = `http://127.0.0.1:${JSON.parse(line).port}`;
+const panel = await startPanel();
+const panelUrl = panel.url;
 const app = await startApp();
+/** Adds an M3U source as a user does; adding makes it the active source. */
+const addM3U = (name, address) => addM3USource(app, { name, address, timeout: 180000 });
 const el = (css) => app.driver.wait(until.elementLocated(By.css(css)), 30000);
-
-async function addM3U(name, address) {
-  await app.run("location.hash = '#/settings'");
-  await (await el(".settings-section__head .btn--primary")).click();
-  await (await app.driver.wait(until.elementLocated(By.xpath("//button[normalize-space(.)='M3U Playlist']")), 15000)).click();
-  await (await el("input[placeholder='http://example.com/playlist.m3u']")).sendKeys(address);
-  await (await el("input[placeholder='My IPTV']")).sendKeys(name, Key.ENTER);
-  await app.driver.wait(
-    async () => (await app.run("return document.querySelector('[data-testid=source-switcher]')?.textContent ?? ''")).includes(name),
-    180000,
-  );
-}
 
 // Clicks the category and waits in the page for one of its rows.
 const openCategory = `
   const [group, firstName] = arguments;
-  const button = Array.from(document.querySelectorAll('button.lt-category')).find((b) => b.textContent.trim().startsWith(group));
+  const button = Array.from(document.querySelectorAll('.lt-category')).find((b) => b.textContent.trim().startsWith(group));
   const start = performance.now();
   button.click();
   await new Promise((resolve) => {
@@ -106,7 +90,7 @@ try {
     await (await el("[data-testid=source-switcher]")).click();
     await (await app.driver.wait(until.elementLocated(By.xpath(`//div[contains(@class,'source-menu')]//button[contains(., '${source.name}')]`)), 15000)).click();
     await app.run("location.hash = '#/live-tv'");
-    await app.driver.wait(async () => (await app.run("return document.querySelectorAll('button.lt-category').length")) >= source.groups, 180000);
+    await app.driver.wait(async () => (await app.run("return document.querySelectorAll('.lt-category').length")) >= source.groups, 180000);
     const times = [];
     let rowsInPage = 0;
     for (let i = 0; i < rounds; i++) {
@@ -138,5 +122,5 @@ try {
   console.table(figures);
 } finally {
   await app.stop();
-  panel.kill();
+  panel.stop();
 }

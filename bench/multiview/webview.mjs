@@ -12,28 +12,22 @@
 // (Hiding the tiles is no reference: WebKit pauses muted videos out of sight.)
 // Needs the built application (build/kestroipt) and tests/e2e's packages.
 //   node bench/multiview/webview.mjs     (SECONDS=30)
-import { spawn } from "node:child_process";
 import { join } from "node:path";
 import { cpus, loadavg } from "node:os";
-import { createInterface } from "node:readline";
-import { repoRoot, startApp } from "../../tests/e2e/harness/index.mjs";
+import { startApp } from "../../tests/e2e/harness/index.mjs";
+import { startPanel } from "../../tests/e2e/harness/fake-panel.mjs";
+import { addM3USource } from "../../tests/e2e/harness/sources.mjs";
 // The end-to-end tests' WebDriver client (npm ci in tests/e2e).
 import webdriver from "../../tests/e2e/node_modules/selenium-webdriver/index.js";
 
-const { By, Key, until } = webdriver;
+const { By, until } = webdriver;
 
 const SECONDS = Number(process.env.SECONDS ?? 30);
 const SIZES = ["480p", "720p"];
 const TICKS_PER_SECOND = 100; // USER_HZ on Linux
-const dataDir = process.env.KESTRO_SHARED_DATA ?? join(repoRoot, "../shared/data");
 
-const panel = spawn(
-  "python3",
-  [join(repoRoot, "tests/fake_panel/server.py"), "--exit-on-stdin-close", "--media", "--data-dir", dataDir],
-  { stdio: ["pipe", "pipe", "inherit"] },
-);
-const line = await new Promise((resolve) => createInterface({ input: panel.stdout }).once("line", resolve));
-const panelUrl = `http://127.0.0.1:${JSON.parse(line).port}`;
+const panel = await startPanel({ media: true });
+const panelUrl = panel.url;
 
 // The panel encodes each size on its first request: before anything is timed.
 for (const size of SIZES) {
@@ -45,19 +39,9 @@ for (const size of SIZES) {
 }
 
 const app = await startApp();
+/** Adds an M3U source as a user does; adding makes it the active source. */
+const addM3U = (name, address) => addM3USource(app, { name, address, timeout: 120000 });
 const el = (css) => app.driver.wait(until.elementLocated(By.css(css)), 30000);
-const byText = (text) =>
-  app.driver.wait(until.elementLocated(By.xpath(`//button[normalize-space(.)='${text}']`)), 15000);
-
-async function addM3U(name, address) {
-  await app.run("location.hash = '#/settings'");
-  await (await el("[data-tab=playlists]")).click();
-  await (await el(".settings-section__head .btn--primary")).click();
-  await (await byText("M3U Playlist")).click();
-  await (await el("input[placeholder='http://example.com/playlist.m3u']")).sendKeys(address);
-  await (await el("input[placeholder='My IPTV']")).sendKeys(name, Key.ENTER);
-  await waitActive(name);
-}
 
 async function waitActive(name) {
   await app.driver.wait(
@@ -121,6 +105,9 @@ async function fillSlots(count) {
       console.log(
         `${count} slots did not all start: ${error.message}; [time, readyState, paused, text]: ${JSON.stringify(states)}`,
       );
+      // The players' own account of their starts (the page's console, in the application's log).
+      const players = app.log.join("").split("\n").filter((line) => line.includes("[Player]"));
+      console.log(players.slice(-40).join("\n"));
       return false;
     });
 }
@@ -226,5 +213,5 @@ try {
   console.table(rows);
 } finally {
   await app.stop();
-  panel.kill();
+  panel.stop();
 }

@@ -1,6 +1,7 @@
 // An allocator for the parser's few large buffers: blocks of 2 MiB and more
 // are mapped directly and marked for transparent huge pages, so filling them
-// costs one page fault per 2 MiB instead of one per 4 KiB.
+// costs one page fault per 2 MiB instead of one per 4 KiB. The byte buffer
+// can also hold a file mapped in place of reading it.
 #pragma once
 
 #include <sys/mman.h>
@@ -67,9 +68,7 @@ class UninitializedBuffer {
     swap(gone);
     return *this;
   }
-  ~UninitializedBuffer() {
-    if (data_ != nullptr) LargeAllocator<char>().deallocate(data_, capacity_);
-  }
+  ~UninitializedBuffer() { release(); }
 
   char* data() { return data_; }
   const char* data() const { return data_; }
@@ -82,22 +81,50 @@ class UninitializedBuffer {
     const std::size_t grown = std::max(wanted, capacity_ + capacity_ / 2);
     char* fresh = LargeAllocator<char>().allocate(grown);
     if (size_ != 0) std::memcpy(fresh, data_, size_);
-    if (data_ != nullptr) LargeAllocator<char>().deallocate(data_, capacity_);
+    release();
     data_ = fresh;
     capacity_ = grown;
   }
   void set_size(std::size_t size) { size_ = size; }  // never beyond capacity()
+
+  // The first `bytes` of an open file as the room of an empty buffer, mapped
+  // read-only instead of read: the page cache's own pages, with no copy and
+  // no fresh pages for the kernel to clear. The size stays 0 (the owner
+  // grows it as it goes, and never writes there: growing beyond moves the
+  // bytes to fresh room). The file must not shrink while the buffer lives.
+  // False, and nothing changed, when the file cannot be mapped.
+  bool map_file(int fd, std::size_t bytes) {
+    if (data_ != nullptr || bytes == 0) return false;
+    void* p = mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (p == MAP_FAILED) return false;
+    data_ = static_cast<char*>(p);
+    capacity_ = bytes;
+    mapped_ = true;
+    return true;
+  }
 
  private:
   void swap(UninitializedBuffer& other) noexcept {
     std::swap(data_, other.data_);
     std::swap(size_, other.size_);
     std::swap(capacity_, other.capacity_);
+    std::swap(mapped_, other.mapped_);
+  }
+  void release() noexcept {
+    if (data_ == nullptr) return;
+    if (mapped_) {
+      munmap(data_, capacity_);
+    } else {
+      LargeAllocator<char>().deallocate(data_, capacity_);
+    }
+    data_ = nullptr;
+    mapped_ = false;
   }
 
   char* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
+  bool mapped_ = false;  // a file's pages (map_file) rather than allocated
 };
 
 // Asks for transparent huge pages on the whole pages inside a large buffer

@@ -4,10 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -15,10 +11,16 @@
 #include <memory>
 #include <vector>
 
+#include "core/net/byte_scan.h"
 #include "core/net/text_codec.h"
 
 namespace kestro::net {
 namespace {
+
+// Pieces small enough to stay in the cache from the read to the parse.
+constexpr std::size_t kPiece = 256 << 10;
+// The most room made for a file ahead (more grows as it comes).
+constexpr std::uint64_t kMostReserved = std::uint64_t{1} << 32;
 
 // Unicode white space (the White_Space property) at the start / end of a
 // UTF-8 text: its length in bytes, or 0.
@@ -84,40 +86,37 @@ inline int marker_ending_at(const char* base, std::size_t quote) {
   }
 }
 
-// A quick hash of a short text: its length and its first and last eight
-// bytes, mixed.
-inline std::size_t group_hash(std::string_view s) {
-  std::uint64_t head = 0, tail = 0;
-  const std::size_t n = s.size();
-  std::memcpy(&head, s.data(), std::min<std::size_t>(n, 8));
-  if (n > 8) std::memcpy(&tail, s.data() + n - std::min<std::size_t>(n - 8, 8), std::min<std::size_t>(n - 8, 8));
-  std::uint64_t h = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ n) * 0xBF58476D1CE4E5B9ull;
-  return static_cast<std::size_t>(h ^ (h >> 31));
+inline std::uint64_t load8(const char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
 }
 
-// Calls visit(position) for each double quote and comma of the text in
-// order, until it returns false; sixteen bytes at a time where the
-// processor allows.
-template <class Visit>
-[[gnu::always_inline]] inline void each_quote_or_comma(std::string_view text, Visit&& visit) {
-  const char* p = text.data();
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i comma = _mm_set1_epi8(',');
-  for (; i + 16 <= n; i += 16) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    auto mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, quote), _mm_cmpeq_epi8(block, comma))));
-    for (; mask != 0; mask &= mask - 1) {
-      if (!visit(i + static_cast<std::size_t>(__builtin_ctz(mask)))) return;
-    }
+inline std::uint32_t load4(const char* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// A quick hash of a short text: its length and its first and last bytes
+// (eight of each where it has them), mixed. Fixed-size loads only: a
+// variable-size copy into a word stalls the load that follows it.
+inline std::size_t group_hash(std::string_view s) {
+  const char* p = s.data();
+  const std::size_t n = s.size();
+  std::uint64_t head = 0, tail = 0;
+  if (n >= 8) {
+    head = load8(p);
+    tail = load8(p + n - 8);
+  } else if (n >= 4) {
+    head = load4(p);
+    tail = load4(p + n - 4);
+  } else if (n > 0) {
+    head = static_cast<unsigned char>(p[0]) | (std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8) |
+           (std::uint64_t{static_cast<unsigned char>(p[n - 1])} << 16);
   }
-#endif
-  for (; i < n; ++i) {
-    if ((p[i] == '"' || p[i] == ',') && !visit(i)) return;
-  }
+  std::uint64_t h = (head ^ (tail * 0x9E3779B97F4A7C15ull) ^ n) * 0xBF58476D1CE4E5B9ull;
+  return static_cast<std::size_t>(h ^ (h >> 31));
 }
 
 // ASCII case-insensitive: does `text` start with `lower` (lower case)?
@@ -132,14 +131,6 @@ inline bool starts_with_folded(std::string_view text, std::string_view lower) {
 
 inline bool same_folded(std::string_view text, std::string_view lower) {
   return text.size() == lower.size() && starts_with_folded(text, lower);
-}
-
-// A header value must not be able to start another header line.
-inline bool has_control(std::string_view value) {
-  for (const unsigned char c : value) {
-    if ((c < 0x20 && c != '\t') || c == 0x7F) return true;
-  }
-  return false;
 }
 
 inline int hex_digit(char c) {
@@ -198,9 +189,12 @@ std::string_view M3uPlaylist::field(const M3uChannel& channel, M3uField which) c
 }
 
 void M3uParser::expect(std::uint64_t file_bytes) {
-  constexpr std::uint64_t kMostReserved = std::uint64_t{1} << 32;
   const auto bytes = static_cast<std::size_t>(std::min(file_bytes, kMostReserved));
   out_.source.reserve(bytes + 1);
+  reserve_records(bytes);
+}
+
+void M3uParser::reserve_records(std::size_t bytes) {
   out_.channels.reserve(bytes / 128);  // most entries take a hundred bytes or more
   // Room for header options on one entry in four or so (growing a vector
   // page by page costs more than the room left unused).
@@ -216,13 +210,37 @@ void M3uParser::feed(std::string_view bytes) {
   added(bytes.size());
 }
 
+bool M3uParser::map_file(int fd, std::uint64_t file_bytes) {
+  if (out_.source.size() != 0 || file_bytes == 0 || file_bytes > kMostReserved) return false;
+  const auto bytes = static_cast<std::size_t>(file_bytes);
+  // Whatever is appended meanwhile is read after it.
+  if (::lseek(fd, static_cast<off_t>(bytes), SEEK_SET) < 0) return false;
+  if (!out_.source.map_file(fd, bytes)) {
+    ::lseek(fd, 0, SEEK_SET);
+    return false;
+  }
+  reserve_records(bytes);
+  for (std::size_t used = 0; used < bytes;) {
+    const std::size_t piece = std::min(kPiece, bytes - used);
+    used += piece;
+    out_.source.set_size(used);
+    added(piece);
+  }
+  return true;
+}
+
 void M3uParser::read_all(int fd) {
-  // Pieces small enough to stay in the cache from the copy to the parse.
-  constexpr std::size_t kPiece = 256 << 10;
   while (true) {
     const std::size_t used = out_.source.size();
-    // Within the room expect() made, so the bytes are not moved at the end.
-    if (out_.source.capacity() == used) out_.source.reserve(used + kPiece);
+    if (out_.source.capacity() == used) {
+      // Full (a mapped file is): grow only when more bytes come.
+      char probe[4096];
+      const ssize_t got = ::read(fd, probe, sizeof probe);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return;
+      feed(std::string_view(probe, static_cast<std::size_t>(got)));
+      continue;
+    }
     const std::size_t room = std::min(kPiece, out_.source.capacity() - used);
     const ssize_t got = ::read(fd, out_.source.data() + used, room);
     if (got < 0 && errno == EINTR) continue;
@@ -256,24 +274,37 @@ void M3uParser::feed_lines(std::size_t begin, std::size_t end) {
   // line by line, so that just the bad lines are skipped.
   const char* base = out_.source.data();
   const bool all_valid = is_valid_utf8(std::string_view(base + begin, end - begin));
-  const char* p = base + begin;
-  const char* stop_at = base + end;
-  while (p < stop_at) {
-    const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(stop_at - p)));
-    const char* stop = nl != nullptr ? nl : stop_at;
-    const std::string_view raw(p, static_cast<std::size_t>(stop - p));
-    p = stop + 1;
-    if (!all_valid && !is_valid_utf8(raw)) continue;
-    const std::string_view text = trim(raw);  // drops a CR before the line feed too
-    // Empty lines are skipped; so is a line too long for a channel's sizes.
-    if (text.empty() || text.size() >= M3uChannel::kAbsent) continue;
-    if (starts_entry(text)) {
-      entry(text);
-    } else if (text[0] != '#') {
-      url_line(text);
-    } else if (text.size() > 11 && (text[4] | 0x20) == 'v') {  // a cheap first look: only #EXTVLCOPT matters
-      player_option(text);
+  // The line feeds are found a window at a time, in one pass over it.
+  constexpr std::size_t kWindow = 16 << 10;
+  if (line_feeds_.size() < std::min(kWindow, end - begin)) line_feeds_.resize(std::min(kWindow, end - begin));
+  const std::size_t room = out_.source.capacity();
+  std::size_t line_start = begin;
+  for (std::size_t window = begin; window < end; window += kWindow) {
+    const std::size_t size = std::min(kWindow, end - window);
+    const std::size_t feeds = find_line_feeds(std::string_view(base + window, size), line_feeds_.data());
+    for (std::size_t k = 0; k < feeds; ++k) {
+      const std::size_t feed = window + line_feeds_[k];
+      line(std::string_view(base + line_start, feed - line_start), all_valid);
+      line_start = feed + 1;
+      // The next piece is fetched into the cache while this one is parsed,
+      // so its UTF-8 check does not wait on memory.
+      if (feed + kPiece < room) __builtin_prefetch(base + feed + kPiece);
     }
+  }
+  if (line_start < end) line(std::string_view(base + line_start, end - line_start), all_valid);
+}
+
+void M3uParser::line(std::string_view raw, bool valid) {
+  if (!valid && !is_valid_utf8(raw)) return;
+  const std::string_view text = trim(raw);  // drops a CR before the line feed too
+  // Empty lines are skipped; so is a line too long for a channel's sizes.
+  if (text.empty() || text.size() >= M3uChannel::kAbsent) return;
+  if (starts_entry(text)) {
+    entry(text);
+  } else if (text[0] != '#') {
+    url_line(text);
+  } else if (text.size() > 11 && (text[4] | 0x20) == 'v') {  // a cheap first look: only #EXTVLCOPT matters
+    player_option(text);
   }
 }
 
@@ -285,37 +316,59 @@ void M3uParser::entry(std::string_view text) {
 
   // Each marker is name="; its first occurrence decides, and its value runs
   // to the next quote. Every marker ends at a quote preceded by '=', so one
-  // walk over the quotes of the line finds all three. The same walk finds
-  // the first comma outside quotes, where the name begins.
+  // walk over the quotes of the line finds all three. The first comma
+  // outside quotes, where the name begins, comes from the same blocks'
+  // masks: a comma is outside when an even number of quotes precede it.
   bool decided[3] = {false, false, false};
   int undecided = 3;
   int open = -1;  // the attribute whose value the next quote closes
   std::size_t value_start = 0;
-  bool quoted = false;  // between an opening and a closing quote
+  std::uint64_t inside = 0;  // all ones when the blocks so far leave a quote open
   std::size_t name_comma = std::string_view::npos;
   const char* base = text.data();
   const std::size_t n = text.size();
-  each_quote_or_comma(
-      text, [&](std::size_t at) __attribute__((always_inline)) {
-        if (base[at] == ',') {
-          if (!quoted && name_comma == std::string_view::npos) name_comma = at;
-        } else {
-          quoted = !quoted;
-          if (open >= 0) {
-            entry_.at[open] = static_cast<std::uint32_t>(value_start);
-            entry_.size[open] = static_cast<std::uint32_t>(at - value_start);
-            open = -1;
-          }
-          const int which = marker_ending_at(base, at);
-          if (which >= 0 && !decided[which]) {
-            decided[which] = true;
-            --undecided;
-            open = which;
-            value_start = at + 1;
-          }
-        }
-        return undecided > 0 || open >= 0 || name_comma == std::string_view::npos;
-      });
+  const char* source_end = out_.source.data() + out_.source.size();
+  for (std::size_t at = 0; at < n; at += 64) {
+    QuoteCommaMasks found;
+    if (n - at >= 64 || source_end - (base + at) >= 64) {
+      // A whole block can be read (past the line, within the source).
+      found = quotes_and_commas(base + at);
+      if (n - at < 64) {
+        const std::uint64_t within = (std::uint64_t{1} << (n - at)) - 1;
+        found.quotes &= within;
+        found.commas &= within;
+      }
+    } else {
+      char last[64] = {};
+      std::memcpy(last, base + at, n - at);
+      found = quotes_and_commas(last);
+    }
+    const std::uint64_t quoted = prefix_xor(found.quotes) ^ inside;
+    if (name_comma == std::string_view::npos) {
+      if (const std::uint64_t outside = found.commas & ~quoted; outside != 0)
+        name_comma = at + static_cast<std::size_t>(__builtin_ctzll(outside));
+    }
+    for (std::uint64_t quotes = found.quotes; quotes != 0 && (undecided > 0 || open >= 0); quotes &= quotes - 1) {
+      const std::size_t quote = at + static_cast<std::size_t>(__builtin_ctzll(quotes));
+      if (open >= 0) {
+        entry_.at[open] = static_cast<std::uint32_t>(value_start);
+        entry_.size[open] = static_cast<std::uint32_t>(quote - value_start);
+        open = -1;
+      }
+      const int which = marker_ending_at(base, quote);
+      if (which >= 0 && !decided[which]) {
+        decided[which] = true;
+        --undecided;
+        open = which;
+        value_start = quote + 1;
+      }
+    }
+    inside = (quoted >> 63) != 0 ? ~std::uint64_t{0} : 0;
+    if (undecided == 0 && open < 0 && name_comma != std::string_view::npos) break;
+  }
+  // (Without a name comma every block was walked: `inside` tells whether a
+  // quote never closed.)
+  const bool quoted = inside != 0;
   if (entry_.size[2] != M3uChannel::kAbsent) {
     // The group is looked up while the next entry is read: its slot is
     // fetched into the cache meanwhile.
@@ -383,7 +436,8 @@ void M3uParser::player_option(std::string_view text) {
   if (!starts_with_folded(name, "http-")) return;
   const int which = header_option(name.substr(5));
   const std::string_view value = trim(text.substr(eq + 1));
-  if (which < 0 || value.empty() || has_control(value)) return;
+  // A header value must not be able to start another header line.
+  if (which < 0 || value.empty() || has_control_byte(value)) return;
   (which == 0 ? user_agent_ : referer_) = in_source(value);
 }
 
@@ -411,7 +465,7 @@ void M3uParser::url_line(std::string_view text) {
         }
         std::string value = percent_decoded(raw);
         const std::string_view kept = trim(value);
-        if (!kept.empty() && !has_control(kept)) {
+        if (!kept.empty() && !has_control_byte(kept)) {
           M3uText& option = which == 0 ? user_agent_ : referer_;
           if (value == raw) {  // as written: it stays where it is
             option = in_source(trim(raw));
@@ -453,7 +507,10 @@ Result<M3uPlaylist> read_m3u_file(const std::string& path) {
   if (fd < 0) return fail("Failed to open temp file: " + std::string(std::strerror(errno)));
   M3uParser parser;
   struct stat info {};
-  if (::fstat(fd, &info) == 0 && info.st_size > 0) parser.expect(static_cast<std::uint64_t>(info.st_size));
+  if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+    const auto bytes = static_cast<std::uint64_t>(info.st_size);
+    if (!S_ISREG(info.st_mode) || !parser.map_file(fd, bytes)) parser.expect(bytes);
+  }
   parser.read_all(fd);
   ::close(fd);
   return parser.finish();

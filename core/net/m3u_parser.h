@@ -74,15 +74,22 @@ class M3uParser {
   // Room for what a file of this size can hold, so the buffers are not
   // copied as they grow (the pages are only touched as they are filled).
   void expect(std::uint64_t file_bytes);
+  // The first `file_bytes` of a regular file taken by mapping it rather than
+  // reading, and parsed; the file must not shrink while the playlist lives.
+  // False, with nothing taken, when it cannot be mapped (then read it).
+  bool map_file(int fd, std::uint64_t file_bytes);
   void feed(std::string_view bytes);
-  // Reads the file to its end (or a read error) straight into the
-  // playlist's bytes, parsing each piece while it is still in the cache.
+  // Reads the file from where it stands to its end (or a read error)
+  // straight into the playlist's bytes, parsing each piece while it is
+  // still in the cache.
   void read_all(int fd);
   M3uPlaylist finish();
 
  private:
+  void reserve_records(std::size_t file_bytes);
   void added(std::size_t bytes);                        // bytes appended to the source: parses the whole lines
   void feed_lines(std::size_t begin, std::size_t end);  // whole lines only
+  void line(std::string_view raw, bool valid);          // without its line feed; `valid`: known to be UTF-8
   void entry(std::string_view line);
   void player_option(std::string_view line);
   void url_line(std::string_view line);
@@ -94,7 +101,8 @@ class M3uParser {
   void flush_group();
 
   M3uPlaylist out_;
-  std::size_t parsed_ = 0;  // bytes of the source already cut into lines
+  std::vector<std::uint32_t> line_feeds_;  // offsets of the line feeds in the window being cut
+  std::size_t parsed_ = 0;                 // bytes of the source already cut into lines
   std::uint64_t counter_ = 0;
   bool pending_ = false;
   M3uChannel entry_;

@@ -77,19 +77,24 @@ describe("movies", () => {
     // Entering the view with the list in memory: time until the first poster has loaded.
     await app.run("location.hash = '#/'");
     await el("[data-testid=home]");
-    figures.firstPosterMs = await app.runAsync(`
+    // The cards first, then a poster: the view's own time and the image's apart.
+    const entering = await app.runAsync(`
       const start = performance.now();
+      let cards = -1;
       location.hash = '#/movies';
       while (performance.now() - start < 10000) {
         await new Promise((r) => requestAnimationFrame(r));
+        if (cards < 0 && document.querySelector('.mv-card')) cards = Math.round(performance.now() - start);
         const img = Array.from(document.querySelectorAll('.mv-card__poster img')).find((i) => i.complete && i.naturalWidth > 0);
-        if (img) return Math.round(performance.now() - start);
+        if (img) return { cards, poster: Math.round(performance.now() - start) };
       }
-      return -1;`);
+      return { cards, poster: -1 };`);
+    figures.firstCardsMs = entering.cards;
+    figures.firstPosterMs = entering.poster;
     await app.screenshot("movies-grid");
 
-    // A search keystroke: the script time of the input event and the render it causes.
-    figures.searchKeystrokeMs = await app.runAsync(`
+    // Search keystrokes, each: the script time of the input event and the render it causes.
+    figures.searchKeystrokesMs = await app.runAsync(`
       const input = document.querySelector('input[aria-label="Search movies"]');
       const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
       const times = [];
@@ -100,22 +105,50 @@ describe("movies", () => {
         times.push(performance.now() - start);
         await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
       }
-      return Math.round(Math.max(...times) * 10) / 10;`);
+      return times.map((t) => Math.round(t * 10) / 10);`);
 
-    // Scrolling: the script time of each frame's scroll handling and render.
+    // Scrolling, a step a frame: per scroll event its script time, from its first
+    // listener to its last (the virtualiser draws the rows coming into view in
+    // its listener, synchronously); then to a message posted after them, which
+    // also holds the frame's style, layout and paint (the scroll event is
+    // dispatched while the frame is made); and the frame interval (Xvfb's
+    // software painter's).
     figures.scrollFrameMs = await app.runAsync(`
       const grid = document.querySelector('[data-testid=movie-grid]');
-      const times = [];
-      for (let i = 0; i < 120; i++) {
-        const start = performance.now();
-        grid.scrollTop += 400;
-        grid.dispatchEvent(new Event('scroll'));
-        await new Promise((r) => setTimeout(r, 0));
-        times.push(performance.now() - start);
-        await new Promise((r) => requestAnimationFrame(r));
-      }
-      times.sort((a, b) => a - b);
-      return { median: Math.round(times[60] * 10) / 10, p95: Math.round(times[113] * 10) / 10 };`);
+      const scripts = [];
+      const syncs = [];
+      const intervals = [];
+      let eventStart = 0;
+      const channel = new MessageChannel();
+      channel.port1.onmessage = (e) => scripts.push(performance.now() - e.data);
+      const before = () => { eventStart = performance.now(); };
+      const after = () => { syncs.push(performance.now() - eventStart); channel.port2.postMessage(eventStart); };
+      grid.addEventListener('scroll', before, { capture: true });
+      grid.addEventListener('scroll', after);
+      let last = performance.now();
+      await new Promise((resolve) => {
+        let steps = 0;
+        const step = (now) => {
+          intervals.push(now - last);
+          last = now;
+          grid.scrollTop += 400;
+          if (++steps < 120) requestAnimationFrame(step); else resolve();
+        };
+        requestAnimationFrame(step);
+      });
+      await new Promise((r) => setTimeout(r, 100));
+      grid.removeEventListener('scroll', before, { capture: true });
+      grid.removeEventListener('scroll', after);
+      channel.port1.close();
+      const q = (list, f) => { const s = [...list].sort((a, b) => a - b); return Math.round(s[Math.min(s.length - 1, Math.floor(s.length * f))] * 10) / 10; };
+      return {
+        scriptMedian: q(syncs, 0.5),
+        scriptP95: q(syncs, 0.95),
+        withFrameMedian: q(scripts, 0.5),
+        withFrameP95: q(scripts, 0.95),
+        frameIntervalMedian: q(intervals, 0.5),
+        events: scripts.length,
+      };`);
     figures.drawnAfterScroll = (await cardTitles()).length;
     await app.screenshot("movies-grid-scrolled");
 

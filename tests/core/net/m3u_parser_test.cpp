@@ -90,6 +90,20 @@ TEST(M3uParser, ReadsEntriesAsTheFormatHasThem) {
   }
 }
 
+// The line is read in 64-byte blocks: each attribute, quote and comma is
+// moved across the blocks' edges, and the line ends at the bytes fed so
+// far (pieces) or well before them (whole).
+TEST(M3uParser, ReadsAnEntryWhereverItsMarkersFallInTheLine) {
+  for (std::size_t pad = 0; pad < 140; ++pad) {
+    const std::string id(pad, 'i');
+    const std::string text = "#EXTINF:-1 tvg-id=\"" + id +
+                             "\" group-title=\"A,B\" tvg-logo=\"l\",Name, \"X\"\nhttp://s\n" + "#EXTINF:-1 x=\"" + id +
+                             ",a,b\nhttp://t\n";
+    const json expected = {channel("1", "Name, \"X\"", "http://s", "l", "A,B", id), channel("2", "b", "http://t")};
+    for (std::size_t piece : {0, 3}) EXPECT_EQ(parse_text(text, piece)["channels"], expected) << pad << " " << piece;
+  }
+}
+
 // The cases both parsers share with the interface's parser.
 TEST(M3uParser, ReadsTheSharedCasesAsTheInterfaceDoes) {
   std::ifstream in(KESTRO_TEST_FIXTURES "/m3u-cases.json");

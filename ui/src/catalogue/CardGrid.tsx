@@ -1,7 +1,7 @@
 // A catalogue's cards in rows, virtualised: only rows in view are drawn (and
 // their images loaded), within the drawing limit that grows near the bottom.
 // In the list layout every row holds one card across the whole width.
-import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { memo, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { drawnAfterScroll, FIRST_DRAWN } from "./catalogue-rules";
 
@@ -74,23 +74,60 @@ export function CardGrid<T>({
     >
       <div style={{ height: virtualizer.getTotalSize(), position: "relative" }}>
         {virtualizer.getVirtualItems().map((row) => (
-          <div
+          <GridRow
             key={row.index}
-            className="ct-grid__row"
-            style={{ transform: `translateY(${row.start}px)`, height: rowHeight, gap: GAP }}
-          >
-            {items.slice(row.index * columns, Math.min(shown, (row.index + 1) * columns)).map((item) => (
-              <div
-                key={keyOf(item)}
-                className="ct-grid__cell"
-                style={layout === "grid" ? { width: cardWidth } : undefined}
-              >
-                {renderCard(item)}
-              </div>
-            ))}
-          </div>
+            items={items}
+            from={row.index * columns}
+            to={Math.min(shown, (row.index + 1) * columns)}
+            top={row.start}
+            keyOf={keyOf}
+            renderCard={renderCard}
+            layout={layout}
+            cardWidth={cardWidth}
+            rowHeight={rowHeight}
+          />
         ))}
       </div>
     </div>
   );
 }
+
+interface GridRowProps<T> {
+  items: readonly T[];
+  from: number;
+  to: number;
+  top: number;
+  keyOf(item: T): string;
+  renderCard(item: T): ReactNode;
+  layout: "grid" | "list";
+  cardWidth: number;
+  rowHeight: number;
+}
+
+/**
+ * One row of cards. Scrolling re-renders the grid at every step, but a row
+ * already in view keeps its props and is not drawn again: only rows that come
+ * into view cost script time. A new `renderCard` (the parent drew again, a
+ * favourite changed) draws every row again.
+ */
+const GridRow = memo(function GridRow<T>({
+  items,
+  from,
+  to,
+  top,
+  keyOf,
+  renderCard,
+  layout,
+  cardWidth,
+  rowHeight,
+}: GridRowProps<T>) {
+  return (
+    <div className="ct-grid__row" style={{ transform: `translateY(${top}px)`, height: rowHeight, gap: GAP }}>
+      {items.slice(from, to).map((item) => (
+        <div key={keyOf(item)} className="ct-grid__cell" style={layout === "grid" ? { width: cardWidth } : undefined}>
+          {renderCard(item)}
+        </div>
+      ))}
+    </div>
+  );
+}) as <T>(props: GridRowProps<T>) => ReactNode;

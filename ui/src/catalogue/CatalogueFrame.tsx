@@ -70,7 +70,9 @@ export function CatalogueFrame(props: CatalogueFrameProps) {
           <div className="ct-toolbar">
             <label className="ct-search">
               <Search size={14} />
+              {/* The view's main control: focus lands here when the view is opened. */}
               <input
+                data-route-focus
                 value={props.search}
                 placeholder={`Search ${props.searchNoun}...`}
                 aria-label={`Search ${props.searchNoun}`}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { drawnAfterScroll, needsLoad } from "./catalogue-rules";
+import { drawnAfterScroll, lowerName, needsLoad, warmLowerNames } from "./catalogue-rules";
 
 const catalogue = [{ category_id: "1" }, { category_id: 2 }];
 
@@ -23,5 +23,44 @@ describe("category loading", () => {
     ["all, without", "all", [], true],
   ])("%s", (_, category, items, expected) => {
     expect(needsLoad(category, items)).toBe(expected);
+  });
+});
+
+describe("lower-cased names made ahead of the first search", () => {
+  /** Records that count how often their name is read. */
+  const counted = (n: number) => {
+    const reads = { count: 0 };
+    const items = Array.from({ length: n }, (_, i) => ({
+      get name() {
+        reads.count += 1;
+        return `Movie ${i}`;
+      },
+    }));
+    return { items, reads };
+  };
+
+  it("makes every name once, in slices with a pause between them", async () => {
+    const { items, reads } = counted(4500);
+    let pauses = 0;
+    await warmLowerNames(
+      items,
+      () => true,
+      async () => void (pauses += 1),
+    );
+    expect(reads.count).toBe(4500);
+    expect(pauses).toBe(3);
+    expect(lowerName(items[4499])).toBe("movie 4499");
+    expect(reads.count).toBe(4500);
+  });
+
+  it("stops when another list has come", async () => {
+    const { items, reads } = counted(10_000);
+    let wanted = true;
+    await warmLowerNames(
+      items,
+      () => wanted,
+      async () => void (wanted = false),
+    );
+    expect(reads.count).toBe(2000);
   });
 });

@@ -62,6 +62,26 @@ export function lowerName(item: Record<string, unknown>): string {
   return name;
 }
 
+const WARM_SLICE = 2000;
+
+/**
+ * Makes the lower-cased names of a list a slice at a time between the page's
+ * other work, so that the first search keystroke does not make 50,000 of
+ * them at once. Stops when `stillWanted` turns false (another list came).
+ */
+export async function warmLowerNames(
+  items: readonly Record<string, unknown>[],
+  stillWanted: () => boolean,
+  pause: () => Promise<void>,
+): Promise<void> {
+  for (let from = 0; from < items.length; from += WARM_SLICE) {
+    if (!stillWanted()) return;
+    const to = Math.min(items.length, from + WARM_SLICE);
+    for (let i = from; i < to; i += 1) lowerName(items[i]);
+    await pause();
+  }
+}
+
 export interface ShownInput<T> {
   items: readonly T[];
   category: string;

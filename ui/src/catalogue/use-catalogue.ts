@@ -4,6 +4,7 @@
 import { useCallback, useEffect, useEffectEvent, useMemo, useRef, useState } from "react";
 import type { VisibilityRules } from "../frame/content-visibility";
 import { xtreamApi } from "../data/xtream/xtream-api";
+import { yieldToInterface } from "../lib/yield-to-interface";
 import { emptyFilters } from "../state/defaults";
 import { appStore, useAppStore } from "../state/app-store";
 import type { Category, Playlist } from "../state/types";
@@ -14,6 +15,7 @@ import {
   mergeById,
   needsLoad,
   openingCategory,
+  warmLowerNames,
   type CatalogueCategory,
 } from "./catalogue-rules";
 import { useCatalogueSort } from "./use-catalogue-sort";
@@ -205,6 +207,13 @@ export function useCatalogueView<T extends Record<string, unknown>>(kind: Catalo
   const favoriteIds = useMemo(() => favoriteIdsOf(favorites, kind.type), [favorites, kind]);
   const { items, selected, rules } = catalogue;
   const { sortBy, order } = sort;
+  useEffect(() => {
+    let wanted = true;
+    void warmLowerNames(items, () => wanted, yieldToInterface);
+    return () => {
+      wanted = false;
+    };
+  }, [items]);
   const shown = useMemo(
     () => shownOf(kind, { items, category: selected, search, sortBy, order, favoriteIds, rules }),
     [kind, items, selected, search, sortBy, order, favoriteIds, rules],

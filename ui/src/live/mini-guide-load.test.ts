@@ -8,13 +8,27 @@ const channels = [
   { id: "2", name: "Film Four", epgId: "", stream_id: 102, category_name: "UK" },
 ];
 
+/** A stored guide as the store answers it: its keys, then the lists asked for. */
+function storedGuide(stored: ProgrammeMap) {
+  const asked: string[][] = [];
+  return {
+    asked,
+    readKeys: async () => Object.keys(stored),
+    readLists: async (keys: readonly string[]) => {
+      asked.push([...keys]);
+      return Object.fromEntries(keys.filter((k) => k in stored).map((k) => [k, stored[k]]));
+    },
+  };
+}
+
 function sources(over: Partial<MiniGuideSources> = {}) {
   const remembered: [string, CategoryEntry][] = [];
   const statuses: string[] = [];
   const s: MiniGuideSources = {
     cached: () => null,
     remember: (category, entry) => remembered.push([category, entry]),
-    readGuide: vi.fn(async () => ({})),
+    readKeys: vi.fn(async () => []),
+    readLists: vi.fn(async () => ({})),
     status: (text) => statuses.push(text),
     now: () => 5,
     ...over,
@@ -30,15 +44,18 @@ describe("loading the mini guide", () => {
         c === "UK" ? { category: "UK", channelIds: ["bbc1.uk"], programs, cachedAt: 0, isStale: false } : null,
     });
     expect(await loadMiniGuide(channels, s)).toEqual({ from: "memory", programmes: programs });
-    expect(s.readGuide).not.toHaveBeenCalled();
+    expect(s.readKeys).not.toHaveBeenCalled();
   });
 
   it("matches the stored guide, a user's choice first, and remembers it for the category", async () => {
     const stored: ProgrammeMap = { "bbc1.uk": [p("News")], "film4.uk": [p("Film")], "Film Four": [p("Wrong")] };
-    const { s, remembered } = sources({ readGuide: async () => stored, manual: { "Film Four": "film4.uk" } });
+    const guide = storedGuide(stored);
+    const { s, remembered } = sources({ ...guide, manual: { "Film Four": "film4.uk" } });
     const load = await loadMiniGuide(channels, s);
     expect(load.from).toBe("guide");
     expect(load.programmes).toEqual({ "bbc1.uk": [p("News")], "Film Four": [p("Film")] });
+    // Only the matched channels' programmes are read, never the whole guide.
+    expect(guide.asked).toEqual([["bbc1.uk", "film4.uk"]]);
     expect(remembered).toEqual([
       [
         "UK",

@@ -1,10 +1,12 @@
 // Where the mini guide finds programmes, in turn: the EPG memory store (what
 // Live TV or an earlier open already looked up), the source's stored guide,
 // then guide files fetched afresh.
-import { GuideKeys, matchGuideChannels, type MatchableChannel } from "../data/guide/guide-matching";
+import { GuideKeys, matchGuideChannels, matchGuideKeys, type MatchableChannel } from "../data/guide/guide-matching";
 import { timeOf } from "../data/guide/programmes";
 import type { CategoryEntry, GuideProgramme } from "../state/epg-memory";
 import { guideCategory } from "./mini-guide-rules";
+
+const NO_PROGRAMMES: never[] = [];
 
 export type ProgrammeMap = Record<string, GuideProgramme[]>;
 
@@ -26,8 +28,10 @@ export interface GuideAddresses {
 export interface MiniGuideSources {
   cached(category: string): CategoryEntry | null;
   remember(category: string, entry: CategoryEntry): void;
-  /** The source's whole stored guide, with its time shift applied. */
-  readGuide(): Promise<ProgrammeMap>;
+  /** The keys of the source's stored guide channels, in the order the guide is read. */
+  readKeys(): Promise<readonly string[]>;
+  /** The stored programmes of these keys, with the source's time shift applied. */
+  readLists(keys: readonly string[]): Promise<ProgrammeMap>;
   fetchGuide?: GuideFileFetcher;
   addresses?: GuideAddresses;
   /** Channel key → guide key chosen by the user, for this source. */
@@ -87,9 +91,14 @@ export async function loadMiniGuide(
     if (entry && Object.keys(entry.programs).length > 0) return { from: "memory", programmes: entry.programs };
   }
 
-  const stored = await sources.readGuide();
-  if (Object.keys(stored).length > 0) {
-    const programmes = await matchGuideChannels(channels, new GuideKeys(stored), "stored", { manual: sources.manual });
+  const storedKeys = await sources.readKeys();
+  if (storedKeys.length > 0) {
+    // Matched by keys alone; then only the matched channels' programmes are read.
+    const guide = new GuideKeys<unknown>(Object.fromEntries(storedKeys.map((key) => [key, NO_PROGRAMMES])));
+    const matched = await matchGuideKeys(channels, guide, "stored", { manual: sources.manual });
+    const lists = await sources.readLists([...new Set(matched.values())]);
+    const programmes: ProgrammeMap = {};
+    for (const [channel, key] of matched) programmes[channel] = lists[key] ?? [];
     if (category !== null) {
       sources.remember(category, {
         category,

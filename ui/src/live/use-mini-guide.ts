@@ -56,7 +56,8 @@ export function useMiniGuide(options: {
     const result = await loadMiniGuide(channels as unknown as readonly MatchableChannel[], {
       cached: (category) => epgMemory.getState().getCategoryCache(category),
       remember: (category, entry) => epgMemory.getState().setCategoryCache(category, entry),
-      readGuide: () => guideStore.loadAllPlaylistEpg(playlist.id, shift),
+      readKeys: async () => (await guideStore.loadGuideKeys(playlist.id)).map((stored) => stored.key),
+      readLists: (keys) => guideStore.loadLists(playlist.id, keys, shift),
       fetchGuide,
       addresses: {
         epgUrl: playlist.epgUrl,

@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen, waitFor, within } from "@testing-librar
 import userEvent from "@testing-library/user-event";
 import { MemoryRouter } from "react-router-dom";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { routeFocusTarget } from "../frame/layout/use-route-focus";
 import { MoviesView } from "./MoviesView";
 import { appStore } from "../state/app-store";
 import { CommandFailure, installFakeBridge, type CommandHandler, type FakeBridge } from "../test/fake-bridge";
@@ -140,6 +141,12 @@ describe("Movies view", () => {
     poster.focus();
     await user.keyboard(" ");
     expect(await screen.findByRole("dialog", { name: "Alpha" })).toBeInTheDocument();
+  });
+
+  it("gives the search field the focus when the view is opened from another", async () => {
+    const { container } = renderView();
+    await waitFor(() => expect(titles()).toHaveLength(3));
+    expect(routeFocusTarget(container)).toBe(screen.getByRole("textbox", { name: "Search movies" }));
   });
 
   it("puts OMDb's details first when the user has a key", async () => {
