@@ -123,11 +123,14 @@ export function useChannelPlayback(playlist: Playlist | null) {
 
   // A recording that failed or ran out leaves the error behind, and its player
   // reports one more while it is torn down: stop it first, then start live afresh.
+  // Always a new player: a second call (a second press, Escape beside the click)
+  // stops the live player the first one started, and no state of its own changes.
   const backToLive = useCallback(async () => {
     if (stopAllMedia()) await delay(100);
     setCatchUp(null);
     setAutoplay(true);
     setPlayerError(false);
+    setPlayerAttempt((n) => n + 1);
   }, []);
 
   /** What the player plays for the selected channel: the catch-up programme or the live stream. */
