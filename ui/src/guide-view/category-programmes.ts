@@ -16,8 +16,6 @@ export interface StoredKey {
   count: number;
 }
 
-const NO_PROGRAMMES: GuideProgramme[] = [];
-
 /**
  * Matches kept for the whole run, for one source and one guide download:
  * opening a category again costs no guide read. The guide's keys are kept
@@ -57,9 +55,11 @@ export class MatchMemo {
   async keysOf(read: () => Promise<readonly StoredKey[]>) {
     if (!this.guide) {
       const stored = await read();
-      // The programmes are read once matched; the keys stand in the map's order.
-      const map = Object.fromEntries(stored.map((s) => [s.key, NO_PROGRAMMES]));
-      this.guide = { keys: new GuideKeys<GuideProgramme>(map), counts: new Map(stored.map((s) => [s.key, s.count])) };
+      // The programmes are read once matched; the keys stand in the stored order.
+      this.guide = {
+        keys: GuideKeys.ofKeys<GuideProgramme>(stored.map((s) => s.key)),
+        counts: new Map(stored.map((s) => [s.key, s.count])),
+      };
     }
     return this.guide;
   }

@@ -6,8 +6,6 @@ import { timeOf } from "../data/guide/programmes";
 import type { CategoryEntry, GuideProgramme } from "../state/epg-memory";
 import { guideCategory } from "./mini-guide-rules";
 
-const NO_PROGRAMMES: never[] = [];
-
 export type ProgrammeMap = Record<string, GuideProgramme[]>;
 
 /**
@@ -94,7 +92,7 @@ export async function loadMiniGuide(
   const storedKeys = await sources.readKeys();
   if (storedKeys.length > 0) {
     // Matched by keys alone; then only the matched channels' programmes are read.
-    const guide = new GuideKeys<unknown>(Object.fromEntries(storedKeys.map((key) => [key, NO_PROGRAMMES])));
+    const guide = GuideKeys.ofKeys<GuideProgramme>(storedKeys);
     const matched = await matchGuideKeys(channels, guide, "stored", { manual: sources.manual });
     const lists = await sources.readLists([...new Set(matched.values())]);
     const programmes: ProgrammeMap = {};

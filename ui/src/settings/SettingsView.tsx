@@ -14,7 +14,7 @@ import {
   SlidersHorizontal,
 } from "lucide-react";
 import { HeaderBar } from "../frame/header/HeaderBar";
-import { addressMovedOn, intentOf } from "../frame/navigation/navigation-intent";
+import { dropIntent, intentOf } from "../frame/navigation/navigation-intent";
 import { ROUTES } from "../frame/navigation/routes";
 import { appVersion } from "./app-version";
 import { ContentFiltersTab } from "./content/ContentFiltersTab";
@@ -77,8 +77,7 @@ export function SettingsView() {
 
   // The intent has been read: drop it so going back does not reopen the updates tab.
   useEffect(() => {
-    if (intentOf(location.state) && !addressMovedOn(location))
-      navigate(location.pathname, { replace: true, state: {} });
+    if (intentOf(location.state)) dropIntent(navigate, location);
   }, [location, navigate]);
 
   const onTabKey = (event: React.KeyboardEvent, index: number) => {

@@ -229,6 +229,12 @@ export class GuideKeys<P> {
   private longestRun = 0;
   private advanced: ChannelMatcher | null = null;
 
+  /** Keys alone, for matching before any programme is read: each key's list is empty. */
+  static ofKeys<P>(keys: readonly string[]): GuideKeys<P> {
+    const none: P[] = [];
+    return new GuideKeys<P>(Object.fromEntries(keys.map((key) => [key, none])));
+  }
+
   constructor(readonly map: Readonly<Record<string, P[]>>) {
     this.keys = Object.keys(map);
     this.normalised = new TextIndex(this.keys, normaliseText);

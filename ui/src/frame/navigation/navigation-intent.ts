@@ -47,6 +47,18 @@ function plain(path: string): string {
 }
 
 /**
+ * Replaces the current history entry by the same path with an empty state, so
+ * going back does not act on the intent again; not when the user has already
+ * moved on (see addressMovedOn).
+ */
+export function dropIntent(
+  navigate: (to: string, options: { replace: boolean; state: object }) => void,
+  location: { pathname: string; search: string },
+): void {
+  if (!addressMovedOn(location)) navigate(location.pathname + location.search, { replace: true, state: {} });
+}
+
+/**
  * Calls `act` once with the intent the current history entry carries; while
  * `ready` is false (the view still loads what the intent needs) it waits.
  */
@@ -62,6 +74,6 @@ export function useNavigationIntent(act: (intent: NavigationIntent) => void, rea
     if (!ready || !intent || handled.current === location.key) return;
     handled.current = location.key;
     actRef.current(intent);
-    if (!addressMovedOn(location)) navigate(location.pathname + location.search, { replace: true, state: {} });
+    dropIntent(navigate, location);
   }, [location, navigate, ready]);
 }
