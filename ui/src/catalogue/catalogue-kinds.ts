@@ -8,7 +8,7 @@ import { isMovieCategoryHidden, isSeriesCategoryHidden, type VisibilityRules } f
 import { appStore } from "../state/app-store";
 import type { AppState } from "../state/store-types";
 import type { Category, ContentFilters, MovieRecord, Playlist, SeriesRecord } from "../state/types";
-import { lowerName, numberOr0, shownItems, type ShownInput, type SortKeys } from "./catalogue-rules";
+import { lowerName, numberOr0, orderedItems, searchedItems, type ShownInput, type SortKeys } from "./catalogue-rules";
 
 type Item = Record<string, unknown>;
 
@@ -146,10 +146,18 @@ export type ShownOfInput<T> = Omit<ShownInput<T>, "idOf" | "sortKey"> & {
   rules?: VisibilityRules;
 };
 
-/** What a catalogue view lists: the kind's items of the selected category, searched and sorted. */
-export function shownOf<T extends Item>(kind: CatalogueKind<T>, { items, rules, ...rest }: ShownOfInput<T>): T[] {
+/** The kind's items of the selected category in the chosen order, hidden categories left out. */
+export function orderedOf<T extends Item>(
+  kind: CatalogueKind<T>,
+  { items, rules, ...rest }: Omit<ShownOfInput<T>, "search">,
+): T[] {
   const kept = rules ? items.filter((item) => !kind.isCategoryHidden(rules, item.category_id ?? "")) : items;
-  return shownItems({ items: kept, ...rest, idOf: kind.idOf, sortKey: kind.sortKey });
+  return orderedItems({ items: kept, ...rest, idOf: kind.idOf, sortKey: kind.sortKey });
+}
+
+/** What a catalogue view lists: the kind's items of the selected category, searched and sorted. */
+export function shownOf<T extends Item>(kind: CatalogueKind<T>, { search, ...rest }: ShownOfInput<T>): T[] {
+  return searchedItems(orderedOf(kind, rest), search);
 }
 
 /** Adds the item to the favourites, or removes it when it is one. */

@@ -95,18 +95,16 @@ export interface ShownInput<T> {
   sortKey(item: T, sortBy: string): string | number;
 }
 
-export function shownItems<T extends Record<string, unknown>>(input: ShownInput<T>): T[] {
-  const { items, category, search, sortBy, order, favoriteIds, idOf } = input;
+/** The selected category's items in the chosen order, before any search. */
+export function orderedItems<T extends Record<string, unknown>>(input: Omit<ShownInput<T>, "search">): T[] {
+  const { items, category, sortBy, order, favoriteIds, idOf } = input;
   let list: T[];
   if (category === FAVORITES_ID) list = items.filter((item) => favoriteIds.has(idOf(item)));
   else if (category === ALL_ID) list = items.slice();
   else list = items.filter((item) => String(item.category_id ?? "") === category);
-
-  const needle = search.trim().toLowerCase();
-  if (needle) list = list.filter((item) => lowerName(item).includes(needle));
   if (sortBy === "default") return list;
 
-  // Keys computed once: a catalogue of tens of thousands sorts on every keystroke.
+  // Keys computed once: a catalogue of tens of thousands sorts in one go.
   const keyed = list.map((item, index) => ({ item, index, key: input.sortKey(item, sortBy) }));
   const sign = order === "asc" ? 1 : -1;
   keyed.sort((a, b) => {
@@ -115,6 +113,16 @@ export function shownItems<T extends Record<string, unknown>>(input: ShownInput<
     return a.index - b.index;
   });
   return keyed.map((k) => k.item);
+}
+
+/**
+ * The items whose name holds the search, in the order given. Searching an
+ * ordered list gives what sorting the found items would (the order is
+ * stable), so a keystroke filters and never sorts.
+ */
+export function searchedItems<T extends Record<string, unknown>>(list: T[], search: string): T[] {
+  const needle = search.trim().toLowerCase();
+  return needle ? list.filter((item) => lowerName(item).includes(needle)) : list;
 }
 
 /** Item ids of the favourites of one kind. */

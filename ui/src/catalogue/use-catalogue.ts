@@ -8,13 +8,14 @@ import { yieldToInterface } from "../lib/yield-to-interface";
 import { emptyFilters } from "../state/defaults";
 import { appStore, useAppStore } from "../state/app-store";
 import type { Category, Playlist } from "../state/types";
-import { CATEGORIES_FAILED, isXtream, shownOf, type CatalogueKind } from "./catalogue-kinds";
+import { CATEGORIES_FAILED, isXtream, orderedOf, type CatalogueKind } from "./catalogue-kinds";
 import {
   ALL_ID,
   favoriteIdsOf,
   mergeById,
   needsLoad,
   openingCategory,
+  searchedItems,
   warmLowerNames,
   type CatalogueCategory,
 } from "./catalogue-rules";
@@ -214,9 +215,11 @@ export function useCatalogueView<T extends Record<string, unknown>>(kind: Catalo
       wanted = false;
     };
   }, [items]);
-  const shown = useMemo(
-    () => shownOf(kind, { items, category: selected, search, sortBy, order, favoriteIds, rules }),
-    [kind, items, selected, search, sortBy, order, favoriteIds, rules],
+  // Sorted once per list and sort; a search keystroke only filters the sorted list.
+  const ordered = useMemo(
+    () => orderedOf(kind, { items, category: selected, sortBy, order, favoriteIds, rules }),
+    [kind, items, selected, sortBy, order, favoriteIds, rules],
   );
+  const shown = useMemo(() => searchedItems(ordered, search), [ordered, search]);
   return { ...catalogue, search, setSearch, sort, favoriteIds, shown };
 }

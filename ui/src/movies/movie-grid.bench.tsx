@@ -1,10 +1,12 @@
 // A catalogue of 50,000 movies: drawing the grid of all of them, and one
-// search keystroke (filter, sort and the grid drawn again). Run: bench/movie-grid/run.sh
+// search keystroke (the sorted list filtered and the grid drawn again), beside
+// sorting the list, which a change of sort or category costs. Run: bench/movie-grid/run.sh
 import { createRoot } from "react-dom/client";
 import { flushSync } from "react-dom";
 import { bench, describe } from "vitest";
 import { MovieGrid } from "./MovieGrid";
 import { shownMovies } from "./catalogue-rules";
+import { searchedItems } from "../catalogue/catalogue-rules";
 import type { MovieRecord } from "../state/types";
 
 // jsdom does no layout: give every element the size of the grid.
@@ -45,9 +47,13 @@ describe("50,000 movies", () => {
   bench("first grid drawn (All Movies, by name)", () => {
     draw(shownMovies({ movies, category: "all", search: "", sortBy: "name", order: "asc", favoriteIds }), "all");
   });
+  const byRating = shownMovies({ movies, category: "all", search: "", sortBy: "rating", order: "desc", favoriteIds });
   let n = 0;
-  bench("search keystroke: filter, sort by rating, grid drawn", () => {
+  bench("search keystroke: sorted list filtered, grid drawn", () => {
     const search = String(n++ % 10);
-    draw(shownMovies({ movies, category: "all", search, sortBy: "rating", order: "desc", favoriteIds }), search);
+    draw(searchedItems(byRating, search), search);
+  });
+  bench("sort by rating (a new sort or category)", () => {
+    shownMovies({ movies, category: "all", search: "", sortBy: "rating", order: "desc", favoriteIds });
   });
 });
