@@ -16,13 +16,18 @@ export interface CardGridProps<T> {
   cardWidth: number;
   rowHeight: number;
   testId?: string;
+  /**
+   * Names the list (its category and search, say): a new one starts at the
+   * top with the first cards drawn. The grid stays mounted, so a search
+   * keystroke keeps its measured width and the cards of items still found.
+   */
+  listKey: string;
 }
 
 export function columnsFor(width: number, cardWidth: number): number {
   return Math.max(1, Math.floor((width + GAP) / (cardWidth + GAP)));
 }
 
-/** Keyed by category and search by its parent: a new list starts at the top with 100 cards. */
 export function CardGrid<T>({
   items,
   keyOf,
@@ -31,10 +36,13 @@ export function CardGrid<T>({
   cardWidth,
   rowHeight,
   testId,
+  listKey,
 }: CardGridProps<T>) {
   const scrollRef = useRef<HTMLDivElement | null>(null);
   const [width, setWidth] = useState(() => (typeof window === "undefined" ? 1000 : window.innerWidth - 300));
-  const [drawn, setDrawn] = useState(FIRST_DRAWN);
+  const [drawnOf, setDrawnOf] = useState({ listKey, drawn: FIRST_DRAWN });
+  const drawn = drawnOf.listKey === listKey ? drawnOf.drawn : FIRST_DRAWN;
+  if (drawnOf.listKey !== listKey) setDrawnOf({ listKey, drawn });
 
   useLayoutEffect(() => {
     const element = scrollRef.current;
@@ -57,6 +65,22 @@ export function CardGrid<T>({
     overscan: 2,
   });
 
+  // A new list is drawn from the top at once: the virtualiser is told here,
+  // the element follows before the frame is painted. Only a grid scrolled
+  // away from the top is moved; its known offset is read, not the element's
+  // (that would lay the page out inside the keystroke).
+  const shownKey = useRef(listKey);
+  const moveToTop = useRef(false);
+  if (shownKey.current !== listKey && (virtualizer.scrollOffset ?? 0) > 0) {
+    virtualizer.scrollOffset = 0;
+    moveToTop.current = true;
+  }
+  useLayoutEffect(() => {
+    shownKey.current = listKey;
+    if (moveToTop.current && scrollRef.current) scrollRef.current.scrollTop = 0;
+    moveToTop.current = false;
+  }, [listKey]);
+
   return (
     <div
       ref={scrollRef}
@@ -69,7 +93,7 @@ export function CardGrid<T>({
           height: el.scrollHeight,
           viewport: el.clientHeight,
         });
-        if (next !== drawn) setDrawn(next);
+        if (next !== drawn) setDrawnOf({ listKey, drawn: next });
       }}
     >
       <div style={{ height: virtualizer.getTotalSize(), position: "relative" }}>

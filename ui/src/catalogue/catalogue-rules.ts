@@ -115,6 +115,12 @@ export function orderedItems<T extends Record<string, unknown>>(input: Omit<Show
   return keyed.map((k) => k.item);
 }
 
+// The lower-cased names of an ordered list, in its order, made on its first
+// search: a loop over plain strings is several times quicker than a lookup
+// per item, and a keystroke scans the whole list. Lists are never changed
+// once made (each new order is a new array), so its names stay true.
+const namesOfList = new WeakMap<readonly object[], string[]>();
+
 /**
  * The items whose name holds the search, in the order given. Searching an
  * ordered list gives what sorting the found items would (the order is
@@ -122,7 +128,15 @@ export function orderedItems<T extends Record<string, unknown>>(input: Omit<Show
  */
 export function searchedItems<T extends Record<string, unknown>>(list: T[], search: string): T[] {
   const needle = search.trim().toLowerCase();
-  return needle ? list.filter((item) => lowerName(item).includes(needle)) : list;
+  if (!needle) return list;
+  let names = namesOfList.get(list);
+  if (!names) {
+    names = list.map(lowerName);
+    namesOfList.set(list, names);
+  }
+  const found: T[] = [];
+  for (let i = 0; i < list.length; i += 1) if (names[i].includes(needle)) found.push(list[i]);
+  return found;
 }
 
 /** Item ids of the favourites of one kind. */

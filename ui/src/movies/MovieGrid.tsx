@@ -1,4 +1,5 @@
 // The poster grid: the shared virtualised card grid with movie cards.
+import { memo, useCallback } from "react";
 import { Heart, Play, Star } from "lucide-react";
 import { CardGrid } from "../catalogue/CardGrid";
 import { ProxiedImage } from "../components/image/ProxiedImage";
@@ -12,20 +13,43 @@ const ROW_HEIGHT = 290;
 
 export interface MovieGridProps {
   movies: MovieRecord[];
+  /** The list's category and search: a new one starts at the top. */
+  listKey: string;
   sourceColor?: string;
-  isFavorite(movie: MovieRecord): boolean;
+  favoriteIds: ReadonlySet<string>;
   onOpen(movie: MovieRecord): void;
   onPlay(movie: MovieRecord): void;
   onToggleFavorite(movie: MovieRecord): void;
 }
 
-/** Keyed by category and search by its parent: a new list starts at the top with 100 cards. */
-export function MovieGrid(props: MovieGridProps) {
+export function MovieGrid({
+  movies,
+  listKey,
+  sourceColor,
+  favoriteIds,
+  onOpen,
+  onPlay,
+  onToggleFavorite,
+}: MovieGridProps) {
+  const renderCard = useCallback(
+    (movie: MovieRecord) => (
+      <MovieCard
+        movie={movie}
+        favorite={favoriteIds.has(movieIdOf(movie))}
+        sourceColor={sourceColor}
+        onOpen={onOpen}
+        onPlay={onPlay}
+        onToggleFavorite={onToggleFavorite}
+      />
+    ),
+    [favoriteIds, sourceColor, onOpen, onPlay, onToggleFavorite],
+  );
   return (
     <CardGrid
-      items={props.movies}
+      items={movies}
+      listKey={listKey}
       keyOf={movieIdOf}
-      renderCard={(movie) => <MovieCard movie={movie} {...props} />}
+      renderCard={renderCard}
       cardWidth={CARD_WIDTH}
       rowHeight={ROW_HEIGHT}
       testId="movie-grid"
@@ -33,8 +57,17 @@ export function MovieGrid(props: MovieGridProps) {
   );
 }
 
-function MovieCard({ movie, ...props }: MovieGridProps & { movie: MovieRecord }) {
-  const favorite = props.isFavorite(movie);
+interface MovieCardProps {
+  movie: MovieRecord;
+  favorite: boolean;
+  sourceColor?: string;
+  onOpen(movie: MovieRecord): void;
+  onPlay(movie: MovieRecord): void;
+  onToggleFavorite(movie: MovieRecord): void;
+}
+
+/** Memoised: a keystroke that keeps a movie in the grid does not draw its card again. */
+const MovieCard = memo(function MovieCard({ movie, favorite, ...props }: MovieCardProps) {
   const rating = cardRating(movie.rating);
   const name = decodeDisplayText(movie.name);
   return (
@@ -91,4 +124,4 @@ function MovieCard({ movie, ...props }: MovieGridProps & { movie: MovieRecord })
       </h3>
     </article>
   );
-}
+});

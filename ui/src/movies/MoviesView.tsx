@@ -17,6 +17,8 @@ import { useMovieIntents } from "./use-movie-intents";
 import { useMoviePlayback } from "./use-movie-playback";
 import "./movies.css";
 
+const toggleMovieFavorite = (movie: MovieRecord) => toggleFavorite(MOVIES, movie);
+
 export function MoviesView() {
   const playlist = useAppStore((s) => s.playlists.find((p) => p.id === s.activePlaylistId) ?? null);
   const catalogue = useCatalogueView(MOVIES, playlist);
@@ -34,6 +36,7 @@ export function MoviesView() {
     [play, close],
   );
   const openMovie = useCallback((movie: MovieRecord) => void open(movie), [open]);
+  const playMovieNow = useCallback((movie: MovieRecord) => playMovie(movie), [playMovie]);
 
   useMovieIntents({
     playlist,
@@ -113,13 +116,13 @@ export function MoviesView() {
         empty={<p className="ct-empty">No movies found in this category.</p>}
       >
         <MovieGrid
-          key={`${catalogue.selected}:${search}`}
+          listKey={`${catalogue.selected}:${search}`}
           movies={shown}
           sourceColor={playlist.color}
-          isFavorite={(m) => favoriteIds.has(movieIdOf(m))}
+          favoriteIds={favoriteIds}
           onOpen={openMovie}
-          onPlay={(m) => playMovie(m)}
-          onToggleFavorite={(m) => toggleFavorite(MOVIES, m)}
+          onPlay={playMovieNow}
+          onToggleFavorite={toggleMovieFavorite}
         />
       </CatalogueStatus>
     </CatalogueFrame>

@@ -25,33 +25,35 @@ const movies: MovieRecord[] = Array.from({ length: 50_000 }, (_, i) => ({
 const favoriteIds = new Set<string>();
 const noop = () => {};
 
-function draw(list: MovieRecord[], key: string) {
-  const host = document.createElement("div");
-  const root = createRoot(host);
-  flushSync(() =>
-    root.render(
-      <MovieGrid
-        key={key}
-        movies={list}
-        isFavorite={() => false}
-        onOpen={noop}
-        onPlay={noop}
-        onToggleFavorite={noop}
-      />,
-    ),
-  );
+const grid = (list: MovieRecord[], key: string) => (
+  <MovieGrid
+    listKey={key}
+    movies={list}
+    favoriteIds={favoriteIds}
+    onOpen={noop}
+    onPlay={noop}
+    onToggleFavorite={noop}
+  />
+);
+
+function drawOnce(list: MovieRecord[], key: string) {
+  const root = createRoot(document.createElement("div"));
+  flushSync(() => root.render(grid(list, key)));
   root.unmount();
 }
 
+// The grid a keystroke draws again stays mounted, as in the view.
+const shownGrid = createRoot(document.createElement("div"));
+
 describe("50,000 movies", () => {
   bench("first grid drawn (All Movies, by name)", () => {
-    draw(shownMovies({ movies, category: "all", search: "", sortBy: "name", order: "asc", favoriteIds }), "all");
+    drawOnce(shownMovies({ movies, category: "all", search: "", sortBy: "name", order: "asc", favoriteIds }), "all");
   });
   const byRating = shownMovies({ movies, category: "all", search: "", sortBy: "rating", order: "desc", favoriteIds });
   let n = 0;
   bench("search keystroke: sorted list filtered, grid drawn", () => {
     const search = String(n++ % 10);
-    draw(searchedItems(byRating, search), search);
+    flushSync(() => shownGrid.render(grid(searchedItems(byRating, search), search)));
   });
   bench("sort by rating (a new sort or category)", () => {
     shownMovies({ movies, category: "all", search: "", sortBy: "rating", order: "desc", favoriteIds });

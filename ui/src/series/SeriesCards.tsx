@@ -1,6 +1,7 @@
 // A series as a card: a cover with its rating and favourite star (grid), or
 // a row with a small cover, release date, rating, favourite toggle and play
 // button (list). A click anywhere opens the series' details.
+import { memo } from "react";
 import { Heart, Play, Star } from "lucide-react";
 import { ProxiedImage } from "../components/image/ProxiedImage";
 import { decodeDisplayText } from "../frame/decode-display-text";
@@ -29,7 +30,8 @@ function OpenButton({ className, series, name }: { className: string; series: Se
   );
 }
 
-export function SeriesGridCard({ series, favorite, onOpen }: SeriesCardProps) {
+/** Memoised, as the list card: a keystroke that keeps a series in the grid does not draw it again. */
+export const SeriesGridCard = memo(function SeriesGridCard({ series, favorite, onOpen }: SeriesCardProps) {
   const name = decodeDisplayText(series.name);
   return (
     <article className="sr-card" onClick={() => onOpen(series)}>
@@ -52,9 +54,14 @@ export function SeriesGridCard({ series, favorite, onOpen }: SeriesCardProps) {
       <p className="sr-card__date">{text(series.release_date)}</p>
     </article>
   );
-}
+});
 
-export function SeriesListCard({ series, favorite, onOpen, onToggleFavorite }: SeriesCardProps) {
+export const SeriesListCard = memo(function SeriesListCard({
+  series,
+  favorite,
+  onOpen,
+  onToggleFavorite,
+}: SeriesCardProps) {
   const name = decodeDisplayText(series.name);
   return (
     <article className="sr-row" onClick={() => onOpen(series)}>
@@ -87,4 +94,4 @@ export function SeriesListCard({ series, favorite, onOpen, onToggleFavorite }: S
       </button>
     </article>
   );
-}
+});

@@ -173,7 +173,7 @@ export function SeriesView() {
         }
       >
         <CardGrid
-          key={`${catalogue.selected}:${search}`}
+          listKey={`${catalogue.selected}:${search}`}
           items={shown}
           keyOf={seriesIdOf}
           layout={layout}
