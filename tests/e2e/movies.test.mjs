@@ -74,23 +74,40 @@ describe("movies", () => {
     // The first genre holds every tenth movie; All Movies lists them all in the panel's order.
     await waitFor(async () => (await cardTitles()).includes("Movie 00001 Comedy (1971)"), "All Movies drawn", 120000);
 
-    // Entering the view with the list in memory: time until the first poster has loaded.
+    // Entering the view with the list in memory (and its cache written, which
+    // runs in slices after a load): time until the first poster has loaded.
+    const saved = new RegExp(`Saved movies for playlist .*: ${CATALOGUE} items`);
+    await waitFor(async () => saved.test(app.log.join("")), "the catalogue's cache written");
     await app.run("location.hash = '#/'");
     await el("[data-testid=home]");
     // The cards first, then a poster: the view's own time and the image's apart.
+    // Tasks over 50 ms meanwhile (a chain of zero timeouts sees them as gaps) tell what held it up.
     const entering = await app.runAsync(`
       const start = performance.now();
+      const tasks = [];
+      let last = start;
+      let watching = true;
+      const watch = () => {
+        const now = performance.now();
+        if (now - last > 50) tasks.push([Math.round(last - start), Math.round(now - last)]);
+        last = now;
+        if (watching) setTimeout(watch, 0);
+      };
+      setTimeout(watch, 0);
       let cards = -1;
+      let poster = -1;
       location.hash = '#/movies';
       while (performance.now() - start < 10000) {
         await new Promise((r) => requestAnimationFrame(r));
         if (cards < 0 && document.querySelector('.mv-card')) cards = Math.round(performance.now() - start);
         const img = Array.from(document.querySelectorAll('.mv-card__poster img')).find((i) => i.complete && i.naturalWidth > 0);
-        if (img) return { cards, poster: Math.round(performance.now() - start) };
+        if (img) { poster = Math.round(performance.now() - start); break; }
       }
-      return { cards, poster: -1 };`);
+      watching = false;
+      return { cards, poster, tasks };`);
     figures.firstCardsMs = entering.cards;
     figures.firstPosterMs = entering.poster;
+    figures.enteringTasksOver50Ms = entering.tasks.map(([at, ms]) => `${ms} ms at ${at}`);
     await app.screenshot("movies-grid");
 
     // Search keystrokes, each: the script time of the input event and the render it causes.

@@ -36,6 +36,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import content  # noqa: E402
 import guides  # noqa: E402
 import media  # noqa: E402
+import posters  # noqa: E402
 import relay_content  # noqa: E402
 import xtream  # noqa: E402
 
@@ -327,10 +328,10 @@ class Handler(BaseHTTPRequestHandler):
         if path.endswith("/xmltv.php"):
             with open(os.path.join(ctx.data_dir, "xmltv", "xmltv-t-data_test.xml"), "rb") as f:
                 return Reply(ctype="application/xml", body=f.read())
-        if path.startswith("/poster/") and path.endswith(".svg"):
-            name = path[len("/poster/"):-len(".svg")]
+        if path.startswith("/poster/") and path.endswith(".jpg"):
+            name = path[len("/poster/"):-len(".jpg")]
             if name.isdigit():
-                return Reply(ctype="image/svg+xml", body=xtream.poster_svg(int(name)))
+                return Reply(ctype="image/jpeg", body=posters.poster_jpeg(int(name)))
         guide = guides.resource(path, query_text)
         if guide is not None:
             return Reply(guide[0], guide[1], guide[2])

@@ -96,7 +96,7 @@ def generated_movie_categories():
 
 def generated_movies(count, port):
     """A VOD list of `count` movies spread over the generated genres, each
-    with a poster this panel serves (/poster/<id>.svg)."""
+    with a poster this panel serves (/poster/<id>.jpg)."""
     movies = []
     for i in range(count):
         movies.append({
@@ -104,7 +104,7 @@ def generated_movies(count, port):
             "name": "Movie %05d %s (%d)" % (i, GENRES[i % len(GENRES)], 1970 + i % 55),
             "stream_type": "movie",
             "stream_id": 500000 + i,
-            "stream_icon": "http://127.0.0.1:%d/poster/%d.svg" % (port, 500000 + i),
+            "stream_icon": "http://127.0.0.1:%d/poster/%d.jpg" % (port, 500000 + i),
             "rating": str(round((i * 37 % 100) / 10, 1)),
             "rating_5based": round((i * 37 % 100) / 20, 1),
             "added": str(1700000000 + i * 60),
@@ -124,7 +124,7 @@ def seasons_show(port):
         "num": 1,
         "name": "Three Seasons",
         "series_id": SEASONS_SHOW_ID,
-        "cover": "http://127.0.0.1:%d/poster/%d.svg" % (port, SEASONS_SHOW_ID),
+        "cover": "http://127.0.0.1:%d/poster/%d.jpg" % (port, SEASONS_SHOW_ID),
         "plot": "A series made for tests: three seasons, two episodes each.",
         "genre": "Drama, Test",
         "release_date": "2024-05-01",
@@ -143,16 +143,6 @@ def seasons_show(port):
             "season": int(season),
         } for n in (1, 2)]
     return show, {"seasons": [], "info": show, "episodes": episodes}
-
-
-def poster_svg(stream_id):
-    hue = stream_id * 47 % 360
-    return (
-        '<svg xmlns="http://www.w3.org/2000/svg" width="200" height="300">'
-        '<rect width="200" height="300" fill="hsl(%d,45%%,35%%)"/>'
-        '<text x="100" y="160" font-size="28" text-anchor="middle" fill="#fff" font-family="sans-serif">%d</text>'
-        "</svg>" % (hue, stream_id)
-    ).encode()
 
 
 def answer(data, query, port, accounts, big_mb=None):

@@ -90,8 +90,14 @@ describe("rows", () => {
     });
     const movies = [at(1, 4), at(2, 2), at(3, 0.5), at(4, 2.9), { id: 5, stream_id: 5, name: "no date" }];
     expect(recentlyAdded(movies, NOW).map((m) => m.id)).toEqual([3, 2, 4]);
+    // The newest ten of a list in any order; equal times keep the list's order.
     const many = Array.from({ length: 14 }, (_, i) => at(100 + i, i / 10));
-    expect(recentlyAdded(many, NOW)).toHaveLength(10);
+    const newestTen = many.slice(0, 10).map((m) => m.id);
+    expect(recentlyAdded(many, NOW).map((m) => m.id)).toEqual(newestTen);
+    expect(recentlyAdded([...many].reverse(), NOW).map((m) => m.id)).toEqual(newestTen);
+    const shuffled = [many[7], many[12], many[0], many[3], many[13], many[9], many[1], many[5]];
+    expect(recentlyAdded(shuffled, NOW).map((m) => m.id)).toEqual([100, 101, 103, 105, 107, 109, 112, 113]);
+    expect(recentlyAdded([at(7, 1), at(6, 0.5), at(8, 1)], NOW).map((m) => m.id)).toEqual([6, 7, 8]);
   });
 
   it.each([

@@ -84,15 +84,24 @@ export function seriesPoster(entry: HistoryEntry, series: readonly SeriesRecord[
   return image || entry.logo || undefined;
 }
 
+const RECENT_LIMIT = 10;
+
 /** Items whose `added` (seconds since the epoch) lies within the last three days, newest first, at most 10. */
 export function recentlyAdded<T extends MovieRecord | SeriesRecord>(items: readonly T[], now: number): T[] {
   const since = now - 3 * DAY_MS;
-  return items
-    .map((item) => ({ item, at: Number(item.added) * 1000 }))
-    .filter(({ at }) => Number.isFinite(at) && at > since)
-    .sort((a, b) => b.at - a.at)
-    .slice(0, 10)
-    .map(({ item }) => item);
+  // One pass keeping the newest ten (equal times in list order): a catalogue
+  // of tens of thousands is neither copied nor sorted when the dashboard opens.
+  const newest: { item: T; at: number }[] = [];
+  for (const item of items) {
+    const at = Number(item.added) * 1000;
+    if (!Number.isFinite(at) || at <= since) continue;
+    if (newest.length === RECENT_LIMIT && at <= newest[RECENT_LIMIT - 1].at) continue;
+    let place = newest.length;
+    while (place > 0 && newest[place - 1].at < at) place -= 1;
+    newest.splice(place, 0, { item, at });
+    if (newest.length > RECENT_LIMIT) newest.pop();
+  }
+  return newest.map(({ item }) => item);
 }
 
 /** A rating out of 10 with one decimal from `rating_5based`, or undefined when there is none. */

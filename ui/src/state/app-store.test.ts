@@ -102,6 +102,23 @@ describe("app store: playlists", () => {
     expect(s().channels).toEqual([]);
   });
 
+  it("writes the stored fields when they change, and nothing for a catalogue or a flag", async () => {
+    const { store, persistence } = setup();
+    const writer = startPersisting(store, persistence);
+    const setItem = vi.spyOn(Storage.prototype, "setItem");
+    store.getState().setMovies([{ name: "A movie", stream_id: 1 }]);
+    store.getState().setChannels([{ name: "A channel", stream_id: 2 }]);
+    await writer.flush();
+    expect(setItem).not.toHaveBeenCalled();
+
+    store.getState().addPlaylist({ id: "m", name: "M", type: "m3u" });
+    await writer.flush();
+    expect(setItem).toHaveBeenCalledWith(STORAGE_KEY, expect.any(String));
+    expect((await storedJson()).state.playlists.map((p: { id: string }) => p.id)).toEqual(["m"]);
+    setItem.mockRestore();
+    await writer.stop();
+  });
+
   it("keeps passwords in the credential store only", async () => {
     const { store, persistence, secrets, vault } = setup();
     const writer = startPersisting(store, persistence);
@@ -329,7 +346,7 @@ describe("app store: persistence", () => {
   it("writes the persisted fields in order with version 10", async () => {
     const { store, persistence } = setup();
     const writer = startPersisting(store, persistence);
-    store.getState().setSearchOpen(true); // memory-only changes write too
+    store.getState().setActivePlaylist("a");
     await writer.flush();
     const stored = await storedJson();
     expect(stored.version).toBe(10);
@@ -482,11 +499,11 @@ describe("app store: persistence", () => {
     } as unknown as Storage;
     const { store, persistence } = setup();
     const writer = startPersisting(store, { ...persistence, storage });
-    store.getState().setSearchOpen(true);
+    store.getState().setActivePlaylist("a");
     await writer.flush();
     expect(error).toHaveBeenCalledWith("[Storage] QUOTA EXCEEDED!");
     expect(error).toHaveBeenCalledWith("[Storage] other: 1.01 KB");
-    expect(store.getState().isSearchOpen).toBe(true);
+    expect(store.getState().activePlaylistId).toBe("a");
     await writer.stop();
   });
 });

@@ -39,8 +39,13 @@ export const createLibrarySlice: Slice<LibrarySlice> = (deps) => (set, get) => (
   forceClearRecentlyWatched: () => set({ recentlyWatched: [] }),
   cleanupRecentlyWatched: () =>
     set((state) => ({ recentlyWatched: withinLastThirtyDays(state.recentlyWatched, deps.now()) })),
+  // Runs whenever the dashboard opens: the history is replaced (and stored) only when an entry goes.
   cleanupUnknownEntries: () =>
-    set((state) => ({ recentlyWatched: state.recentlyWatched.filter((e) => e.name !== "Unknown") })),
+    set((state) =>
+      state.recentlyWatched.some((e) => e.name === "Unknown")
+        ? { recentlyWatched: state.recentlyWatched.filter((e) => e.name !== "Unknown") }
+        : state,
+    ),
   removeFromHistory: (id) => set((state) => ({ recentlyWatched: state.recentlyWatched.filter((e) => e.id !== id) })),
   removeMultipleFromHistory(ids) {
     const drop = new Set(ids);

@@ -193,9 +193,17 @@ async function restorePassword(
   }
 }
 
+/** True when a change touched what is written: the persisted fields or the passwords kept with them. */
+export function changesPersisted(state: AppState, previous: AppState): boolean {
+  return (
+    state.unsavedPasswords !== previous.unsavedPasswords || PERSISTED_KEYS.some((key) => state[key] !== previous[key])
+  );
+}
+
 /**
- * Writes after every change. Writes never overlap: a change during a write
- * schedules one more write of the then latest state.
+ * Writes after every change of what is stored (a channel list or a loading
+ * flag changes often and is not stored). Writes never overlap: a change
+ * during a write schedules one more write of the then latest state.
  */
 export function startPersisting(store: StoreApi<AppState>, deps: PersistenceDeps) {
   let writing: Promise<void> | null = null;
@@ -209,8 +217,8 @@ export function startPersisting(store: StoreApi<AppState>, deps: PersistenceDeps
     }
     writing = null;
   };
-  const unsubscribe = store.subscribe(() => {
-    if (stopped) return;
+  const unsubscribe = store.subscribe((state, previous) => {
+    if (stopped || !changesPersisted(state, previous)) return;
     dirty = true;
     writing ??= run();
   });
