@@ -11,6 +11,7 @@
 // The machine is shared: beside a high load average, figures are only relative.
 // Needs the built application (build/kestroipt) and tests/e2e's packages.
 //   node bench/guide-view/webview.mjs [rounds]      (MB=200 CHANNELS=10000 GROUPS=5)
+// STEPS=1 prints where the long tasks fell (and the page's performance marks).
 import { cpus, loadavg } from "node:os";
 import { join } from "node:path";
 import { startApp } from "../../tests/e2e/harness/index.mjs";
@@ -62,9 +63,9 @@ async function updateNow() {
 const HEARTBEAT = `
 window.__beat = {
   start() {
-    const b = { running: true, timer: 0, message: 0, frame: 0 };
+    const b = { running: true, timer: 0, message: 0, frame: 0, longAt: [], startedAt: performance.now() };
     let lastTimer = performance.now();
-    const onTimer = () => { const now = performance.now(); b.timer = Math.max(b.timer, now - lastTimer); lastTimer = now; if (b.running) setTimeout(onTimer, 0); };
+    const onTimer = () => { const now = performance.now(); if (now - lastTimer > 50) b.longAt.push([Math.round(lastTimer - b.startedAt), Math.round(now - lastTimer)]); b.timer = Math.max(b.timer, now - lastTimer); lastTimer = now; if (b.running) setTimeout(onTimer, 0); };
     setTimeout(onTimer, 0);
     const channel = new MessageChannel();
     let lastMessage = performance.now();
@@ -73,7 +74,7 @@ window.__beat = {
     let lastFrame = null;
     const onFrame = (t) => { if (lastFrame !== null) b.frame = Math.max(b.frame, t - lastFrame); lastFrame = t; if (b.running) requestAnimationFrame(onFrame); };
     requestAnimationFrame(onFrame);
-    b.stop = () => { b.running = false; channel.port1.close(); return { task: Math.max(b.timer, b.message), frame: b.frame }; };
+    b.stop = () => { b.running = false; channel.port1.close(); return { task: Math.max(b.timer, b.message), frame: b.frame, longAt: b.longAt }; };
     return b;
   },
 };`;
@@ -94,7 +95,8 @@ const programmes = await until(() => named() && firstRow().querySelector('.gv-bl
 // The rest of the category's programmes are read while its first rows show.
 const allRead = await until(() => document.querySelector('.gv-loading') === null);
 await new Promise((r) => setTimeout(r, 100));
-return { firstRows, programmes, allRead, gaps: beat.stop(), rows: document.querySelectorAll('.gv-row').length, blocks: document.querySelectorAll('.gv-block').length };`;
+const marks = performance.getEntriesByType('mark').filter((m) => m.startTime >= start).map((m) => m.name + '@' + Math.round(m.startTime - start)).join(' ');
+return { firstRows, programmes, allRead, marks, gaps: beat.stop(), rows: document.querySelectorAll('.gv-row').length, blocks: document.querySelectorAll('.gv-block').length };`;
 
 // Scrolls the timeline for two seconds, one step a frame: the frame
 // intervals, and per scroll event its script time: from the event's first
@@ -186,6 +188,12 @@ try {
     "rows / blocks in page": `${first[0].rows} / ${list[0].blocks}`,
   });
   console.log(`\n${CHANNELS} channels in ${GROUPS} categories, guide of ~${MB} MB; load average ${loads.join(", ")} on ${cpus().length} cores`);
+  if (process.env.STEPS) {
+    // Where the long tasks fell, in ms from the click: with the page's marks, if it sets any.
+    for (const [name, list] of [["first", first], ["click", cold]]) {
+      for (const x of list) console.log(`${name}: tasks over 50 ms [at, ms] ${JSON.stringify(x.gaps.longAt)}${x.marks ? `\n  marks ${x.marks}` : ""}`);
+    }
+  }
   console.table([
     row("first category after start (guide keys read + match)", first),
     row(`click on a ${CHANNELS / GROUPS}-channel category (match)`, cold),

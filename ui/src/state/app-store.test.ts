@@ -106,7 +106,7 @@ describe("app store: playlists", () => {
     const { store, persistence } = setup();
     const writer = startPersisting(store, persistence);
     const setItem = vi.spyOn(Storage.prototype, "setItem");
-    store.getState().setMovies([{ name: "A movie", stream_id: 1 }]);
+    store.getState().setMovies([{ id: 1, name: "A movie", stream_id: 1 }]);
     store.getState().setChannels([{ name: "A channel", stream_id: 2 }]);
     await writer.flush();
     expect(setItem).not.toHaveBeenCalled();
