@@ -1,11 +1,15 @@
 // The video element's own path: the last step of every chain. It loads the
 // address after a short delay (an engine that just let go of the element
 // empties it first), reads the element's text tracks, and retries or fails
-// on the element's errors.
+// on the element's errors. A start that neither fails nor moves (no ready
+// state, nothing buffered) counts as a network failure: the element may wait
+// on a silent stream forever without an error of its own.
 import type { PathContext, PathController } from "./path-context";
 import type { TimerHandle } from "./session-timers";
+import { checkStartup, startupState, type StartupState } from "./startup-deadline";
+import { NUDGE_CHECK_MS } from "./startup-nudge";
 import { trackLabel } from "./track-names";
-import { decideVideoError, VIDEO_RETRY_DELAY_MS } from "./video-errors";
+import { decideVideoError, MEDIA_ERR_NETWORK, VIDEO_RETRY_DELAY_MS } from "./video-errors";
 
 const FIRST_LOAD_DELAY_MS = 300;
 
@@ -17,6 +21,8 @@ export class ElementPath implements PathController {
   // the element) belong to no attempt of ours.
   private loadIssued = false;
   private retryTimer: TimerHandle | null = null;
+  private startCheck: TimerHandle | null = null;
+  private startup: StartupState = startupState(0);
 
   constructor(
     private readonly ctx: PathContext,
@@ -30,6 +36,7 @@ export class ElementPath implements PathController {
       this.loadIssued = true;
       ctx.video.src = this.address;
       ctx.video.load();
+      this.watchStart();
     });
   }
 
@@ -49,6 +56,7 @@ export class ElementPath implements PathController {
   onLoadedMetadata(): void {
     if (this.metadataSeen) return;
     this.metadataSeen = true;
+    this.startCheck?.cancel();
     const tracks = this.ctx.video.textTracks;
     if (tracks && tracks.length > 0) {
       const list = Array.from({ length: tracks.length }, (_, i) => tracks[i]);
@@ -72,8 +80,13 @@ export class ElementPath implements PathController {
     const { ctx } = this;
     if (!this.loadIssued || !ctx.live()) return;
     const code = ctx.video.error?.code;
-    const decision = decideVideoError(code, this.retryCount);
     console.warn("[Player] Video element error", code, ctx.video.error?.message ?? "");
+    this.failed(code);
+  }
+
+  private failed(code: number | undefined): void {
+    const { ctx } = this;
+    const decision = decideVideoError(code, this.retryCount);
     if (decision.action === "retry") {
       this.retryCount += 1;
       this.retryTimer?.cancel();
@@ -81,9 +94,33 @@ export class ElementPath implements PathController {
         this.retryTimer = null;
         ctx.video.load();
         ctx.play();
+        if (!this.metadataSeen) this.watchStart();
       });
     } else if (decision.action === "fail") {
+      this.startCheck?.cancel();
       ctx.fail(decision.message, decision.reason);
     }
+  }
+
+  /** Until the element has the stream's metadata: the same limits as an engine's start. */
+  private watchStart(): void {
+    const { ctx } = this;
+    this.startCheck?.cancel();
+    this.startup = startupState(ctx.now());
+    this.startCheck = ctx.timers.every(NUDGE_CHECK_MS, () => {
+      if (this.metadataSeen || this.retryTimer) return;
+      const buffered = ctx.video.buffered;
+      const result = checkStartup(this.startup, {
+        now: ctx.now(),
+        readyState: ctx.video.readyState ?? 0,
+        bufferedEnd: buffered && buffered.length > 0 ? buffered.end(buffered.length - 1) : 0,
+        mediaInfo: false,
+      });
+      this.startup = result.state;
+      if (!result.giveUp) return;
+      this.startCheck?.cancel();
+      console.warn("[Player] The video element made no progress towards the stream's start");
+      this.failed(MEDIA_ERR_NETWORK);
+    });
   }
 }

@@ -270,6 +270,38 @@ describe("playback session", () => {
     expect(onError).toHaveBeenCalledWith("Unsupported video codec");
   });
 
+  it("retries an element start that makes no progress for 10 seconds, then reports a connection failure", async () => {
+    const { video, last, onError } = startSession("http://cdn/clip.mp4");
+    await flush();
+    await vi.advanceTimersByTimeAsync(300);
+    expect(video.load).toHaveBeenCalledTimes(1);
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(last().errorMessage).toBeNull();
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(video.load).toHaveBeenCalledTimes(2);
+    // Each retry has its own ten seconds.
+    await vi.advanceTimersByTimeAsync(11_000);
+    expect(video.load).toHaveBeenCalledTimes(3);
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(last()).toMatchObject({ errorMessage: "Connection failed after multiple attempts." });
+    expect(onError).toHaveBeenCalledWith("Stream unavailable - network error");
+  });
+
+  it("keeps waiting for an element start that moves, and stops watching once it has the metadata", async () => {
+    const { video, last } = startSession("http://cdn/clip.mp4");
+    let readyState = 0;
+    Object.defineProperty(video, "readyState", { get: () => readyState });
+    await flush();
+    await vi.advanceTimersByTimeAsync(300 + 9000);
+    readyState = 1;
+    await vi.advanceTimersByTimeAsync(9000);
+    expect(video.load).toHaveBeenCalledTimes(1);
+    video.dispatchEvent(new Event("loadedmetadata"));
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(video.load).toHaveBeenCalledTimes(1);
+    expect(last().errorMessage).toBeNull();
+  });
+
   it("starts the retry count again once the element can play", async () => {
     const { video, last } = startSession("http://cdn/clip.mp4");
     await flush();

@@ -4,7 +4,7 @@ import { ERROR_REASONS, MESSAGES } from "./messages";
 export const VIDEO_RETRY_LIMIT = 2;
 export const VIDEO_RETRY_DELAY_MS = 1000;
 
-const MEDIA_ERR_NETWORK = 2;
+export const MEDIA_ERR_NETWORK = 2;
 const MEDIA_ERR_DECODE = 3;
 const MEDIA_ERR_SRC_NOT_SUPPORTED = 4;
 
