@@ -56,7 +56,10 @@ function Frame() {
 export function App() {
   return (
     <ErrorScreen>
-      <HashRouter>
+      {/* A view is drawn in one go: drawn in slices (a transition), its drawing
+          waits behind the frames the old view still paints, which on a slow
+          painter adds more than the view itself costs. */}
+      <HashRouter useTransitions={false}>
         <Frame />
       </HashRouter>
     </ErrorScreen>
