@@ -187,7 +187,8 @@ describe("accessibility", () => {
     await assertNoSeriousViolations("the movie grid");
     await app.screenshot("a11y-movies-grid");
 
-    // A favourite for the Favourites page below.
+    // A favourite for the Favourites page below: the card's actions show with the focus on its poster.
+    await app.run("document.querySelector('.mv-card__open').focus()");
     await clickText(".mv-card__action", "Add to Favorites");
     await waitFor(async () => (await count(".mv-card .ct-card__favorite")) > 0, "the movie marked as a favourite");
     // The poster's own button, from the keyboard.

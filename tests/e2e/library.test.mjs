@@ -77,6 +77,8 @@ describe("favourites and history", () => {
     await go("/movies");
     const movieCard = `Array.from(document.querySelectorAll('.mv-card')).find((c) => c.querySelector('.mv-card__title')?.textContent === 'Summer Adventure (2024)')`;
     await waitFor(async () => app.run(`return !!${movieCard}`), "the movie card");
+    // The card's actions show with the focus on its poster (or the pointer over it).
+    await app.run(`${movieCard}.querySelector('.mv-card__open').focus()`);
     await app.run(`Array.from(${movieCard}.querySelectorAll('button')).find((b) => b.textContent.includes('Add to Favorites')).click()`);
     await waitFor(async () => app.run(`return !!${movieCard}.querySelector('.ct-card__favorite')`), "the movie marked as a favourite");
     await openLiveCategory("Sports");

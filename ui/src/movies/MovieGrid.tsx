@@ -1,5 +1,5 @@
 // The poster grid: the shared virtualised card grid with movie cards.
-import { memo, useCallback } from "react";
+import { memo, useCallback, useState } from "react";
 import { Heart, Play, Star } from "lucide-react";
 import { CardGrid } from "../catalogue/CardGrid";
 import { ProxiedImage } from "../components/image/ProxiedImage";
@@ -70,8 +70,13 @@ interface MovieCardProps {
 const MovieCard = memo(function MovieCard({ movie, favorite, ...props }: MovieCardProps) {
   const rating = cardRating(movie.rating);
   const name = decodeDisplayText(movie.name);
+  // The actions shown over the poster (on hover, or with the focus inside it)
+  // are made when first wanted: they are half of a card, and a fast scroll
+  // would otherwise make them for every card passing by.
+  const [actionsWanted, setActionsWanted] = useState(false);
+  const wantActions = () => setActionsWanted(true);
   return (
-    <article className="mv-card">
+    <article className="mv-card" onPointerEnter={wantActions} onFocus={wantActions}>
       {/* A click anywhere on the poster opens the details; the keyboard's way is the
           poster's own button (Enter or Space), whose click comes here too. The actions
           beside it are controls of their own, never inside it. */}
@@ -95,29 +100,14 @@ const MovieCard = memo(function MovieCard({ movie, favorite, ...props }: MovieCa
             ⭐
           </span>
         )}
-        <div className="mv-card__hover">
-          <button
-            type="button"
-            className="mv-card__action"
-            onClick={(e) => {
-              e.stopPropagation();
-              props.onPlay(movie);
-            }}
-          >
-            <Play size={14} /> Quick Play
-          </button>
-          <button
-            type="button"
-            className="mv-card__action"
-            onClick={(e) => {
-              e.stopPropagation();
-              props.onToggleFavorite(movie);
-            }}
-          >
-            <Heart size={14} fill={favorite ? "currentColor" : "none"} />
-            {favorite ? "Remove from Favorites" : "Add to Favorites"}
-          </button>
-        </div>
+        {actionsWanted && (
+          <MovieCardActions
+            movie={movie}
+            favorite={favorite}
+            onPlay={props.onPlay}
+            onToggleFavorite={props.onToggleFavorite}
+          />
+        )}
       </div>
       <h3 className="mv-card__title" title={name}>
         {name}
@@ -125,3 +115,36 @@ const MovieCard = memo(function MovieCard({ movie, favorite, ...props }: MovieCa
     </article>
   );
 });
+
+function MovieCardActions({
+  movie,
+  favorite,
+  onPlay,
+  onToggleFavorite,
+}: Pick<MovieCardProps, "movie" | "favorite" | "onPlay" | "onToggleFavorite">) {
+  return (
+    <div className="mv-card__hover">
+      <button
+        type="button"
+        className="mv-card__action"
+        onClick={(e) => {
+          e.stopPropagation();
+          onPlay(movie);
+        }}
+      >
+        <Play size={14} /> Quick Play
+      </button>
+      <button
+        type="button"
+        className="mv-card__action"
+        onClick={(e) => {
+          e.stopPropagation();
+          onToggleFavorite(movie);
+        }}
+      >
+        <Heart size={14} fill={favorite ? "currentColor" : "none"} />
+        {favorite ? "Remove from Favorites" : "Add to Favorites"}
+      </button>
+    </div>
+  );
+}

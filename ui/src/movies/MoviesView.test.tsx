@@ -187,10 +187,24 @@ describe("Movies view", () => {
     }
   });
 
+  it("reaches a card's actions from the keyboard: the poster's button, then its actions", async () => {
+    const user = userEvent.setup();
+    renderView();
+    await waitFor(() => expect(titles()).toHaveLength(3));
+    within(grid()).getByRole("button", { name: "Zulu" }).focus();
+    await user.tab();
+    expect(document.activeElement).toHaveTextContent("Quick Play");
+    await user.tab();
+    expect(document.activeElement).toHaveTextContent("Add to Favorites");
+  });
+
   it("adds a card's movie to the favourites, which the Favorites genre lists", async () => {
     renderView();
     await waitFor(() => expect(titles()).toHaveLength(3));
-    fireEvent.click(within(grid()).getAllByRole("button", { name: "Add to Favorites" })[1]);
+    // The card's actions show (and exist) once the pointer is over it.
+    expect(within(grid()).queryAllByRole("button", { name: "Add to Favorites" })).toHaveLength(0);
+    fireEvent.pointerEnter(grid().querySelectorAll("article.mv-card")[1]);
+    fireEvent.click(within(grid()).getByRole("button", { name: "Add to Favorites" }));
     expect(appStore.getState().favorites).toMatchObject([{ type: "movie", itemId: 2, name: "Zulu" }]);
     const panel = screen.getByRole("complementary", { name: "Categories" });
     fireEvent.click(within(panel).getByRole("button", { name: /Favorites/ }));
