@@ -133,7 +133,7 @@ std::string_view reason_phrase(long status) {
 
 std::string status_text(long status) {
   const auto reason = reason_phrase(status);
-  // Appended in place: GCC 12 at -O2 warns falsely (-Wrestrict) on `" " + std::string`.
+  // Appended in place: GCC 12 at -O3 (the release build) warns falsely (-Wrestrict) on `" " + std::string`.
   auto text = std::to_string(status);
   if (!reason.empty()) text.append(" ").append(reason);
   return text;

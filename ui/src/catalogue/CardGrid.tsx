@@ -41,8 +41,8 @@ export function CardGrid<T>({
   const scrollRef = useRef<HTMLDivElement | null>(null);
   const [width, setWidth] = useState(() => (typeof window === "undefined" ? 1000 : window.innerWidth - 300));
   const [drawnOf, setDrawnOf] = useState({ listKey, drawn: FIRST_DRAWN });
+  // The limit grown for another list does not hold for this one.
   const drawn = drawnOf.listKey === listKey ? drawnOf.drawn : FIRST_DRAWN;
-  if (drawnOf.listKey !== listKey) setDrawnOf({ listKey, drawn });
 
   useLayoutEffect(() => {
     const element = scrollRef.current;

@@ -36,7 +36,6 @@ export function MoviesView() {
     [play, close],
   );
   const openMovie = useCallback((movie: MovieRecord) => void open(movie), [open]);
-  const playMovieNow = useCallback((movie: MovieRecord) => playMovie(movie), [playMovie]);
 
   useMovieIntents({
     playlist,
@@ -121,7 +120,7 @@ export function MoviesView() {
           sourceColor={playlist.color}
           favoriteIds={favoriteIds}
           onOpen={openMovie}
-          onPlay={playMovieNow}
+          onPlay={playMovie}
           onToggleFavorite={toggleMovieFavorite}
         />
       </CatalogueStatus>

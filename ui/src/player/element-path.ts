@@ -6,7 +6,7 @@
 // on a silent stream forever without an error of its own.
 import type { PathContext, PathController } from "./path-context";
 import type { TimerHandle } from "./session-timers";
-import { checkStartup, startupState, type StartupState } from "./startup-deadline";
+import { checkStartup, readStartup, startupState, type StartupState } from "./startup-deadline";
 import { NUDGE_CHECK_MS } from "./startup-nudge";
 import { trackLabel } from "./track-names";
 import { decideVideoError, MEDIA_ERR_NETWORK, VIDEO_RETRY_DELAY_MS } from "./video-errors";
@@ -109,13 +109,7 @@ export class ElementPath implements PathController {
     this.startup = startupState(ctx.now());
     this.startCheck = ctx.timers.every(NUDGE_CHECK_MS, () => {
       if (this.metadataSeen || this.retryTimer) return;
-      const buffered = ctx.video.buffered;
-      const result = checkStartup(this.startup, {
-        now: ctx.now(),
-        readyState: ctx.video.readyState ?? 0,
-        bufferedEnd: buffered && buffered.length > 0 ? buffered.end(buffered.length - 1) : 0,
-        mediaInfo: false,
-      });
+      const result = checkStartup(this.startup, readStartup(ctx.video, ctx.now()));
       this.startup = result.state;
       if (!result.giveUp) return;
       this.startCheck?.cancel();

@@ -5,7 +5,7 @@
 import type { MpegtsEngine } from "./engine-types";
 import type { PathContext, PathController } from "./path-context";
 import type { TimerHandle } from "./session-timers";
-import { checkStartup, startupState, type StartupState } from "./startup-deadline";
+import { checkStartup, readStartup, startupState, type StartupState } from "./startup-deadline";
 import { INITIAL_NUDGE, NUDGE_CHECK_MS, nudgeIfStuck, type NudgeState } from "./startup-nudge";
 import { mpegtsStatsFields } from "./statistics";
 
@@ -83,14 +83,7 @@ export class MpegtsPath implements PathController {
 
   private checkStartupDeadline(): void {
     if (this.working || !this.mpegts) return;
-    const { video } = this.ctx;
-    const buffered = video.buffered;
-    const result = checkStartup(this.startup, {
-      now: this.ctx.now(),
-      readyState: video.readyState ?? 0,
-      bufferedEnd: buffered && buffered.length > 0 ? buffered.end(buffered.length - 1) : 0,
-      mediaInfo: this.mediaInfo,
-    });
+    const result = checkStartup(this.startup, readStartup(this.ctx.video, this.ctx.now(), this.mediaInfo));
     this.startup = result.state;
     if (!result.giveUp) return;
     if ((this.mpegts.statistics().decodedFrames ?? 0) > 0) {

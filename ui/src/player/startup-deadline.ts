@@ -27,6 +27,21 @@ export interface StartupState {
   mediaInfo: boolean;
 }
 
+/** What the element shows of a start now; `mediaInfo` is the engine's own sign, when it has one. */
+export function readStartup(
+  video: Pick<HTMLVideoElement, "readyState" | "buffered">,
+  now: number,
+  mediaInfo = false,
+): StartupReading {
+  const buffered = video.buffered;
+  return {
+    now,
+    readyState: video.readyState ?? 0,
+    bufferedEnd: buffered && buffered.length > 0 ? buffered.end(buffered.length - 1) : 0,
+    mediaInfo,
+  };
+}
+
 export function startupState(now: number): StartupState {
   return { startedAt: now, lastProgressAt: now, readyState: 0, bufferedEnd: 0, mediaInfo: false };
 }

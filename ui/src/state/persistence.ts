@@ -194,7 +194,7 @@ async function restorePassword(
 }
 
 /** True when a change touched what is written: the persisted fields or the passwords kept with them. */
-export function changesPersisted(state: AppState, previous: AppState): boolean {
+function changesPersisted(state: AppState, previous: AppState): boolean {
   return (
     state.unsavedPasswords !== previous.unsavedPasswords || PERSISTED_KEYS.some((key) => state[key] !== previous[key])
   );
