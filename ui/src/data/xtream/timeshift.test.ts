@@ -51,6 +51,9 @@ describe("timeshift address", () => {
     ["Europe/Berlin", START, START + 45 * MIN, "45/2025-02-26:20-30"],
     ["America/New_York", Date.UTC(2025, 6, 1, 2, 15), Date.UTC(2025, 6, 1, 3, 0), "45/2025-06-30:22-15"],
     ["Asia/Kolkata", START, START + 30 * MIN, "30/2025-02-27:01-00"],
+    // The midnight hour is hour "00" of the new day, never "24" of the old one.
+    ["UTC", Date.UTC(2025, 1, 27, 0, 0), Date.UTC(2025, 1, 27, 0, 30), "30/2025-02-27:00-00"],
+    ["Europe/Berlin", Date.UTC(2025, 1, 26, 23, 59), Date.UTC(2025, 1, 27, 1, 0), "61/2025-02-27:00-59"],
     // Part of a minute counts as a whole one.
     ["UTC", START, START + 90 * MIN + 1, "91/2025-02-26:19-30"],
     ["UTC", START, START + 20_000, "1/2025-02-26:19-30"],
