@@ -9,6 +9,7 @@ import { decodeDisplayText } from "../frame/decode-display-text";
 import { isChooseKey, listKeyTarget } from "../lib/list-keys";
 import type { LiveChannel } from "./live-channel";
 import { channelRowHeight } from "./row-height";
+import { channelNumberOf } from "./zapping";
 
 export interface ChannelListProps {
   width: number;
@@ -204,7 +205,7 @@ function ChannelRows(props: ChannelListProps) {
                 props.onPlay(channel);
               }}
             >
-              {props.showNumbers && <span className="lt-row__number">{channel.num ?? row.index + 1}</span>}
+              {props.showNumbers && <span className="lt-row__number">{channelNumberOf(channel, row.index)}</span>}
               {props.sourceColor && <span className="lt-row__bar" style={{ background: props.sourceColor }} />}
               {props.showLogos && (
                 <span className="lt-row__logo">

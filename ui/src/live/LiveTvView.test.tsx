@@ -291,6 +291,39 @@ describe("Live TV view", () => {
     expect(lastPlayed()).toBe("News Two");
   });
 
+  it("keeps a panel's channel number 0 in the list and plays that channel when 0 is typed", async () => {
+    const panel: Playlist = {
+      id: "x1",
+      name: "Panel",
+      type: "xtream",
+      server: "http://panel.test",
+      username: "u",
+      password: "p",
+    };
+    bridge.restore();
+    bridge = installFakeBridge({
+      ...shellHandlers(fakeShellState()),
+      get_proxy_url: ({ originalUrl }) => `http://127.0.0.1:5000/stream?url=${encodeURIComponent(String(originalUrl))}`,
+      get_live_categories: () => [{ category_id: "1", category_name: "News" }],
+      get_live_streams: () => [
+        { stream_id: 100, num: 0, name: "Zero TV", category_id: "1" },
+        { stream_id: 101, num: 1, name: "One TV", category_id: "1" },
+        { stream_id: 102, num: 2, name: "Two TV", category_id: "1" },
+      ],
+    });
+    appStore.setState({ playlists: [panel], activePlaylistId: panel.id });
+    renderView();
+    const channels = await screen.findByRole("region", { name: "Channels" });
+    await waitFor(() => expect(within(channels).getByText("Two TV")).toBeInTheDocument());
+    expect(Array.from(channels.querySelectorAll(".lt-row__number"), (n) => n.textContent)).toEqual(["0", "1", "2"]);
+    const playing = () => channels.querySelector(".lt-row--selected .lt-row__name")?.textContent;
+    fireEvent.keyDown(window, { key: "2" });
+    await waitFor(() => expect(playing()).toBe("Two TV"));
+    fireEvent.keyDown(window, { key: "0" });
+    await waitFor(() => expect(playing()).toBe("Zero TV"));
+    expect(appStore.getState().recentlyWatched[0]).toMatchObject({ name: "Zero TV" });
+  });
+
   it("walks both lists by keys with one tab stop each: arrows move, Enter or Space picks, S stars, Page Down zaps", async () => {
     renderView();
     // Plain selectors: role queries over the whole view are slow here.

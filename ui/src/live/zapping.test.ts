@@ -68,7 +68,13 @@ describe("channel up and down", () => {
 
 describe("channel numbers", () => {
   // Own numbers where the panel gives them, else the place in the list.
-  const numbered = [channel("one", "1"), channel("ten", 10), channel("eleven", "11"), channel("five", 5)];
+  const numbered = [
+    channel("zero", 0),
+    channel("one", "1"),
+    channel("ten", 10),
+    channel("eleven", "11"),
+    channel("five", 5),
+  ];
   const twelve = Array.from({ length: 12 }, (_, i) => channel(`c${i + 1}`));
 
   it.each([
@@ -79,6 +85,7 @@ describe("channel numbers", () => {
     [numbered, "", "1", { digits: "1", complete: false }],
     [numbered, "", "5", { digits: "5", complete: true }],
     [numbered, "1", "0", { digits: "10", complete: true }],
+    [numbered, "", "0", { digits: "0", complete: true }],
     [twelve, "00000", "1", { digits: "000001", complete: true }],
   ])("typing after %#", (channels, digits, digit, entry) => {
     expect(enterDigit(digits, digit, channels)).toEqual(entry);
@@ -87,6 +94,7 @@ describe("channel numbers", () => {
   it("finds a channel by its number, and nothing for an unknown one", () => {
     expect(channelByNumber(numbered, 10)?.id).toBe("ten");
     expect(channelByNumber(numbered, 5)?.id).toBe("five");
+    expect(channelByNumber(numbered, 0)?.id).toBe("zero");
     expect(channelByNumber(twelve, 12)?.id).toBe("c12");
     expect(channelByNumber(twelve, Number.parseInt("007", 10))?.id).toBe("c7");
     expect(channelByNumber(twelve, 13)).toBeNull();
