@@ -11,9 +11,17 @@ afterEach(() => {
 describe("mpv positions", () => {
   it.each([
     [25, undefined, false],
+    // 30 s in is the first point worth resuming.
+    [29.9, undefined, false],
+    [30, undefined, true],
+    [30, 3600, true],
+    // No length known: nothing holds it back.
     [600, 0, true],
     [600, undefined, true],
+    // 95 % of a known length (3420 of 3600) is the end.
     [3400, 3600, true],
+    [3419.9, 3600, true],
+    [3420, 3600, false],
     [3450, 3600, false],
   ])("position %d of %s is worth resuming: %s", (position, duration, expected) => {
     expect(isValidResumePosition({ position, duration })).toBe(expected);

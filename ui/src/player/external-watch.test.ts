@@ -8,9 +8,10 @@ describe("progress at the end of a playback", () => {
     ["mpv's position, however long the launch was ago", at(30.4, 7200), 3600, 30],
     ["a paused movie records where it stands, not the hour it sat", at(600, 7200), 4200, 600],
     ["29 s records nothing", at(29, 7200), 29, null],
+    ["30 s is recorded", at(30, 7200), 30, 30],
     ["97 % of a known length records nothing", at(97, 100), 97, null],
     ["an unknown length does not hold it back", at(5000, 0), 5000, 5000],
-    ["without a position: 30 s elapsed", null, 30.2, 30],
+    ["without a position: 30 s elapsed", null, 30, 30],
     ["without a position: 29 s elapsed", null, 29.9, null],
     ["nothing known", null, null, null],
   ])("%s", (_, position, elapsed, expected) => {
@@ -26,17 +27,28 @@ describe("progress at the end of a playback", () => {
     expect(recordAtEnd(null, 45)).toEqual({ seconds: 45, fromPlayer: false });
   });
 
-  it("takes this playback's record, never another item's", () => {
+  describe("the record of this playback, never another item's", () => {
     const launchedAt = Date.parse("2026-03-01T10:00:00.700Z");
     const mark = { url: "http://127.0.0.1:1/stream?url=a", launchedAt };
     const other = { path: "http://127.0.0.1:1/stream?url=b", timestamp: "2026-03-01T10:05:00Z", position: 900 };
     const own = { path: mark.url, timestamp: "2026-03-01T10:04:00Z", position: 240 };
-    expect(positionOfPlayback([own, other], mark)).toBe(own);
-    expect(positionOfPlayback([other], mark)).toBeNull();
     // Records without an address count when written since the launch second.
-    const unnamed = { timestamp: "2026-03-01T10:00:00Z", position: 45 };
-    const older = { timestamp: "2026-03-01T09:59:59Z", position: 80 };
-    expect(positionOfPlayback([older, unnamed], mark)).toBe(unnamed);
-    expect(positionOfPlayback([older], mark)).toBeNull();
+    const unnamed = (time: string, position: number) => ({ timestamp: `2026-03-01T${time}Z`, position });
+    const atLaunch = unnamed("10:00:00", 45);
+    const before = unnamed("09:59:59", 80);
+    const newest = unnamed("10:20:00", 1200);
+    it.each([
+      ["its own address first", [own, other], own],
+      ["another item's address never", [other], null],
+      ["one without an address, of the launch second", [before, atLaunch], atLaunch],
+      ["one without an address, older than the launch", [before], null],
+      [
+        "of several without an address, the newest since the launch",
+        [atLaunch, newest, unnamed("10:10:00", 600), before],
+        newest,
+      ],
+    ] as const)("%s", (_, records, expected) => {
+      expect(positionOfPlayback(records, mark)).toBe(expected);
+    });
   });
 });
