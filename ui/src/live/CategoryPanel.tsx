@@ -1,5 +1,6 @@
 import { useEffect, useId, useRef, useState } from "react";
 import { ArrowLeft, Lock, Search } from "lucide-react";
+import { useListCursor } from "../components/list/use-list-cursor";
 import { ResizeHandle } from "../components/resize/ResizeHandle";
 import type { ColumnResize } from "../components/resize/use-resizable-width";
 import { PinUnlockForm } from "../frame/header/PinUnlockForm";
@@ -42,10 +43,8 @@ export function CategoryPanel(props: CategoryPanelProps) {
   ];
   // One tab stop: the list keeps the focus and names its active item, which
   // the arrows move and Enter or Space selects (moving alone loads nothing).
-  const [cursor, setCursor] = useState<number | null>(null);
-  useEffect(() => setCursor(null), [props.selected, props.search]);
   const selectedAt = items.findIndex((i) => i.id === props.selected);
-  const active = items.length === 0 ? -1 : Math.min(cursor ?? Math.max(0, selectedAt), items.length - 1);
+  const { active, moveTo } = useListCursor(items.length, selectedAt, `${props.selected}\n${props.search}`);
   const ids = useId();
   const optionId = (index: number) => `${ids}-category-${index}`;
   const list = useRef<HTMLUListElement>(null);
@@ -54,7 +53,7 @@ export function CategoryPanel(props: CategoryPanelProps) {
   }, [active]);
 
   const choose = (index: number) => {
-    setCursor(index);
+    moveTo(index);
     props.onSelect(items[index].id);
   };
   const onKeyDown = (event: React.KeyboardEvent) => {
@@ -67,7 +66,7 @@ export function CategoryPanel(props: CategoryPanelProps) {
     const target = listKeyTarget(event.key, active, items.length);
     if (target === null) return;
     event.preventDefault();
-    setCursor(target);
+    moveTo(target);
   };
 
   return (

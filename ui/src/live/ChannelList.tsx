@@ -2,6 +2,7 @@
 import { useEffect, useId, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { Rows2, Rows4, Search, Star, Tv } from "lucide-react";
+import { useListCursor } from "../components/list/use-list-cursor";
 import { ResizeHandle } from "../components/resize/ResizeHandle";
 import type { ColumnResize } from "../components/resize/use-resizable-width";
 import { ProxiedImage } from "../components/image/ProxiedImage";
@@ -126,11 +127,9 @@ function ChannelRows(props: ChannelListProps) {
   // One tab stop: the list keeps the focus and names its active row (rows
   // come and go as the list scrolls, so none of them holds the focus). The
   // arrows move it, Enter or Space plays it, S stars it.
-  const [cursor, setCursor] = useState<number | null>(null);
   const selectedAt = props.channels.findIndex((c) => c.id === props.selectedId);
   const count = props.channels.length;
-  const active = count === 0 ? -1 : Math.min(cursor ?? Math.max(0, selectedAt), count - 1);
-  useEffect(() => setCursor(null), [props.selectedId]);
+  const { active, moveTo } = useListCursor(count, selectedAt, props.selectedId ?? "");
   const ids = useId();
   const rowId = (index: number) => `${ids}-channel-${index}`;
   const pointerDown = useRef(false);
@@ -151,7 +150,7 @@ function ChannelRows(props: ChannelListProps) {
     const target = listKeyTarget(event.key, active, count);
     if (target === null) return;
     event.preventDefault();
-    setCursor(target);
+    moveTo(target);
     virtualizer.scrollToIndex(target, { align: "auto" });
   };
 
@@ -201,7 +200,7 @@ function ChannelRows(props: ChannelListProps) {
                 transform: `translateY(${row.start}px)`,
               }}
               onClick={() => {
-                setCursor(row.index);
+                moveTo(row.index);
                 props.onPlay(channel);
               }}
             >
