@@ -13,7 +13,7 @@
 
 #include "core/net/share_link.h"
 #include "core/net/text_codec.h"
-#include "tests/core/net/command_harness.h"
+#include "tests/core/command_harness.h"
 #include "tests/fake_panel/fake_panel.h"
 
 namespace kestro::net {

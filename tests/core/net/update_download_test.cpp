@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/core/net/command_harness.h"
+#include "tests/core/command_harness.h"
 #include "tests/fake_panel/fake_panel.h"
 
 namespace kestro::net {

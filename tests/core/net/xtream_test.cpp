@@ -3,7 +3,7 @@
 #include "core/net/epg_regroup.h"
 #include "core/net/json_check.h"
 #include "core/net/xtream_request.h"
-#include "tests/core/net/command_harness.h"
+#include "tests/core/command_harness.h"
 #include "tests/fake_panel/fake_panel.h"
 
 namespace kestro::net {

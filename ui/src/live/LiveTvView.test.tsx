@@ -436,6 +436,13 @@ describe("Live TV view", () => {
       await waitFor(() => expect(within(area).getByTestId("channel-info")).toHaveTextContent("News One"));
       await waitFor(() => expect(within(area).getByText("Morning Bulletin")).toBeInTheDocument());
       expect(within(area).getByText("Weather")).toBeInTheDocument();
+      // The desktop's media controls: the channel, and the programme on air once it is known.
+      await waitFor(() =>
+        expect(bridge.calls.filter((c) => c.name === "media_session_update").at(-1)?.args).toMatchObject({
+          title: "News One",
+          artist: "Morning Bulletin",
+        }),
+      );
       expect(appStore.getState().recentlyWatched).toHaveLength(0); // shown, not started
     } finally {
       registerLiveGuide({ loadChannelEpg: original });
