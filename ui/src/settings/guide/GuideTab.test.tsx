@@ -1,6 +1,6 @@
 // @vitest-environment-options { "url": "https://app.kestro.test/index.html" }
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import { channelCache } from "../../data/cache/channel-cache";
 import { frameIntegrations, registerFrameIntegrations } from "../../frame/integrations";
 import { SHOW_TOAST_EVENT } from "../../frame/toasts/toast";
@@ -59,6 +59,8 @@ afterEach(() => {
 
 describe("the TV Guide tab", () => {
   it("updates the guide after asking, shows the finished dialog and records the time", async () => {
+    vi.useFakeTimers({ toFake: ["Date"], now: new Date("2026-12-01T10:00:00Z") });
+    onTestFinished(() => void vi.useRealTimers());
     await install({ download_guide: () => placed });
     render(<GuideTab onOpenContentFilters={() => {}} />);
     expect(screen.getByText("EPG data has never been downloaded for this playlist")).toBeInTheDocument();
@@ -69,7 +71,7 @@ describe("the TV Guide tab", () => {
       "Download EPG Data (Comprehensive Matching)",
     );
     await waitFor(() => expect(appStore.getState().channels).toHaveLength(1));
-    expect(appStore.getState().playlists[0].epgLastUpdated).toBeDefined();
+    expect(appStore.getState().playlists[0].epgLastUpdated).toBe("2026-12-01T10:00:00.000Z");
     expect(screen.getByText(/^Last updated: /)).toBeInTheDocument();
   });
 

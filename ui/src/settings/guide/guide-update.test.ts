@@ -98,9 +98,15 @@ describe("guide update", () => {
       store.setState({ activePlaylistId: "other" });
       return result({});
     });
-    await runGuideUpdate(xtream, { store, signal: new AbortController().signal, onProgress: () => {}, download });
+    await runGuideUpdate(xtream, {
+      store,
+      signal: new AbortController().signal,
+      onProgress: () => {},
+      download,
+      now: () => new Date("2026-12-02T08:30:00Z"),
+    });
     expect(store.getState().channels).toEqual([{ name: "Other source", stream_id: 9 }]);
-    expect(store.getState().playlists[0].epgLastUpdated).toBeDefined();
+    expect(store.getState().playlists[0].epgLastUpdated).toBe("2026-12-02T08:30:00.000Z");
   });
 
   it("leaves a playlist file's channels as they are: the download does not change them", async () => {
