@@ -527,16 +527,56 @@ describe("playback session", () => {
   });
 
   it("keeps each of four players on its own 1 s, 5 s and 10 s periods", async () => {
-    const proto = PlaybackSession.prototype as unknown as Record<string, () => void>;
-    const measure = vi.spyOn(proto, "measure");
-    const stall = vi.spyOn(proto, "checkStall");
-    const quality = vi.spyOn(proto, "adjustQuality");
-    const sessions = ["a.m3u8", "b.m3u8", "c.ts", "d.mp4"].map((name) => startSession(`http://cdn/${name}`));
+    const { engines, created } = fakeEngines();
+    const sessions = ["a.m3u8", "b.m3u8", "c.ts", "d.mp4"].map((name) =>
+      startSession(`http://cdn/${name}`, { engines }),
+    );
     await flush();
-    await vi.advanceTimersByTimeAsync(60_000);
-    expect(measure).toHaveBeenCalledTimes(4 * 60);
-    expect(stall).toHaveBeenCalledTimes(4 * 12);
-    expect(quality).toHaveBeenCalledTimes(4 * 6);
+    const levels = [
+      { height: 360, bitrate: 800_000 },
+      { height: 1080, bitrate: 5_000_000 },
+    ];
+    for (const hls of created.hls) {
+      hls.levelList = levels;
+      hls.events.manifestParsed(levels);
+    }
+    // Every element plays with its position frozen, and shows its picture size half a second in.
+    for (const { video } of sessions) {
+      video.setPaused(false);
+      video.setPosition(10);
+    }
+    await vi.advanceTimersByTimeAsync(500);
+    for (const { video } of sessions) {
+      Object.defineProperty(video, "videoWidth", { value: 1280 });
+      Object.defineProperty(video, "videoHeight", { value: 720 });
+    }
+    const resolutions = () => sessions.map(({ last }) => last().stats.resolution);
+    const stuck = () => sessions.map(({ last }) => last().stuck);
+    const chosen = () => created.hls.map((hls) => hls.next);
+    // Each HLS engine receives 2 Mbit/s: the 360p level fits.
+    const receive = async (ms: number) => {
+      for (let at = 0; at < ms; at += 500) {
+        created.hls.forEach((hls) => hls.events.fragmentLoaded(125_000));
+        await vi.advanceTimersByTimeAsync(500);
+      }
+    };
+
+    // Statistics each second.
+    await vi.advanceTimersByTimeAsync(499);
+    expect(resolutions()).toEqual(["", "", "", ""]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(resolutions()).toEqual(Array(4).fill("1280x720"));
+    // The fourth 5-second check finds the position frozen for 15 s.
+    await receive(18_500);
+    expect(stuck()).toEqual([false, false, false, false]);
+    await receive(500);
+    expect(stuck()).toEqual([true, true, true, true]);
+    // A level from three 10-second samples of the bandwidth: at 30 s.
+    await receive(9500);
+    expect(chosen()).toEqual([null, null]);
+    await receive(500);
+    expect(chosen()).toEqual([0, 0]);
+
     sessions.forEach(({ session }) => session.dispose());
     await flush(); // the elements report themselves empty
     expect(vi.getTimerCount()).toBe(0);
