@@ -343,14 +343,46 @@ describe("app store: filters and parental lock", () => {
 });
 
 describe("app store: persistence", () => {
-  it("writes the persisted fields in order with version 10", async () => {
-    const { store, persistence } = setup();
-    const writer = startPersisting(store, persistence);
-    store.getState().setActivePlaylist("a");
+  it("brings the user's data back after a restart, and leaves the run's own state out of storage", async () => {
+    const first = setup();
+    const writer = startPersisting(first.store, first.persistence);
+    const s = () => first.store.getState();
+    const channel = { stream_id: 7, name: "News One", num: 1 };
+    // The user's data: one change in each part of it.
+    s().addPlaylist({ name: "Home", type: "m3u", url: "http://h/list.m3u" });
+    const id = s().playlists[0].id;
+    s().setActivePlaylist(id);
+    s().addFavorite({ type: "channel", itemId: "7", name: "News One" });
+    s().addToRecentlyWatched({ type: "movie", itemId: "9", name: "Film" });
+    s().addNotification("Saved", "Your list is saved", "success");
+    s().setMultiViewSlots([{ id: 1, channel, isMuted: true }]);
+    s().updateSettings({ theme: "light", volumeOnStart: 35 });
+    s().toggleCategoryVisibility(id, "Adult");
+    s().setParentalPin("2468");
+    s().toggleCategoryLock("Kids");
+    s().setGuideMapping(id, "News One", "news.one");
+    first.store.setState({
+      hiddenCategories: ["Legacy"],
+      hiddenVodCategories: ["v1"],
+      hiddenSeriesCategories: ["s1"],
+      hiddenChannels: ["c1"],
+    });
+    // The run's own state.
+    s().setChannels([channel]);
+    s().setMovies([{ id: 9, name: "Film", stream_id: 9 } as never]);
+    s().setNativePlaying(true);
+    s().setSearchOpen(true);
+    s().setUpdateInfo({ available: true, latestVersion: "9.9.9", currentVersion: "1.0.0" });
     await writer.flush();
+    await writer.stop();
+
     const stored = await storedJson();
     expect(stored.version).toBe(10);
-    expect(Object.keys(stored.state)).toEqual([
+    const restarted = setup();
+    await loadPersisted(restarted.store, restarted.persistence);
+    const after = restarted.store.getState();
+    const before = s();
+    for (const key of [
       "playlists",
       "activePlaylistId",
       "favorites",
@@ -366,8 +398,22 @@ describe("app store: persistence", () => {
       "parentalPin",
       "lockedCategories",
       "guideMappings",
-    ]);
-    await writer.stop();
+    ] as const) {
+      expect(after[key], key).toEqual(before[key]);
+    }
+    expect(after.unlockParentalControl("2468")).toBe(true);
+    expect(after.settings).toMatchObject({ theme: "light", volumeOnStart: 35 });
+    expect(after.favorites.map((f) => f.name)).toEqual(["News One"]);
+    for (const key of ["channels", "movies", "isNativePlaying", "isSearchOpen", "updateInfo"]) {
+      expect(stored.state, key).not.toHaveProperty(key);
+    }
+    expect(after).toMatchObject({
+      channels: [],
+      movies: [],
+      isNativePlaying: false,
+      isSearchOpen: false,
+      updateInfo: null,
+    });
   });
 
   it("migrates a version 8 state with legacy filters and writes it back", async () => {
