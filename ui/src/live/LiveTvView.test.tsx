@@ -291,6 +291,35 @@ describe("Live TV view", () => {
     expect(lastPlayed()).toBe("News Two");
   });
 
+  it("zaps past a hidden channel and round the ends of the list", async () => {
+    const shell = fakeShellState();
+    shell.files.set(
+      playlistCopyPath(source.id),
+      [
+        "#EXTM3U",
+        ...["Alpha", "Bravo", "Charlie"].map((n) => `#EXTINF:-1 group-title="News",${n}\nhttp://s.example/${n}.ts`),
+      ].join("\n"),
+    );
+    bridge.restore();
+    bridge = installFakeBridge(shellHandlers(shell));
+    appStore.setState({ contentFilters: { [source.id]: { ...emptyFilters(), hiddenChannels: ["2"] } } });
+    renderView();
+    const channels = await screen.findByRole("region", { name: "Channels" });
+    await waitFor(() => expect(within(channels).getByText("Charlie")).toBeInTheDocument());
+    expect(within(channels).queryByText("Bravo")).toBeNull();
+    const playing = () => channels.querySelector(".lt-row--selected .lt-row__name")?.textContent;
+    await waitFor(() => expect(playing()).toBe("Alpha"));
+    for (const [key, name] of [
+      ["PageDown", "Charlie"],
+      ["PageDown", "Alpha"],
+      ["PageUp", "Charlie"],
+    ]) {
+      fireEvent.keyDown(window, { key });
+      await waitFor(() => expect(playing()).toBe(name));
+    }
+    expect(appStore.getState().recentlyWatched.map((r) => r.name)).not.toContain("Bravo");
+  });
+
   it("keeps a panel's channel number 0 in the list and plays that channel when 0 is typed", async () => {
     const panel: Playlist = {
       id: "x1",
