@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/core/command_harness.h"
 #include "tests/core/proxy/raw_http.h"
 #include "tests/fake_panel/fake_panel.h"
 
@@ -102,6 +103,32 @@ TEST_F(FetchCommandsTest, SendsTheChannelsOwnUserAgentAndReferer) {
   EXPECT_EQ(proxy_hls_manifest(panel->url("/text/hello"), channel).error(),
             "Invalid referer: control characters are not allowed");
   EXPECT_TRUE(panel->requests().empty());
+}
+
+// As the page calls them: through the command table, with the channel's user
+// agent and referer as argument keys, each value in its own header.
+TEST_F(FetchCommandsTest, TheCommandsSendTheChannelsHeadersAsThePageNamesThem) {
+  kestro::testing::CommandHarness commands;
+  const nlohmann::json args = {{"url", panel->url("/text/hello")},
+                               {"userAgent", "KodiLike/21.0 (X11)"},
+                               {"referer", "https://portal.example/watch"}};
+  for (const char* command : {"proxy_stream", "proxy_hls_manifest"}) {
+    panel->reset();
+    const auto answer = commands.call(command, args);
+    ASSERT_TRUE(answer.ok) << command << ": " << answer.error;
+    const auto requests = panel->requests();
+    ASSERT_EQ(requests.size(), 1u) << command;
+    const auto values_of = [&](const std::string& name) {
+      std::vector<std::string> values;
+      for (const auto& h : requests[0]["headers"]) {
+        if (h[0].get<std::string>() == name) values.push_back(h[1].get<std::string>());
+      }
+      return values;
+    };
+    EXPECT_EQ(values_of("User-Agent"), std::vector<std::string>{"KodiLike/21.0 (X11)"}) << command;
+    EXPECT_EQ(values_of("Referer"), std::vector<std::string>{"https://portal.example/watch"}) << command;
+    EXPECT_EQ(values_of("Origin"), std::vector<std::string>{"http://127.0.0.1"}) << command;
+  }
 }
 
 TEST_F(FetchCommandsTest, FailureTexts) {

@@ -10,6 +10,7 @@
 
 #include "core/common/task_runtime.h"
 #include "core/proxy/proxy_endpoint.h"
+#include "tests/core/command_harness.h"
 #include "tests/core/proxy/raw_http.h"
 #include "tests/fake_panel/fake_panel.h"
 
@@ -207,6 +208,32 @@ TEST_F(RelayServerTest, SendsTheChannelsOwnHeadersFromItsAddress) {
       port(), "/stream?url=" + percent_encode(upstream) + "&userAgent=a%0D%0AX-Injected%3A%201&token=" + kToken);
   EXPECT_EQ(refused.status, 400);
   EXPECT_TRUE(panel->requests().empty());
+}
+
+// As the page asks for it: the address the command table's get_proxy_url
+// gives for a channel carries its user agent and referer to the upstream.
+TEST_F(RelayServerTest, TheAddressOfTheCommandCarriesTheChannelsHeaders) {
+  // The process's endpoint, published as the application's start-up does.
+  RelayOptions options;
+  options.token = process_endpoint().token();
+  auto started = RelayServer::start(runtime->io(), options);
+  ASSERT_TRUE(started) << started.error();
+  const auto relay = std::move(started).value();
+  process_endpoint().publish_port(relay->port());
+
+  kestro::testing::CommandHarness commands;
+  const auto address = commands.call("get_proxy_url", {{"originalUrl", panel->url("/bytes/10.ts")},
+                                                       {"userAgent", "KodiLike/21.0 (X11)"},
+                                                       {"referer", "https://portal.example/watch"}});
+  ASSERT_TRUE(address.ok) << address.error;
+  const std::string origin = "http://127.0.0.1:" + std::to_string(relay->port());
+  const std::string url = address.value.get<std::string>();
+  ASSERT_EQ(url.rfind(origin + "/stream?", 0), 0u) << url;
+  ASSERT_EQ(raw_request(relay->port(), url.substr(origin.size())).status, 200);
+  const auto requests = panel->requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(*FakePanel::header(requests[0], "User-Agent"), "KodiLike/21.0 (X11)");
+  EXPECT_EQ(*FakePanel::header(requests[0], "Referer"), "https://portal.example/watch");
 }
 
 TEST_F(RelayServerTest, RefusedRequestsNeverReachTheUpstream) {
