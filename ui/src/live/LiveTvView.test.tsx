@@ -14,7 +14,7 @@ import { fakeShellState, shellHandlers } from "../test/fake-shell";
 import type { Playlist } from "../state/types";
 
 const PLAYLIST = `#EXTM3U
-#EXTINF:-1 tvg-id="news.one" group-title="News",News One
+#EXTINF:-1 tvg-id="news.one" tvg-logo="http://logos.example/news1.png" group-title="News",News One
 http://streams.example/news1.ts
 #EXTINF:-1 group-title="News",### BREAKING ###
 http://streams.example/sep
@@ -465,11 +465,12 @@ describe("Live TV view", () => {
       await waitFor(() => expect(within(area).getByTestId("channel-info")).toHaveTextContent("News One"));
       await waitFor(() => expect(within(area).getByText("Morning Bulletin")).toBeInTheDocument());
       expect(within(area).getByText("Weather")).toBeInTheDocument();
-      // The desktop's media controls: the channel, and the programme on air once it is known.
+      // The desktop's media controls: the channel with its logo, and the programme on air once it is known.
       await waitFor(() =>
         expect(bridge.calls.filter((c) => c.name === "media_session_update").at(-1)?.args).toMatchObject({
           title: "News One",
           artist: "Morning Bulletin",
+          artUrl: "http://logos.example/news1.png",
         }),
       );
       expect(appStore.getState().recentlyWatched).toHaveLength(0); // shown, not started
