@@ -59,23 +59,34 @@ TEST(MediaSession, OnlyWhatChangedIsSentAndANewItemIsANewTrack) {
   news_with_next.can_next = news_with_next.can_previous = true;
   using Names = std::vector<std::string_view>;
   const struct {
+    const char* name;
     NowPlaying before;
     NowPlaying update;
     Names changed;
+    bool new_track;
   } cases[] = {
-      {{}, playing("News One"), {"PlaybackStatus", "Metadata", "CanPlay", "CanPause"}},
-      {news, news, {}},
-      {news, news_paused, {"PlaybackStatus"}},
-      {news, playing("Sport Two"), {"Metadata"}},
-      {news, playing("News One", "Late news"), {"Metadata"}},
-      {news, news_with_next, {"CanGoNext", "CanGoPrevious"}},
-      {news, NowPlaying{}, {"PlaybackStatus", "Metadata", "CanPlay", "CanPause"}},
+      {"the first item", {}, playing("News One"), {"PlaybackStatus", "Metadata", "CanPlay", "CanPause"}, true},
+      {"the same again", news, news, {}, false},
+      {"paused", news, news_paused, {"PlaybackStatus"}, false},
+      {"another channel", news, playing("Sport Two", "Evening news"), {"Metadata"}, true},
+      // Only the programme changes on the same channel: a new item all the same.
+      {"the next programme", news, playing("News One", "Late news"), {"Metadata"}, true},
+      {"another logo", news, playing("News One", "Evening news", "http://logo/2.png"), {"Metadata"}, true},
+      {"next and previous offered", news, news_with_next, {"CanGoNext", "CanGoPrevious"}, false},
+      {"stopped", news, NowPlaying{}, {"PlaybackStatus", "Metadata", "CanPlay", "CanPause"}, true},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(changed_player_properties(c.before, next_now_playing(c.before, c.update)), c.changed) << c.update.title;
+    const NowPlaying after = next_now_playing(c.before, c.update);
+    EXPECT_EQ(changed_player_properties(c.before, after), c.changed) << c.name;
+    EXPECT_EQ(after.track, c.new_track ? c.before.track + 1 : c.before.track) << c.name;
   }
-  EXPECT_EQ(next_now_playing(news, news_paused).track, news.track);
-  EXPECT_EQ(next_now_playing(news, playing("Sport Two")).track, news.track + 1);
+  // What the desktop is told for the next programme: the new track and title.
+  const NowPlaying late = next_now_playing(news, playing("News One", "Late news"));
+  EXPECT_EQ(metadata_entries(late), (std::vector<MetadataEntry>{
+                                        {"mpris:trackid", Kind::ObjectPath, "/org/kestroipt/track/2"},
+                                        {"xesam:title", Kind::Text, "News One"},
+                                        {"xesam:artist", Kind::TextList, "Late news"},
+                                    }));
 }
 
 TEST(MediaSession, MethodsAndStatesByName) {
