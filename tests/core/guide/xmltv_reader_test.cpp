@@ -138,8 +138,12 @@ TEST(XmltvReader, DropsAnUnfinishedOrOversizedElementAndGoesOn) {
 TEST(XmltvReader, ReadsEveryProgrammeOfRealGuides) {
   namespace fs = std::filesystem;
   const fs::path folder = fs::path(KESTRO_SHARED_DATA_DIR) / "xmltv";
-  if (!fs::exists(folder)) GTEST_SKIP() << "no sample guides at " << folder;
+  // Without the samples this test fails, as the playlist parser's does: a run
+  // that read nothing has proven nothing.
+  ASSERT_TRUE(fs::is_directory(folder)) << "needs ../shared/data beside the repository: " << folder;
+  std::size_t guides = 0;
   for (const auto& entry : fs::directory_iterator(folder)) {
+    ++guides;
     std::ifstream file(entry.path(), std::ios::binary);
     std::stringstream buffer;
     buffer << file.rdbuf();
@@ -152,6 +156,7 @@ TEST(XmltvReader, ReadsEveryProgrammeOfRealGuides) {
     EXPECT_EQ(r.programmes.size(), declared) << entry.path().filename();
     for (const auto& p : r.programmes) EXPECT_NE(p.start, kNow) << entry.path().filename() << " " << p.title;
   }
+  EXPECT_GT(guides, 0u) << "no sample guides in " << folder;
 }
 
 TEST(ProgrammeTexts, LatinScriptIsToldFromOthers) {

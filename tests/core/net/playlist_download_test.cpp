@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <zlib.h>
 
+#include <charconv>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -276,15 +277,21 @@ TEST_F(PlaylistTest, ProgressEventsAtMostEveryHalfSecond) {
   const auto events = harness.events.payloads("m3u_download_progress");
   ASSERT_GE(events.size(), 2u);
   EXPECT_EQ(events.back(), "Download Complete. 3.00 MB. processing...");
+  // Reports while the bytes arrive, in order and growing, never more than
+  // one per half second of the transfer (however long the machine made it).
   const std::size_t downloading = events.size() - 1;
-  // Three or four on an idle machine; a loaded one may stretch the transfer,
-  // but never more than one report per half second of it.
-  EXPECT_GE(downloading, 3u);
   EXPECT_LE(downloading, static_cast<std::size_t>(elapsed / std::chrono::milliseconds(500)));
+  double before = 0;
   for (std::size_t i = 0; i < downloading; ++i) {
     const auto text = events[i].get<std::string>();
-    EXPECT_EQ(text.rfind("Downloading... ", 0), 0u) << text;
-    EXPECT_EQ(text.substr(text.size() - 3), " MB") << text;
+    ASSERT_EQ(text.rfind("Downloading... ", 0), 0u) << text;
+    ASSERT_EQ(text.substr(text.size() - 3), " MB") << text;
+    double megabytes = 0;
+    const std::string number = text.substr(15, text.size() - 18);
+    ASSERT_EQ(std::from_chars(number.data(), number.data() + number.size(), megabytes).ec, std::errc()) << text;
+    EXPECT_GT(megabytes, before) << text;
+    EXPECT_LE(megabytes, 3.0) << text;
+    before = megabytes;
   }
   EXPECT_EQ(progress_downloading(1572864), "Downloading... 1.50 MB");
 }

@@ -5,6 +5,8 @@
 #include <future>
 
 #include "core/common/task_runtime.h"
+#include "core/player/player_control.h"
+#include "core/player/player_lookup.h"
 #include "core/shell/command_table.h"
 #include "core/shell/dispatcher.h"
 #include "test_support.h"
@@ -82,11 +84,16 @@ TEST_F(PlayerCommands, RowsDecodeTheirArgumentsAndReachThePlayer) {
   ASSERT_TRUE(positions.ok()) << positions.error();
   EXPECT_EQ(std::get<RawJson>(positions.value()).text, R"([{"position":42}])");
 
+  // The players this machine holds, as the running program finds them. mpv
+  // is one of the packages the setup installs; IINA exists only on macOS.
   Outcome info = call("get_native_player_info", json::object());
   ASSERT_TRUE(info.ok());
-  const auto& object = std::get<json>(info.value());
-  for (const char* key : {"mpv_installed", "vlc_installed", "iina_installed"}) EXPECT_TRUE(object[key].is_boolean());
-  EXPECT_TRUE(object["available_player"].is_null() || object["available_player"].is_string());
+  const PlayerEnvironment environment = PlayerEnvironment::current();
+  const PlayerLookup here{environment.platform, environment.executable_folder, environment.exists};
+  EXPECT_EQ(std::get<json>(info.value()), here.info());
+  EXPECT_EQ(std::get<json>(info.value())["mpv_installed"], true);
+  EXPECT_EQ(std::get<json>(info.value())["iina_installed"], false);
+  EXPECT_EQ(std::get<json>(info.value())["available_player"], "mpv");
 }
 
 }  // namespace

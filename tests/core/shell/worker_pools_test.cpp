@@ -61,13 +61,14 @@ TEST_F(WorkerPoolsTest, StalledTransfersNeverHoldUpShortCommandsAndCanBeCancelle
   while (panel.requests().size() < 41 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(50ms);
   ASSERT_EQ(panel.requests().size(), 41u);
 
-  const auto before = std::chrono::steady_clock::now();
+  // The stalled transfers never end by themselves: SQL that answers at all
+  // was not queued behind them. (The wait only keeps a fault from hanging the run.)
   auto loaded = start("plugin:sql|load", {{"db", "sqlite:pools.db"}});
-  ASSERT_EQ(loaded.wait_for(1s), std::future_status::ready) << "SQL queued behind the stalled transfers";
+  ASSERT_EQ(loaded.wait_for(60s), std::future_status::ready) << "SQL queued behind the stalled transfers";
   auto selected = start("plugin:sql|select", {{"db", "sqlite:pools.db"}, {"query", "SELECT 1 AS one"}});
-  ASSERT_EQ(selected.wait_for(1s), std::future_status::ready);
-  EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+  ASSERT_EQ(selected.wait_for(60s), std::future_status::ready) << "SQL queued behind the stalled transfers";
   EXPECT_EQ(std::get<json>(selected.get().value()), json::parse(R"([{"one": 1}])"));
+  for (auto& call : stalled) EXPECT_EQ(call.wait_for(0s), std::future_status::timeout) << "a stalled call ended";
 
   // The page gives up on every one: each call ends at once with its reason.
   EXPECT_EQ(calls.in_flight(), 41u);
