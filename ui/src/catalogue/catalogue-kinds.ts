@@ -6,6 +6,7 @@ import { seriesRecords } from "../data/sources/records";
 import { xtreamApi } from "../data/xtream/xtream-api";
 import { isMovieCategoryHidden, isSeriesCategoryHidden, type VisibilityRules } from "../frame/content-visibility";
 import { appStore } from "../state/app-store";
+import { favoritesOfSource } from "../state/favorites";
 import type { AppState } from "../state/store-types";
 import type { Category, ContentFilters, MovieRecord, Playlist, SeriesRecord } from "../state/types";
 import { lowerName, numberOr0, orderedItems, searchedItems, type ShownInput, type SortKeys } from "./catalogue-rules";
@@ -165,9 +166,11 @@ export function toggleFavorite<T extends Item>(kind: CatalogueKind<T>, item: T):
   const entry = kind.favoriteOf(item);
   if (!entry) return;
   const store = appStore.getState();
-  if (store.isFavorite(kind.type, entry.itemId)) {
-    const id = String(entry.itemId);
-    const favorite = store.favorites.find((f) => f.type === kind.type && String(f.itemId) === id);
-    if (favorite) store.removeFavorite(favorite.id);
-  } else store.addFavorite({ type: kind.type, ...entry });
+  // The same rule as the star: this source's favourite, ids compared as text.
+  const id = String(entry.itemId);
+  const favorite = favoritesOfSource(store.favorites, kind.type, store.activePlaylistId).find(
+    (f) => String(f.itemId) === id,
+  );
+  if (favorite) store.removeFavorite(favorite.id);
+  else store.addFavorite({ type: kind.type, ...entry });
 }

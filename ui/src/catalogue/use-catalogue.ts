@@ -205,7 +205,8 @@ export function useCatalogueView<T extends Record<string, unknown>>(kind: Catalo
   const catalogue = useCatalogue(kind, playlist, search);
   const sort = useCatalogueSort(kind);
   const favorites = useAppStore((s) => s.favorites);
-  const favoriteIds = useMemo(() => favoriteIdsOf(favorites, kind.type), [favorites, kind]);
+  const playlistId = playlist?.id;
+  const favoriteIds = useMemo(() => favoriteIdsOf(favorites, kind.type, playlistId), [favorites, kind, playlistId]);
   const { items, selected, rules } = catalogue;
   const { sortBy, order } = sort;
   useEffect(() => {

@@ -9,6 +9,8 @@ import { readPlaylistCopy } from "../data/m3u/playlist-copy";
 import { xtreamApi } from "../data/xtream/xtream-api";
 import { appStore, useAppStore, useSettings } from "../state/app-store";
 import { emptyFilters } from "../state/defaults";
+import { favoritesOfSource } from "../state/favorites";
+import { entriesOfSource } from "../state/history";
 import type { Playlist } from "../state/types";
 import { filterCategories, type LiveCategory } from "./category-filter";
 import { liveGuide } from "./guide-access";
@@ -131,14 +133,13 @@ export function useLiveContent(
       const token = ++loadToken.current;
       let list: LiveChannel[] = [];
       if (categoryId === FAVORITES_ID) {
-        list = appStore
-          .getState()
-          .favorites.filter((f) => f.type === "channel" && (!f.playlistId || f.playlistId === source.id))
-          .map((f) => channelOfLibraryItem(f, "Favorites"));
+        list = favoritesOfSource(appStore.getState().favorites, "channel", source.id).map((f) =>
+          channelOfLibraryItem(f, "Favorites"),
+        );
       } else if (categoryId === RECENT_ID) {
-        list = appStore
-          .getState()
-          .recentlyWatched.filter((e) => e.type === "channel")
+        // This source's entries only: another source's stream id would play with this account.
+        list = entriesOfSource(appStore.getState().recentlyWatched, source.id)
+          .filter((e) => e.type === "channel")
           .map((e) => channelOfLibraryItem(e, "Recent"));
       } else if (source.type === "xtream") {
         setChannelsLoading(true);

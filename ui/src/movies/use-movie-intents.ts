@@ -4,6 +4,7 @@
 import { useEffect, useState } from "react";
 import { useNavigationIntent, type NavigationIntent } from "../frame/navigation/navigation-intent";
 import { appStore } from "../state/app-store";
+import { isFavoriteOfSource } from "../state/favorites";
 import { entriesOfSource } from "../state/history";
 import type { MovieRecord, Playlist } from "../state/types";
 import { ALL_ID } from "../catalogue/catalogue-rules";
@@ -53,7 +54,7 @@ export function useMovieIntents(h: MovieIntentHandlers): void {
     // Only this source's entries: another source's item may share the id.
     const state = appStore.getState();
     const recentlyWatched = entriesOfSource(state.recentlyWatched, playlist?.id ?? null);
-    const favorites = state.favorites.filter((f) => !f.playlistId || f.playlistId === playlist?.id);
+    const favorites = state.favorites.filter((f) => isFavoriteOfSource(f, playlist?.id));
     if (pending.searchQuery !== undefined) {
       setSearch(pending.searchQuery);
       select(ALL_ID);
