@@ -3,7 +3,7 @@
 // record is keyed and sorted, and the sort it remembers.
 import { channelCache } from "../data/cache/channel-cache";
 import { seriesRecords } from "../data/sources/records";
-import { xtreamApi } from "../data/xtream/xtream-api";
+import type { XtreamClient } from "../data/xtream/xtream-api";
 import { isMovieCategoryHidden, isSeriesCategoryHidden, type VisibilityRules } from "../frame/content-visibility";
 import { appStore } from "../state/app-store";
 import { favoritesOfSource } from "../state/favorites";
@@ -27,9 +27,10 @@ export interface CatalogueKind<T extends Item> {
   setCategories(list: Category[]): void;
   hiddenField: keyof ContentFilters;
   isCategoryHidden(rules: VisibilityRules, categoryId: unknown): boolean;
-  fetchCategories(): Promise<Category[]>;
+  /** The source's categories, asked of the source's own client. */
+  fetchCategories(api: XtreamClient): Promise<Category[]>;
   /** The panel's list of one category, or of all without one, as records. */
-  fetchItems(categoryId?: string): Promise<T[]>;
+  fetchItems(api: XtreamClient, categoryId?: string): Promise<T[]>;
   saveCache(playlistId: string, list: T[]): Promise<void>;
   /** Read the source's list from the channel cache before asking the panel. */
   loadCache?(playlistId: string): Promise<T[] | null>;
@@ -98,8 +99,8 @@ export const MOVIES: CatalogueKind<MovieRecord> = {
   setCategories: (list) => appStore.getState().setVodCategories(list),
   hiddenField: "hiddenVodCategories",
   isCategoryHidden: isMovieCategoryHidden,
-  fetchCategories: async () => (await xtreamApi.getVodCategories()) as Category[],
-  fetchItems: async (categoryId) => (await xtreamApi.getVodStreams(categoryId)).map(movieFromStream),
+  fetchCategories: async (api) => (await api.getVodCategories()) as Category[],
+  fetchItems: async (api, categoryId) => (await api.getVodStreams(categoryId)).map(movieFromStream),
   saveCache: (playlistId, list) => channelCache.saveMovies(playlistId, list),
   openFirstWhenHeld: false,
   listFailure: "Failed to load movies: ",
@@ -126,8 +127,8 @@ export const SERIES: CatalogueKind<SeriesRecord> = {
   setCategories: (list) => appStore.getState().setSeriesCategories(list),
   hiddenField: "hiddenSeriesCategories",
   isCategoryHidden: isSeriesCategoryHidden,
-  fetchCategories: async () => (await xtreamApi.getSeriesCategories()) as Category[],
-  fetchItems: async (categoryId) => seriesRecords(await xtreamApi.getSeries(categoryId)),
+  fetchCategories: async (api) => (await api.getSeriesCategories()) as Category[],
+  fetchItems: async (api, categoryId) => seriesRecords(await api.getSeries(categoryId)),
   saveCache: (playlistId, list) => channelCache.saveSeries(playlistId, list),
   loadCache: (playlistId) => channelCache.loadSeries(playlistId),
   openFirstWhenHeld: true,

@@ -171,7 +171,9 @@ describe("Live TV view", () => {
     expect(recent).toHaveTextContent(/Recent\s*1$/);
     fireEvent.click(recent);
     const channels = await screen.findByRole("region", { name: "Channels" });
-    await waitFor(() => expect(within(channels).getByRole("heading", { name: "🕒 Recently Watched" })).toBeInTheDocument());
+    await waitFor(() =>
+      expect(within(channels).getByRole("heading", { name: "🕒 Recently Watched" })).toBeInTheDocument(),
+    );
     expect(within(channels).getByText("News One")).toBeInTheDocument();
     expect(within(channels).queryByText("Elsewhere")).toBeNull();
   });

@@ -10,10 +10,7 @@ export function useChannelLibrary(playlistId: string | undefined) {
   const favorites = useAppStore((s) => s.favorites);
   const recentlyWatched = useAppStore((s) => s.recentlyWatched);
 
-  const channelFavorites = useMemo(
-    () => favoritesOfSource(favorites, "channel", playlistId),
-    [favorites, playlistId],
-  );
+  const channelFavorites = useMemo(() => favoritesOfSource(favorites, "channel", playlistId), [favorites, playlistId]);
   // Only this source's: another source's channel may share the item id.
   const channelHistory = useMemo(
     () => entriesOfSource(recentlyWatched, playlistId ?? null).filter((e) => e.type === "channel"),

@@ -4,7 +4,7 @@
 // playback everywhere on the page.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { timeshiftUrl, type CatchUpProgramme } from "../data/xtream/timeshift";
-import { xtreamApi } from "../data/xtream/xtream-api";
+import { sourceClient } from "../data/xtream/xtream-api";
 import { playInNativePlayer } from "../player/core-commands";
 import { maskAddress } from "../player/mask-address";
 import { stopAllMedia } from "../player/media-element-owner";
@@ -47,7 +47,7 @@ export function useChannelPlayback(playlist: Playlist | null) {
       channelStreamAddress(
         channel,
         playlist?.type === "xtream"
-          ? { server: playlist.server, build: (id, format) => xtreamApi.buildLiveStreamUrl(id, format) }
+          ? { server: playlist.server, build: (id, format) => sourceClient(playlist).buildLiveStreamUrl(id, format) }
           : null,
       ),
     [playlist],
@@ -63,9 +63,12 @@ export function useChannelPlayback(playlist: Playlist | null) {
       const address = addressOf(channel);
       const hlsAddress =
         playlist.type === "xtream" && channel.streamId !== undefined
-          ? xtreamApi.buildLiveStreamUrl(channel.streamId, "m3u8")
+          ? sourceClient(playlist).buildLiveStreamUrl(channel.streamId, "m3u8")
           : hlsFormOf(address);
-      await playChannelExternally(address, channel.name, hlsAddress, { play: playInNativePlayer, openAddress });
+      await playChannelExternally(address, { title: channel.name, http: channel.http }, hlsAddress, {
+        play: playInNativePlayer,
+        openAddress,
+      });
     },
     [playlist, addressOf],
   );
@@ -105,10 +108,15 @@ export function useChannelPlayback(playlist: Playlist | null) {
       if (settingOf(appStore.getState().settings, "defaultPlayer") === "mpv") {
         playerRef.current?.pause();
         // As "Open in external player" hands a live channel over; a recording has no HLS form.
-        await playChannelExternally(address, `${channel.name}: ${programme.title}`, address, {
-          play: playInNativePlayer,
-          openAddress,
-        });
+        await playChannelExternally(
+          address,
+          { title: `${channel.name}: ${programme.title}`, http: channel.http },
+          address,
+          {
+            play: playInNativePlayer,
+            openAddress,
+          },
+        );
         return;
       }
       if (stopAllMedia()) await delay(100);
@@ -145,7 +153,10 @@ export function useChannelPlayback(playlist: Playlist | null) {
     if (!catchUp) return handOver(selectedChannel);
     // A recording has no HLS form.
     const address = playingAddress(selectedChannel);
-    await playChannelExternally(address, selectedChannel.name, address, { play: playInNativePlayer, openAddress });
+    await playChannelExternally(address, { title: selectedChannel.name, http: selectedChannel.http }, address, {
+      play: playInNativePlayer,
+      openAddress,
+    });
   }, [selectedChannel, playlist, playingAddress, catchUp, handOver]);
 
   const failed = useCallback(() => setPlayerError(true), []);

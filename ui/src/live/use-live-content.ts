@@ -6,7 +6,7 @@ import { channelCache } from "../data/cache/channel-cache";
 import { loadM3UPlaylist } from "../data/m3u/load-m3u";
 import { parseM3U } from "../data/m3u/parse-m3u";
 import { readPlaylistCopy } from "../data/m3u/playlist-copy";
-import { xtreamApi } from "../data/xtream/xtream-api";
+import { sourceClient } from "../data/xtream/xtream-api";
 import { appStore, useAppStore, useSettings } from "../state/app-store";
 import { emptyFilters } from "../state/defaults";
 import { favoritesOfSource } from "../state/favorites";
@@ -31,11 +31,7 @@ import { autoSelectCategory, FAVORITES_ID, RECENT_ID } from "./selection-rules";
 
 const contentDeps: LiveContentDeps = {
   loadCachedChannels: async (id) => (await channelCache.loadChannels(id)) ?? [],
-  xtream: {
-    setCredentials: (c) => xtreamApi.setCredentials(c),
-    getLiveCategories: () => xtreamApi.getLiveCategories(),
-    getLiveStreams: (categoryId) => xtreamApi.getLiveStreams(categoryId),
-  },
+  xtreamOf: sourceClient,
   readPlaylistCopy,
   parseM3U: (text) => parseM3U(text),
   loadM3UPlaylist: (address) => loadM3UPlaylist(address),
@@ -194,11 +190,6 @@ export function useLiveContent(
     async (source: Playlist) => {
       setError(null);
       if (source.type === "xtream") {
-        xtreamApi.setCredentials({
-          server: source.server ?? "",
-          username: source.username ?? "",
-          password: source.password ?? "",
-        });
         const needsProvider = liveViewCache.playlistId !== source.id || liveViewCache.allCategories.length === 0;
         if (needsProvider) setLoading(true);
         try {

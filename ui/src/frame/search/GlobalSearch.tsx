@@ -5,7 +5,7 @@ import { loadM3UPlaylist } from "../../data/m3u/load-m3u";
 import { parseM3U } from "../../data/m3u/parse-m3u";
 import { isSeparatorName } from "../../data/m3u/separator";
 import { readPlaylistCopy } from "../../data/m3u/playlist-copy";
-import { xtreamApi } from "../../data/xtream/xtream-api";
+import { xtreamClient } from "../../data/xtream/xtream-api";
 import { appStore, useAppStore } from "../../state/app-store";
 import type { ChannelRecord, MovieRecord, Playlist, SeriesRecord } from "../../state/types";
 import { ProxiedImage } from "../../components/image/ProxiedImage";
@@ -41,11 +41,7 @@ function loadActiveContent(kinds: SearchKinds): Promise<void> {
   return loadActiveSearchContent(
     appStore,
     {
-      setCredentials: (c) => xtreamApi.setCredentials(c),
-      getLiveCategories: () => xtreamApi.getLiveCategories(),
-      getLiveStreams: () => xtreamApi.getLiveStreams(),
-      getVodStreams: () => xtreamApi.getVodStreams(),
-      getSeries: () => xtreamApi.getSeries(),
+      xtreamOf: xtreamClient,
       loadM3U: loadM3UForSearch,
     },
     kinds,
