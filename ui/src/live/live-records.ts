@@ -2,6 +2,7 @@
 // entries, the channel another view sends) and the library item a channel
 // is kept as.
 import { text } from "../lib/text";
+import { withChannelHttp } from "../player/native-handover";
 import type { FavoriteItem, HistoryItem, Playlist } from "../state/types";
 import type { LiveChannel } from "./live-channel";
 import { archiveOf } from "./xtream-channels";
@@ -16,6 +17,7 @@ export function channelOfLibraryItem(item: Record<string, unknown>, fallbackGrou
     group: text(item.group) || fallbackGroup,
     streamId: (item.streamId as string | number | undefined) ?? (Number(id) || id),
     url: text(item.url) || undefined,
+    ...withChannelHttp(item.http),
   };
 }
 
@@ -42,6 +44,7 @@ export function channelOfIntentData(data: Record<string, unknown>, sourceType: P
     url: intentAddress(data, sourceType),
     epgId: text(data.epg_channel_id ?? data.epgId) || undefined,
     ...archiveOf(data),
+    ...withChannelHttp(data.http),
   };
 }
 
@@ -55,6 +58,7 @@ export function libraryItemOf(channel: LiveChannel): FavoriteItem & HistoryItem 
     url: channel.url,
     streamId: channel.streamId,
     group: channel.group,
+    ...withChannelHttp(channel.http),
   };
 }
 

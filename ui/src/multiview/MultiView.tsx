@@ -9,6 +9,7 @@ import { HeaderBar } from "../frame/header/HeaderBar";
 import { ROUTES } from "../frame/navigation/routes";
 import { decodeDisplayText } from "../frame/decode-display-text";
 import { stopAllMedia } from "../player/media-element-owner";
+import { channelHttpOf } from "../player/native-handover";
 import { VideoPlayer } from "../player/VideoPlayer";
 import { useAppStore } from "../state/app-store";
 import type { MultiViewSlot, Playlist } from "../state/types";
@@ -57,6 +58,7 @@ function Slot(props: {
         poster={typeof slot.channel.logo === "string" ? slot.channel.logo : undefined}
         autoPlay
         muted={slot.isMuted}
+        channelHttp={channelHttpOf(slot.channel.http)}
         onError={(reason) => console.error("Slot error", slot.id, reason)}
       />
       {!slot.isMuted && <span className="mv-slot__audio">Audio Active</span>}
