@@ -6,6 +6,7 @@ import { seriesRecords } from "../data/sources/records";
 import type { XtreamClient } from "../data/xtream/xtream-api";
 import { isMovieCategoryHidden, isSeriesCategoryHidden, type VisibilityRules } from "../frame/content-visibility";
 import { appStore } from "../state/app-store";
+import { withCategoryId } from "../state/content-access";
 import { favoritesOfSource } from "../state/favorites";
 import type { AppState } from "../state/store-types";
 import type { Category, ContentFilters, MovieRecord, Playlist, SeriesRecord } from "../state/types";
@@ -20,7 +21,7 @@ export interface CatalogueKind<T extends Item> {
   type: "movie" | "series";
   idOf(item: T): string;
   /** What a favourite of the item keeps; null for an item without an id. */
-  favoriteOf(item: T): { itemId: string | number; name: string; logo: string } | null;
+  favoriteOf(item: T): { itemId: string | number; name: string; logo: string; categoryId?: string } | null;
   items(state: AppState): T[];
   categories(state: AppState): Category[];
   setItems(list: T[]): void;
@@ -92,6 +93,7 @@ export const MOVIES: CatalogueKind<MovieRecord> = {
     itemId: movie.stream_id,
     name: String(movie.name ?? ""),
     logo: (movie.stream_icon as string | undefined) ?? "",
+    ...withCategoryId(movie.category_id),
   }),
   items: (s) => s.movies,
   categories: (s) => s.vodCategories,
@@ -119,7 +121,12 @@ export const SERIES: CatalogueKind<SeriesRecord> = {
   idOf: seriesIdOf,
   favoriteOf: (series) =>
     seriesIdOf(series)
-      ? { itemId: series.series_id, name: String(series.name ?? ""), logo: (series.cover as string | undefined) ?? "" }
+      ? {
+          itemId: series.series_id,
+          name: String(series.name ?? ""),
+          logo: (series.cover as string | undefined) ?? "",
+          ...withCategoryId(series.category_id),
+        }
       : null,
   items: (s) => s.series,
   categories: (s) => s.seriesCategories,

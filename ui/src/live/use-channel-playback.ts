@@ -10,7 +10,9 @@ import { maskAddress } from "../player/mask-address";
 import { stopAllMedia } from "../player/media-element-owner";
 import type { VideoPlayerHandle } from "../player/VideoPlayer";
 import { openAddress } from "../shell";
+import { mayOpenNow } from "../frame/locked-content";
 import { appStore } from "../state/app-store";
+import { useMayOpen } from "../state/use-may-open";
 import { settingOf } from "../state/defaults";
 import type { Playlist } from "../state/types";
 import { playChannelExternally } from "./external-player";
@@ -19,6 +21,9 @@ import { channelStreamAddress, hlsFormOf } from "./stream-address";
 import { recordWatched } from "./use-channel-library";
 
 const delay = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** Every way a channel starts (a row, a key, the mini guide, an intent) asks the lock first. */
+const mayPlay = (channel: LiveChannel) => mayOpenNow(channel, channel.name);
 
 export function useChannelPlayback(playlist: Playlist | null) {
   const [selectedChannel, setSelectedChannel] = useState<LiveChannel | null>(null);
@@ -75,7 +80,7 @@ export function useChannelPlayback(playlist: Playlist | null) {
 
   const playChannel = useCallback(
     async (channel: LiveChannel) => {
-      if (!playlist) return;
+      if (!playlist || !mayPlay(channel)) return;
       // "Default player" MPV: the channel goes to mpv and the window's player
       // lets go, so the account's connection is not taken twice.
       if (settingOf(appStore.getState().settings, "defaultPlayer") === "mpv") {
@@ -102,6 +107,7 @@ export function useChannelPlayback(playlist: Playlist | null) {
   /** Plays a past programme from its start: in mpv when that is the user's player, else in the window. */
   const playCatchUp = useCallback(
     async (channel: LiveChannel, programme: CatchUpProgramme) => {
+      if (!mayPlay(channel)) return;
       const address = catchUpAddress(channel, programme);
       if (!address) return;
       console.info("[LiveTV] Catch-up of", channel.name, "from", maskAddress(address));
@@ -171,6 +177,15 @@ export function useChannelPlayback(playlist: Playlist | null) {
     setCatchUp(null);
     setAutoplay(false);
   }, []);
+
+  // Locking while a locked channel plays stops it.
+  const mayOpen = useMayOpen();
+  useEffect(() => {
+    if (selectedChannel && !mayOpen(selectedChannel)) {
+      stopAllMedia();
+      close();
+    }
+  }, [selectedChannel, mayOpen, close]);
 
   useEffect(
     () => () => {

@@ -10,6 +10,7 @@ import { sourceClient } from "../data/xtream/xtream-api";
 import { appStore, useAppStore, useSettings } from "../state/app-store";
 import { emptyFilters } from "../state/defaults";
 import { favoritesOfSource } from "../state/favorites";
+import { useMayOpen } from "../state/use-may-open";
 import { entriesOfSource } from "../state/history";
 import type { Playlist } from "../state/types";
 import { filterCategories, type LiveCategory } from "./category-filter";
@@ -36,6 +37,10 @@ const contentDeps: LiveContentDeps = {
   parseM3U: (text) => parseM3U(text),
   loadM3UPlaylist: (address) => loadM3UPlaylist(address),
 };
+
+/** The special lists are always offered; a category only while it is listed. */
+const isStillOffered = (selected: string | null, shown: readonly LiveCategory[]) =>
+  selected === FAVORITES_ID || selected === RECENT_ID || (!!selected && shown.some((c) => c.id === selected));
 
 /** Loads write only while their source is still the active one. */
 const isActiveSource = (source: Playlist) => appStore.getState().activePlaylistId === source.id;
@@ -198,7 +203,10 @@ export function useLiveContent(
           const shown = filterCategories(all, rulesRef.current);
           liveViewCache.categories = shown;
           setCategories(shown);
-          if (intentRunning.current || manualSelection.current) return;
+          if (intentRunning.current) return;
+          // A category the user picked stays, unless it is no longer offered (locked or hidden since).
+          if (manualSelection.current && isStillOffered(selectedCategoryRef.current, shown)) return;
+          manualSelection.current = false;
           const current = selectedCategoryRef.current;
           const pick = autoSelectCategory(shown, current, favoriteCount > 0);
           if (!pick) return;
@@ -218,7 +226,9 @@ export function useLiveContent(
           setCategories(content.categories);
           setM3uAll(content.channels);
           appStore.getState().setChannels(toChannelRecords(content.all));
-          if (intentRunning.current || manualSelection.current) return;
+          if (intentRunning.current) return;
+          if (manualSelection.current && isStillOffered(selectedCategoryRef.current, content.categories)) return;
+          manualSelection.current = false;
           if (favoriteCount > 0) {
             setSelectedCategory(FAVORITES_ID);
             void showCategory(source, FAVORITES_ID, content.channels, false);
@@ -251,12 +261,16 @@ export function useLiveContent(
   const playlistId = playlist?.id;
   useEffect(() => onSourceOrLockChange(), [playlistId, isParentalLocked, lockedCategories]);
 
+  // Whatever list is on screen (a category, Favorites, Recent), the lock's rule applies to every row of it.
+  const mayOpen = useMayOpen();
+  const offeredChannels = useMemo(() => shownChannels.filter(mayOpen), [shownChannels, mayOpen]);
+
   return {
     categories,
     selectedCategory,
     selectCategory,
     ensureCategories,
-    shownChannels,
+    shownChannels: offeredChannels,
     shownCategory,
     loading,
     channelsLoading,

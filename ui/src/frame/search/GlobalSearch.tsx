@@ -8,6 +8,7 @@ import { readPlaylistCopy } from "../../data/m3u/playlist-copy";
 import { xtreamClient } from "../../data/xtream/xtream-api";
 import { appStore, useAppStore } from "../../state/app-store";
 import type { ChannelRecord, MovieRecord, Playlist, SeriesRecord } from "../../state/types";
+import { useMayOpen } from "../../state/use-may-open";
 import { ProxiedImage } from "../../components/image/ProxiedImage";
 import { decodeDisplayText } from "../decode-display-text";
 import { useGuideReminders } from "../guide/programme-reminders";
@@ -124,9 +125,16 @@ export function GlobalSearch() {
   }, [isOpen]);
 
   const term = searchTerm(query);
-  const offeredChannels = useMemo(() => channels.filter((c) => !isSeparatorName(String(c.name ?? ""))), [channels]);
+  // The lists were filtered when loaded; a lock turned on since (or lists another view loaded) is applied here.
+  const mayOpen = useMayOpen();
+  const offeredChannels = useMemo(
+    () => channels.filter((c) => !isSeparatorName(String(c.name ?? "")) && mayOpen(c)),
+    [channels, mayOpen],
+  );
   const results = useMemo(() => {
     if (!term) return { channels: [], movies: [], series: [] };
+    const allowed = (type: "movie" | "series") => (item: MovieRecord | SeriesRecord) =>
+      mayOpen({ type, category_id: item.category_id });
     return {
       channels: rankMatches(
         offeredChannels,
@@ -134,10 +142,10 @@ export function GlobalSearch() {
         (c) => c.name,
         (c) => str(c.group) ?? str(c.category_name),
       ),
-      movies: rankMatches(movies, term, (m) => m.name),
-      series: rankMatches(series, term, (s) => s.name),
+      movies: rankMatches(movies.filter(allowed("movie")), term, (m) => m.name),
+      series: rankMatches(series.filter(allowed("series")), term, (s) => s.name),
     };
-  }, [term, offeredChannels, movies, series]);
+  }, [term, offeredChannels, movies, series, mayOpen]);
 
   const programmes = useProgrammeSearch(isOpen, term, activeSource ?? null, offeredChannels);
 
