@@ -52,6 +52,14 @@ describe("the parental lock where content is opened", () => {
   async function fillSlot(slot, channel) {
     await (await el(`[data-testid=multiview-slot-${slot}]`)).click();
     await el("[data-testid=multiview-picker]");
+    // The picker opens on its first category by itself: choose the group once it has (a pick made
+    // before would be replaced by that first category).
+    await waitFor(
+      async () =>
+        app.run(`const picker = document.querySelector('[data-testid=multiview-picker]');
+                 return !picker.querySelector('[role=status]') && !!picker.querySelector('.mv-picker__channel');`),
+      "the picker's first category",
+    );
     await waitFor(async () => clickByText("[data-testid=multiview-picker] button", channel.group), "the picker's group");
     await waitFor(
       async () => clickByText("[data-testid=multiview-picker] .mv-picker__channel", channel.name),
