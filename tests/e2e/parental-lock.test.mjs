@@ -44,7 +44,9 @@ describe("the parental lock where content is opened", () => {
     await waitFor(async () => clickByText("li.lt-category", channel.group), `the group ${channel.group}`);
     await waitFor(async () => clickByText(".lt-row .lt-row__name", channel.name), `the row of ${channel.name}`);
     await waitFor(
-      async () => (await app.run("return document.querySelector('.lt-row--selected .lt-row__name')?.textContent")) === channel.name,
+      async () =>
+        (await app.run("return document.querySelector('.lt-row--selected .lt-row__name')?.textContent")) ===
+        channel.name,
       `${channel.name} selected`,
     );
   }
@@ -60,7 +62,10 @@ describe("the parental lock where content is opened", () => {
                  return !picker.querySelector('[role=status]') && !!picker.querySelector('.mv-picker__channel');`),
       "the picker's first category",
     );
-    await waitFor(async () => clickByText("[data-testid=multiview-picker] button", channel.group), "the picker's group");
+    await waitFor(
+      async () => clickByText("[data-testid=multiview-picker] button", channel.group),
+      "the picker's group",
+    );
     await waitFor(
       async () => clickByText("[data-testid=multiview-picker] .mv-picker__channel", channel.name),
       `the tile of ${channel.name}`,
@@ -111,14 +116,17 @@ describe("the parental lock where content is opened", () => {
     // A link that plays the locked channel (as History, Favorites and search send it) is refused.
     await go(`/live-tv?playChannelId=${LOCKED.id}`);
     await waitFor(
-      async () => (await app.run("return document.querySelector('.toast')?.textContent ?? ''")).includes("Parental lock"),
+      async () =>
+        (await app.run("return document.querySelector('.toast')?.textContent ?? ''")).includes("Parental lock"),
       "the refusal told",
     );
     assert.notEqual(
       await app.run("return document.querySelector('.lt-row--selected .lt-row__name')?.textContent ?? null"),
       LOCKED.name,
     );
-    const sources = await app.run("return Array.from(document.querySelectorAll('video')).map((v) => decodeURIComponent(v.currentSrc || v.src))");
+    const sources = await app.run(
+      "return Array.from(document.querySelectorAll('video')).map((v) => decodeURIComponent(v.currentSrc || v.src))",
+    );
     assert.ok(!sources.some((src) => src.includes(LOCKED.address)), `the locked channel does not play: ${sources}`);
 
     // The Multi-view comes back with the locked slot dark and the other one playing.
