@@ -3,9 +3,11 @@
 // record is keyed and sorted, and the sort it remembers.
 import { channelCache } from "../data/cache/channel-cache";
 import { seriesRecords } from "../data/sources/records";
-import { xtreamApi } from "../data/xtream/xtream-api";
+import type { XtreamClient } from "../data/xtream/xtream-api";
 import { isMovieCategoryHidden, isSeriesCategoryHidden, type VisibilityRules } from "../frame/content-visibility";
 import { appStore } from "../state/app-store";
+import { withCategoryId } from "../state/content-access";
+import { favoritesOfSource } from "../state/favorites";
 import type { AppState } from "../state/store-types";
 import type { Category, ContentFilters, MovieRecord, Playlist, SeriesRecord } from "../state/types";
 import { lowerName, numberOr0, orderedItems, searchedItems, type ShownInput, type SortKeys } from "./catalogue-rules";
@@ -19,16 +21,17 @@ export interface CatalogueKind<T extends Item> {
   type: "movie" | "series";
   idOf(item: T): string;
   /** What a favourite of the item keeps; null for an item without an id. */
-  favoriteOf(item: T): { itemId: string | number; name: string; logo: string } | null;
+  favoriteOf(item: T): { itemId: string | number; name: string; logo: string; categoryId?: string } | null;
   items(state: AppState): T[];
   categories(state: AppState): Category[];
   setItems(list: T[]): void;
   setCategories(list: Category[]): void;
   hiddenField: keyof ContentFilters;
   isCategoryHidden(rules: VisibilityRules, categoryId: unknown): boolean;
-  fetchCategories(): Promise<Category[]>;
+  /** The source's categories, asked of the source's own client. */
+  fetchCategories(api: XtreamClient): Promise<Category[]>;
   /** The panel's list of one category, or of all without one, as records. */
-  fetchItems(categoryId?: string): Promise<T[]>;
+  fetchItems(api: XtreamClient, categoryId?: string): Promise<T[]>;
   saveCache(playlistId: string, list: T[]): Promise<void>;
   /** Read the source's list from the channel cache before asking the panel. */
   loadCache?(playlistId: string): Promise<T[] | null>;
@@ -90,6 +93,7 @@ export const MOVIES: CatalogueKind<MovieRecord> = {
     itemId: movie.stream_id,
     name: String(movie.name ?? ""),
     logo: (movie.stream_icon as string | undefined) ?? "",
+    ...withCategoryId(movie.category_id),
   }),
   items: (s) => s.movies,
   categories: (s) => s.vodCategories,
@@ -97,8 +101,8 @@ export const MOVIES: CatalogueKind<MovieRecord> = {
   setCategories: (list) => appStore.getState().setVodCategories(list),
   hiddenField: "hiddenVodCategories",
   isCategoryHidden: isMovieCategoryHidden,
-  fetchCategories: async () => (await xtreamApi.getVodCategories()) as Category[],
-  fetchItems: async (categoryId) => (await xtreamApi.getVodStreams(categoryId)).map(movieFromStream),
+  fetchCategories: async (api) => (await api.getVodCategories()) as Category[],
+  fetchItems: async (api, categoryId) => (await api.getVodStreams(categoryId)).map(movieFromStream),
   saveCache: (playlistId, list) => channelCache.saveMovies(playlistId, list),
   openFirstWhenHeld: false,
   listFailure: "Failed to load movies: ",
@@ -117,7 +121,12 @@ export const SERIES: CatalogueKind<SeriesRecord> = {
   idOf: seriesIdOf,
   favoriteOf: (series) =>
     seriesIdOf(series)
-      ? { itemId: series.series_id, name: String(series.name ?? ""), logo: (series.cover as string | undefined) ?? "" }
+      ? {
+          itemId: series.series_id,
+          name: String(series.name ?? ""),
+          logo: (series.cover as string | undefined) ?? "",
+          ...withCategoryId(series.category_id),
+        }
       : null,
   items: (s) => s.series,
   categories: (s) => s.seriesCategories,
@@ -125,8 +134,8 @@ export const SERIES: CatalogueKind<SeriesRecord> = {
   setCategories: (list) => appStore.getState().setSeriesCategories(list),
   hiddenField: "hiddenSeriesCategories",
   isCategoryHidden: isSeriesCategoryHidden,
-  fetchCategories: async () => (await xtreamApi.getSeriesCategories()) as Category[],
-  fetchItems: async (categoryId) => seriesRecords(await xtreamApi.getSeries(categoryId)),
+  fetchCategories: async (api) => (await api.getSeriesCategories()) as Category[],
+  fetchItems: async (api, categoryId) => seriesRecords(await api.getSeries(categoryId)),
   saveCache: (playlistId, list) => channelCache.saveSeries(playlistId, list),
   loadCache: (playlistId) => channelCache.loadSeries(playlistId),
   openFirstWhenHeld: true,
@@ -165,9 +174,11 @@ export function toggleFavorite<T extends Item>(kind: CatalogueKind<T>, item: T):
   const entry = kind.favoriteOf(item);
   if (!entry) return;
   const store = appStore.getState();
-  if (store.isFavorite(kind.type, entry.itemId)) {
-    const id = String(entry.itemId);
-    const favorite = store.favorites.find((f) => f.type === kind.type && String(f.itemId) === id);
-    if (favorite) store.removeFavorite(favorite.id);
-  } else store.addFavorite({ type: kind.type, ...entry });
+  // The same rule as the star: this source's favourite, ids compared as text.
+  const id = String(entry.itemId);
+  const favorite = favoritesOfSource(store.favorites, kind.type, store.activePlaylistId).find(
+    (f) => String(f.itemId) === id,
+  );
+  if (favorite) store.removeFavorite(favorite.id);
+  else store.addFavorite({ type: kind.type, ...entry });
 }

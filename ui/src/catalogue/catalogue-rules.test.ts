@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { drawnAfterScroll, lowerName, needsLoad, warmLowerNames } from "./catalogue-rules";
+import type { Favorite } from "../state/types";
+import { drawnAfterScroll, favoriteIdsOf, lowerName, needsLoad, warmLowerNames } from "./catalogue-rules";
 
 const catalogue = [{ category_id: "1" }, { category_id: 2 }];
 
@@ -23,6 +24,31 @@ describe("category loading", () => {
     ["all, without", "all", [], true],
   ])("%s", (_, category, items, expected) => {
     expect(needsLoad(category, items)).toBe(expected);
+  });
+});
+
+describe("the favourite ids of the catalogue per source", () => {
+  const favorite = (type: Favorite["type"], itemId: string | number, playlistId?: string): Favorite => ({
+    id: `${type}-${itemId}-${playlistId ?? "any"}`,
+    type,
+    itemId,
+    addedAt: "",
+    ...(playlistId ? { playlistId } : {}),
+  });
+  const favorites = [
+    favorite("movie", 1, "a"),
+    favorite("movie", 2, "b"),
+    favorite("movie", "3"), // kept before favourites carried their source
+    favorite("series", 4, "a"),
+    favorite("channel", 5, "a"),
+  ];
+  it.each([
+    ["source a's movies, and the one kept for every source", "movie", "a", ["1", "3"]],
+    ["source b's movies: never a's with its own ids", "movie", "b", ["2", "3"]],
+    ["source a's series", "series", "a", ["4"]],
+    ["no active source: only those kept for every source", "movie", null, ["3"]],
+  ])("%s", (_, type, playlistId, expected) => {
+    expect([...favoriteIdsOf(favorites, type, playlistId)].sort()).toEqual(expected);
   });
 });
 

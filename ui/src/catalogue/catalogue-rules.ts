@@ -1,6 +1,7 @@
 // What a catalogue view (movies, series) shows: the selected category's
 // items, searched and sorted, drawn a page at a time; when a category must
 // be fetched; and the sort the user chose, remembered per view.
+import { favoritesOfSource } from "../state/favorites";
 import type { Favorite } from "../state/types";
 
 export const ALL_ID = "all";
@@ -139,9 +140,13 @@ export function searchedItems<T extends Record<string, unknown>>(list: T[], sear
   return found;
 }
 
-/** Item ids of the favourites of one kind. */
-export function favoriteIdsOf(favorites: readonly Favorite[], type: string): Set<string> {
-  return new Set(favorites.filter((f) => f.type === type).map((f) => String(f.itemId)));
+/** Item ids (as text) of the source's favourites of one kind: the star, the "Favorites" category and its count. */
+export function favoriteIdsOf(
+  favorites: readonly Favorite[],
+  type: string,
+  playlistId: string | null | undefined,
+): Set<string> {
+  return new Set(favoritesOfSource(favorites, type, playlistId).map((f) => String(f.itemId)));
 }
 
 export const FIRST_DRAWN = 100;

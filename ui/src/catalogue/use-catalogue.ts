@@ -3,7 +3,7 @@
 // yet, merged into the store and saved to the channel cache.
 import { useCallback, useEffect, useEffectEvent, useMemo, useRef, useState } from "react";
 import type { VisibilityRules } from "../frame/content-visibility";
-import { xtreamApi } from "../data/xtream/xtream-api";
+import { sourceClient } from "../data/xtream/xtream-api";
 import { yieldToInterface } from "../lib/yield-to-interface";
 import { emptyFilters } from "../state/defaults";
 import { appStore, useAppStore } from "../state/app-store";
@@ -82,7 +82,8 @@ export function useCatalogue<T extends Record<string, unknown>>(
       setLoading(true);
       setError(null);
       try {
-        const ask = () => kind.fetchItems(categoryId === ALL_ID ? undefined : categoryId);
+        const api = sourceClient(source);
+        const ask = () => kind.fetchItems(api, categoryId === ALL_ID ? undefined : categoryId);
         let loaded: T[];
         try {
           loaded = await ask();
@@ -123,12 +124,7 @@ export function useCatalogue<T extends Record<string, unknown>>(
           }
         }
         if (!isXtream(source)) return;
-        xtreamApi.setCredentials({
-          server: source.server ?? "",
-          username: source.username ?? "",
-          password: source.password ?? "",
-        });
-        const list = await kind.fetchCategories();
+        const list = await kind.fetchCategories(sourceClient(source));
         if (!isActive(source)) return;
         kind.setCategories(list);
         setReady(true);
@@ -205,7 +201,8 @@ export function useCatalogueView<T extends Record<string, unknown>>(kind: Catalo
   const catalogue = useCatalogue(kind, playlist, search);
   const sort = useCatalogueSort(kind);
   const favorites = useAppStore((s) => s.favorites);
-  const favoriteIds = useMemo(() => favoriteIdsOf(favorites, kind.type), [favorites, kind]);
+  const playlistId = playlist?.id;
+  const favoriteIds = useMemo(() => favoriteIdsOf(favorites, kind.type, playlistId), [favorites, kind, playlistId]);
   const { items, selected, rules } = catalogue;
   const { sortBy, order } = sort;
   useEffect(() => {

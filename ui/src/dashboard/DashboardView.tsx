@@ -12,7 +12,8 @@ import { useOpenEntry } from "../frame/navigation/open-entry";
 import { ROUTES } from "../frame/navigation/routes";
 import { openAddress } from "../shell";
 import { useAppStore } from "../state/app-store";
-import type { HistoryEntry } from "../state/types";
+import type { HistoryEntry, MovieRecord, SeriesRecord } from "../state/types";
+import { useMayOpen } from "../state/use-may-open";
 import {
   connectionUse,
   connectionsText,
@@ -69,12 +70,20 @@ export function DashboardView() {
   useSourceCatalogue(playlistId);
   const trending = useTrending(playlistId, movies.length, series.length);
 
+  // While the parental lock is on, titles of locked categories stay out of every row.
+  const mayOpen = useMayOpen();
   // The clock is read again only when the catalogue changes, not on every render.
   const { now, newMovies, newSeries } = useMemo(() => {
     const at = Date.now();
-    return { now: at, newMovies: recentlyAdded(movies, at), newSeries: recentlyAdded(series, at) };
-  }, [movies, series]);
-  const resumable = useMemo(() => continueWatching(history), [history]);
+    const allowed = (type: "movie" | "series") => (item: MovieRecord | SeriesRecord) =>
+      mayOpen({ type, category_id: item.category_id });
+    return {
+      now: at,
+      newMovies: recentlyAdded(movies.filter(allowed("movie")), at),
+      newSeries: recentlyAdded(series.filter(allowed("series")), at),
+    };
+  }, [movies, series, mayOpen]);
+  const resumable = useMemo(() => continueWatching(history.filter(mayOpen)), [history, mayOpen]);
 
   if (!playlist)
     return (

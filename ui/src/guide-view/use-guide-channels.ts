@@ -4,7 +4,7 @@
 import { useEffect, useEffectEvent, useMemo, useRef, useState } from "react";
 import { channelCache } from "../data/cache/channel-cache";
 import { contentCache } from "../data/cache/content-cache";
-import { xtreamApi } from "../data/xtream/xtream-api";
+import { sourceClient } from "../data/xtream/xtream-api";
 import { appStore, useAppStore, useSettings } from "../state/app-store";
 import { emptyFilters } from "../state/defaults";
 import type { ChannelRecord, Playlist } from "../state/types";
@@ -19,8 +19,9 @@ async function readChannels(playlist: Playlist): Promise<ChannelRecord[]> {
     if (list.length > 0) await channelCache.saveChannels(playlist.id, list);
   }
   if (playlist.type === "xtream" && list.length > 0 && !list.some((c) => c.category_name)) {
-    xtreamApi.setCredentials({ server: playlist.server!, username: playlist.username!, password: playlist.password! });
-    const names = new Map((await xtreamApi.getLiveCategories()).map((c) => [String(c.category_id), c.category_name]));
+    const names = new Map(
+      (await sourceClient(playlist).getLiveCategories()).map((c) => [String(c.category_id), c.category_name]),
+    );
     list = list.map((c) => ({
       ...c,
       category_name: String(names.get(String(c.category_id)) ?? c.group ?? "Uncategorized"),

@@ -15,6 +15,7 @@ import { rectSortingStrategy, SortableContext, sortableKeyboardCoordinates, useS
 import { CSS } from "@dnd-kit/utilities";
 import { GripVertical, Heart, Play, Trash2 } from "lucide-react";
 import { appStore, useAppStore } from "../state/app-store";
+import { useMayOpen } from "../state/use-may-open";
 import type { Favorite, Playlist } from "../state/types";
 import { favoriteImage, reorderWithinKind, sectionsOf, type KindFilter, type Section } from "./library-rules";
 import { CardImage, EmptyLibrary, LibraryHeader } from "./LibraryParts";
@@ -23,8 +24,10 @@ import "./library.css";
 
 export function FavoritesView() {
   const favorites = useAppStore((s) => s.favorites);
+  const mayOpen = useMayOpen();
   const [filter, setFilter] = useState<KindFilter>("all");
-  const sections = useMemo(() => sectionsOf(favorites, filter), [favorites, filter]);
+  // While the parental lock is on, favourites of locked categories stay out of sight.
+  const sections = useMemo(() => sectionsOf(favorites.filter(mayOpen), filter), [favorites, mayOpen, filter]);
 
   return (
     <div className="page lib-view" data-testid="favorites-view">

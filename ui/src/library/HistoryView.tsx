@@ -5,6 +5,7 @@ import { useMemo, useState } from "react";
 import { Check, History, Play, Trash2 } from "lucide-react";
 import { ConfirmDialog } from "../components/dialog/ConfirmDialog";
 import { useAppStore } from "../state/app-store";
+import { useMayOpen } from "../state/use-may-open";
 import type { HistoryEntry } from "../state/types";
 import {
   everyShownSelected,
@@ -36,7 +37,9 @@ export function HistoryView() {
 
   // Entries deleted elsewhere (or cleared) drop out of the selection.
   const selected = useMemo(() => keptSelection(picked, history), [picked, history]);
-  const sections = useMemo(() => sectionsOf(history, filter), [history, filter]);
+  const mayOpen = useMayOpen();
+  // While the parental lock is on, entries of locked categories stay out of sight.
+  const sections = useMemo(() => sectionsOf(history.filter(mayOpen), filter), [history, mayOpen, filter]);
   const shown = useMemo(() => sections.flatMap((s) => s.entries), [sections]);
   const images = useMemo<ImageSources>(
     () => ({ channels, movies, series, favorites }),

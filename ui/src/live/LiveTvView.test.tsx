@@ -156,7 +156,7 @@ describe("Live TV view", () => {
     expect(appStore.getState().favorites.map((f) => f.id)).toEqual(["theirs"]);
   });
 
-  it("lists under Recent only this source's channels, not another's with the same item id", async () => {
+  it("counts and lists under Recent only this source's channels, not another's with the same item id", async () => {
     const seen = (id: string, name: string, playlistId: string) => ({
       id,
       type: "channel" as const,
@@ -169,6 +169,13 @@ describe("Live TV view", () => {
     renderView();
     const recent = await screen.findByRole("option", { name: /Recent/ });
     expect(recent).toHaveTextContent(/Recent\s*1$/);
+    fireEvent.click(recent);
+    const channels = await screen.findByRole("region", { name: "Channels" });
+    await waitFor(() =>
+      expect(within(channels).getByRole("heading", { name: "🕒 Recently Watched" })).toBeInTheDocument(),
+    );
+    expect(within(channels).getByText("News One")).toBeInTheDocument();
+    expect(within(channels).queryByText("Elsewhere")).toBeNull();
   });
 
   it("keeps a source's channels out of the store when the user switched sources while they loaded", async () => {

@@ -96,7 +96,7 @@ describe(`first rows of a ${CATEGORY_SIZE}-channel category`, () => {
 const playlist = { id: "big", name: "Big", type: "xtream" } as Playlist;
 const deps = {
   loadCachedChannels: async () => cached,
-  xtream: { setCredentials: () => {}, getLiveCategories: async () => [], getLiveStreams: async () => [] },
+  xtreamOf: () => ({ getLiveCategories: async () => [], getLiveStreams: async () => [] }),
   readPlaylistCopy: async () => null,
   parseM3U: async () => ({ channels: [], groups: [] }),
   loadM3UPlaylist: async () => ({ channels: [], groups: [] }),

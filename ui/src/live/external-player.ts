@@ -1,6 +1,8 @@
 // Handing a channel to the external player, with one retry in the HLS form
 // when the player cannot demux the MPEG-TS form, and the system's own
 // handler as the last resort.
+import { channelHeaderArgs } from "../player/core-commands";
+import type { ChannelHttpOptions } from "../player/native-handover";
 import { isDemuxerFailure } from "./stream-address";
 
 export interface ExternalPlayerDeps {
@@ -10,11 +12,13 @@ export interface ExternalPlayerDeps {
 
 export async function playChannelExternally(
   address: string,
-  title: string,
+  channel: { title: string; http?: ChannelHttpOptions },
   hlsAddress: string,
   deps: ExternalPlayerDeps,
 ): Promise<void> {
-  const launch = (url: string) => deps.play({ url, title, preferredPlayer: "mpv" });
+  // The channel's own user agent and referrer go with it: some servers refuse a stream without them.
+  const headers = channelHeaderArgs(channel.http);
+  const launch = (url: string) => deps.play({ url, title: channel.title, preferredPlayer: "mpv", ...headers });
   try {
     await launch(address);
     return;

@@ -32,20 +32,21 @@ const noRules = {
   hiddenChannels: [],
 };
 
-function deps(overrides: Partial<LiveContentDeps> = {}): LiveContentDeps {
+function deps(overrides: Partial<LiveContentDeps> = {}) {
+  const xtream = {
+    getLiveCategories: vi.fn(async () => [
+      { category_id: 1, category_name: "News" },
+      { category_id: 2, category_name: "Sports" },
+    ]),
+    getLiveStreams: vi.fn(async () => [
+      { stream_id: 10, name: "CNN", category_id: "1" },
+      { stream_id: 11, name: "BBC", category_id: "1" },
+    ]),
+  };
   return {
     loadCachedChannels: vi.fn(async () => []),
-    xtream: {
-      setCredentials: vi.fn(),
-      getLiveCategories: vi.fn(async () => [
-        { category_id: 1, category_name: "News" },
-        { category_id: 2, category_name: "Sports" },
-      ]),
-      getLiveStreams: vi.fn(async () => [
-        { stream_id: 10, name: "CNN", category_id: "1" },
-        { stream_id: 11, name: "BBC", category_id: "1" },
-      ]),
-    },
+    xtreamOf: vi.fn((_playlist: Playlist) => xtream),
+    xtream,
     readPlaylistCopy: vi.fn(async () => null),
     parseM3U: vi.fn(),
     loadM3UPlaylist: vi.fn(),
@@ -70,7 +71,7 @@ describe("Live TV content", () => {
       { id: "1", name: "News" },
       { id: "2", name: "Sports" },
     ]);
-    expect(d.xtream.setCredentials).toHaveBeenCalledWith({ server: "http://panel", username: "u", password: "pw" });
+    expect(d.xtreamOf).toHaveBeenCalledWith(xtreamSource);
     const { channels, fromProvider } = await loadXtreamChannels(xtreamSource, "1", d, {
       ...noRules,
       hiddenChannels: ["11"],
@@ -149,9 +150,12 @@ describe("external player hand-over of a channel", () => {
       return "MPV started";
     });
     const openAddress = vi.fn(async () => null);
-    await playChannelExternally("a.ts", "News", "a.m3u8", { play, openAddress });
+    const http = { userAgent: "Box/2", referer: "http://portal.example/" };
+    await playChannelExternally("a.ts", { title: "News", http }, "a.m3u8", { play, openAddress });
     expect(play.mock.calls.map(([args]) => args.url)).toEqual(tried);
-    expect(play.mock.calls[0][0]).toEqual({ url: "a.ts", title: "News", preferredPlayer: "mpv" });
+    // Every launch, the HLS retry too, carries the channel's own headers.
+    for (const [args] of play.mock.calls)
+      expect(args).toEqual({ url: args.url, title: "News", preferredPlayer: "mpv", ...http });
     expect(openAddress).toHaveBeenCalledTimes(opened ? 1 : 0);
   });
 });

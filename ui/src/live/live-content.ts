@@ -10,13 +10,15 @@ import { categoriesFromChannels, streamsOfCategory, xtreamCategories, xtreamStre
 
 type Raw = Record<string, unknown>;
 
+export interface XtreamLiveLists {
+  getLiveCategories(): Promise<Raw[]>;
+  getLiveStreams(categoryId?: string): Promise<Raw[]>;
+}
+
 export interface LiveContentDeps {
   loadCachedChannels(playlistId: string): Promise<ChannelRecord[]>;
-  xtream: {
-    setCredentials(credentials: { server: string; username: string; password: string }): void;
-    getLiveCategories(): Promise<Raw[]>;
-    getLiveStreams(categoryId?: string): Promise<Raw[]>;
-  };
+  /** The live lists of the source's own account. */
+  xtreamOf(playlist: Playlist): XtreamLiveLists;
   readPlaylistCopy(playlistId: string): Promise<string | null>;
   parseM3U(text: string): Promise<{ channels: M3UChannelSource[]; groups: string[] }>;
   loadM3UPlaylist(address: string): Promise<{ channels: M3UChannelSource[]; groups: string[] }>;
@@ -80,12 +82,7 @@ export async function loadXtreamCategories(
     }
   }
   resetLiveViewCache(playlist.id);
-  deps.xtream.setCredentials({
-    server: playlist.server ?? "",
-    username: playlist.username ?? "",
-    password: playlist.password ?? "",
-  });
-  const categories = xtreamCategories(await deps.xtream.getLiveCategories());
+  const categories = xtreamCategories(await deps.xtreamOf(playlist).getLiveCategories());
   liveViewCache.allCategories = categories;
   return categories;
 }
@@ -111,7 +108,7 @@ export async function loadXtreamChannels(
   }
 
   const name = liveViewCache.allCategories.find((c) => c.id === categoryId)?.name ?? "";
-  const streams = streamsOfCategory(await deps.xtream.getLiveStreams(categoryId), categoryId);
+  const streams = streamsOfCategory(await deps.xtreamOf(playlist).getLiveStreams(categoryId), categoryId);
   const channels = streams.map((s) => xtreamStreamToChannel(s, name)).filter((c) => !isHidden(rules, c));
   liveViewCache.channels.set(categoryId, channels);
   return { channels, fromProvider: true };

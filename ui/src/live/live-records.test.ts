@@ -1,6 +1,9 @@
 import { describe, expect, it } from "vitest";
+import { m3uChannelRecord } from "../frame/search/search-records";
 import type { LiveChannel } from "./live-channel";
 import { channelOfIntentData, channelOfLibraryItem, libraryItemOf } from "./live-records";
+
+const http = { userAgent: "Box/2", referer: "http://portal.example/" };
 
 describe("channels from records", () => {
   it.each<[string, () => LiveChannel, Partial<LiveChannel>]>([
@@ -65,8 +68,35 @@ describe("channels from records", () => {
         ),
       { id: "5", name: "Five", group: "Sports", streamId: 5, url: "http://s/5", logo: "l" },
     ],
+    [
+      "a channel with its own headers, kept as a favourite or in the history (and stored), reads back with them",
+      () =>
+        channelOfLibraryItem(
+          JSON.parse(JSON.stringify(libraryItemOf({ id: "9", name: "Nine", group: "Docs", url: "http://s/9", http }))),
+          "Recent",
+        ),
+      { id: "9", url: "http://s/9", http },
+    ],
+    [
+      "a search result of a playlist channel with its own headers, opened in Live TV",
+      () =>
+        channelOfIntentData(
+          m3uChannelRecord({ id: "4", name: "Four", url: "http://s/4.m3u8", group: "Docs", http }, 3) as Record<
+            string,
+            unknown
+          >,
+          "m3u",
+        ),
+      { id: "4", url: "http://s/4.m3u8", http },
+    ],
   ])("%s", (_name, make, expected) => {
     expect(make()).toMatchObject(expected);
+  });
+
+  it("leaves out headers a record does not have, and blank ones", () => {
+    const channel = channelOfLibraryItem({ itemId: 3, name: "Three", http: { userAgent: "", referer: 7 } }, "Recent");
+    expect(channel).not.toHaveProperty("http");
+    expect(libraryItemOf(channel)).not.toHaveProperty("http");
   });
 
   it("keeps a channel in the library with its kind and the fields that play it again", () => {

@@ -2,6 +2,8 @@
 // entries, the channel another view sends) and the library item a channel
 // is kept as.
 import { text } from "../lib/text";
+import { withChannelHttp } from "../player/native-handover";
+import { withCategoryId } from "../state/content-access";
 import type { FavoriteItem, HistoryItem, Playlist } from "../state/types";
 import type { LiveChannel } from "./live-channel";
 import { archiveOf } from "./xtream-channels";
@@ -16,6 +18,8 @@ export function channelOfLibraryItem(item: Record<string, unknown>, fallbackGrou
     group: text(item.group) || fallbackGroup,
     streamId: (item.streamId as string | number | undefined) ?? (Number(id) || id),
     url: text(item.url) || undefined,
+    ...(text(item.categoryId) ? { category_id: text(item.categoryId) } : {}),
+    ...withChannelHttp(item.http),
   };
 }
 
@@ -41,7 +45,9 @@ export function channelOfIntentData(data: Record<string, unknown>, sourceType: P
     streamId: (data.stream_id ?? data.streamId) as string | number | undefined,
     url: intentAddress(data, sourceType),
     epgId: text(data.epg_channel_id ?? data.epgId) || undefined,
+    ...(text(data.category_id ?? data.categoryId) ? { category_id: text(data.category_id ?? data.categoryId) } : {}),
     ...archiveOf(data),
+    ...withChannelHttp(data.http),
   };
 }
 
@@ -55,6 +61,9 @@ export function libraryItemOf(channel: LiveChannel): FavoriteItem & HistoryItem 
     url: channel.url,
     streamId: channel.streamId,
     group: channel.group,
+    // The lock's key (Xtream category id); an M3U group title is the group itself.
+    ...withCategoryId(channel.category_id),
+    ...withChannelHttp(channel.http),
   };
 }
 

@@ -1,7 +1,7 @@
 // The source's channel favourites and the channel history, and their writes.
 import { useCallback, useMemo } from "react";
 import { appStore, useAppStore } from "../state/app-store";
-import { favoriteOf } from "../state/favorites";
+import { favoriteOf, favoritesOfSource } from "../state/favorites";
 import { entriesOfSource } from "../state/history";
 import type { LiveChannel } from "./live-channel";
 import { libraryItemOf } from "./live-records";
@@ -10,10 +10,7 @@ export function useChannelLibrary(playlistId: string | undefined) {
   const favorites = useAppStore((s) => s.favorites);
   const recentlyWatched = useAppStore((s) => s.recentlyWatched);
 
-  const channelFavorites = useMemo(
-    () => favorites.filter((f) => f.type === "channel" && (!f.playlistId || f.playlistId === playlistId)),
-    [favorites, playlistId],
-  );
+  const channelFavorites = useMemo(() => favoritesOfSource(favorites, "channel", playlistId), [favorites, playlistId]);
   // Only this source's: another source's channel may share the item id.
   const channelHistory = useMemo(
     () => entriesOfSource(recentlyWatched, playlistId ?? null).filter((e) => e.type === "channel"),

@@ -4,13 +4,15 @@
 // playback everywhere on the page.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { timeshiftUrl, type CatchUpProgramme } from "../data/xtream/timeshift";
-import { xtreamApi } from "../data/xtream/xtream-api";
+import { sourceClient } from "../data/xtream/xtream-api";
 import { playInNativePlayer } from "../player/core-commands";
 import { maskAddress } from "../player/mask-address";
 import { stopAllMedia } from "../player/media-element-owner";
 import type { VideoPlayerHandle } from "../player/VideoPlayer";
 import { openAddress } from "../shell";
+import { mayOpenNow } from "../frame/locked-content";
 import { appStore } from "../state/app-store";
+import { useMayOpen } from "../state/use-may-open";
 import { settingOf } from "../state/defaults";
 import type { Playlist } from "../state/types";
 import { playChannelExternally } from "./external-player";
@@ -19,6 +21,9 @@ import { channelStreamAddress, hlsFormOf } from "./stream-address";
 import { recordWatched } from "./use-channel-library";
 
 const delay = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** Every way a channel starts (a row, a key, the mini guide, an intent) asks the lock first. */
+const mayPlay = (channel: LiveChannel) => mayOpenNow(channel, channel.name);
 
 export function useChannelPlayback(playlist: Playlist | null) {
   const [selectedChannel, setSelectedChannel] = useState<LiveChannel | null>(null);
@@ -47,7 +52,7 @@ export function useChannelPlayback(playlist: Playlist | null) {
       channelStreamAddress(
         channel,
         playlist?.type === "xtream"
-          ? { server: playlist.server, build: (id, format) => xtreamApi.buildLiveStreamUrl(id, format) }
+          ? { server: playlist.server, build: (id, format) => sourceClient(playlist).buildLiveStreamUrl(id, format) }
           : null,
       ),
     [playlist],
@@ -63,16 +68,19 @@ export function useChannelPlayback(playlist: Playlist | null) {
       const address = addressOf(channel);
       const hlsAddress =
         playlist.type === "xtream" && channel.streamId !== undefined
-          ? xtreamApi.buildLiveStreamUrl(channel.streamId, "m3u8")
+          ? sourceClient(playlist).buildLiveStreamUrl(channel.streamId, "m3u8")
           : hlsFormOf(address);
-      await playChannelExternally(address, channel.name, hlsAddress, { play: playInNativePlayer, openAddress });
+      await playChannelExternally(address, { title: channel.name, http: channel.http }, hlsAddress, {
+        play: playInNativePlayer,
+        openAddress,
+      });
     },
     [playlist, addressOf],
   );
 
   const playChannel = useCallback(
     async (channel: LiveChannel) => {
-      if (!playlist) return;
+      if (!playlist || !mayPlay(channel)) return;
       // "Default player" MPV: the channel goes to mpv and the window's player
       // lets go, so the account's connection is not taken twice.
       if (settingOf(appStore.getState().settings, "defaultPlayer") === "mpv") {
@@ -99,16 +107,22 @@ export function useChannelPlayback(playlist: Playlist | null) {
   /** Plays a past programme from its start: in mpv when that is the user's player, else in the window. */
   const playCatchUp = useCallback(
     async (channel: LiveChannel, programme: CatchUpProgramme) => {
+      if (!mayPlay(channel)) return;
       const address = catchUpAddress(channel, programme);
       if (!address) return;
       console.info("[LiveTV] Catch-up of", channel.name, "from", maskAddress(address));
       if (settingOf(appStore.getState().settings, "defaultPlayer") === "mpv") {
         playerRef.current?.pause();
         // As "Open in external player" hands a live channel over; a recording has no HLS form.
-        await playChannelExternally(address, `${channel.name}: ${programme.title}`, address, {
-          play: playInNativePlayer,
-          openAddress,
-        });
+        await playChannelExternally(
+          address,
+          { title: `${channel.name}: ${programme.title}`, http: channel.http },
+          address,
+          {
+            play: playInNativePlayer,
+            openAddress,
+          },
+        );
         return;
       }
       if (stopAllMedia()) await delay(100);
@@ -145,7 +159,10 @@ export function useChannelPlayback(playlist: Playlist | null) {
     if (!catchUp) return handOver(selectedChannel);
     // A recording has no HLS form.
     const address = playingAddress(selectedChannel);
-    await playChannelExternally(address, selectedChannel.name, address, { play: playInNativePlayer, openAddress });
+    await playChannelExternally(address, { title: selectedChannel.name, http: selectedChannel.http }, address, {
+      play: playInNativePlayer,
+      openAddress,
+    });
   }, [selectedChannel, playlist, playingAddress, catchUp, handOver]);
 
   const failed = useCallback(() => setPlayerError(true), []);
@@ -160,6 +177,15 @@ export function useChannelPlayback(playlist: Playlist | null) {
     setCatchUp(null);
     setAutoplay(false);
   }, []);
+
+  // Locking while a locked channel plays stops it.
+  const mayOpen = useMayOpen();
+  useEffect(() => {
+    if (selectedChannel && !mayOpen(selectedChannel)) {
+      stopAllMedia();
+      close();
+    }
+  }, [selectedChannel, mayOpen, close]);
 
   useEffect(
     () => () => {

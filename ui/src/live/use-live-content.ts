@@ -6,9 +6,12 @@ import { channelCache } from "../data/cache/channel-cache";
 import { loadM3UPlaylist } from "../data/m3u/load-m3u";
 import { parseM3U } from "../data/m3u/parse-m3u";
 import { readPlaylistCopy } from "../data/m3u/playlist-copy";
-import { xtreamApi } from "../data/xtream/xtream-api";
+import { sourceClient } from "../data/xtream/xtream-api";
 import { appStore, useAppStore, useSettings } from "../state/app-store";
 import { emptyFilters } from "../state/defaults";
+import { favoritesOfSource } from "../state/favorites";
+import { useMayOpen } from "../state/use-may-open";
+import { entriesOfSource } from "../state/history";
 import type { Playlist } from "../state/types";
 import { filterCategories, type LiveCategory } from "./category-filter";
 import { liveGuide } from "./guide-access";
@@ -29,15 +32,15 @@ import { autoSelectCategory, FAVORITES_ID, RECENT_ID } from "./selection-rules";
 
 const contentDeps: LiveContentDeps = {
   loadCachedChannels: async (id) => (await channelCache.loadChannels(id)) ?? [],
-  xtream: {
-    setCredentials: (c) => xtreamApi.setCredentials(c),
-    getLiveCategories: () => xtreamApi.getLiveCategories(),
-    getLiveStreams: (categoryId) => xtreamApi.getLiveStreams(categoryId),
-  },
+  xtreamOf: sourceClient,
   readPlaylistCopy,
   parseM3U: (text) => parseM3U(text),
   loadM3UPlaylist: (address) => loadM3UPlaylist(address),
 };
+
+/** The special lists are always offered; a category only while it is listed. */
+const isStillOffered = (selected: string | null, shown: readonly LiveCategory[]) =>
+  selected === FAVORITES_ID || selected === RECENT_ID || (!!selected && shown.some((c) => c.id === selected));
 
 /** Loads write only while their source is still the active one. */
 const isActiveSource = (source: Playlist) => appStore.getState().activePlaylistId === source.id;
@@ -131,14 +134,13 @@ export function useLiveContent(
       const token = ++loadToken.current;
       let list: LiveChannel[] = [];
       if (categoryId === FAVORITES_ID) {
-        list = appStore
-          .getState()
-          .favorites.filter((f) => f.type === "channel" && (!f.playlistId || f.playlistId === source.id))
-          .map((f) => channelOfLibraryItem(f, "Favorites"));
+        list = favoritesOfSource(appStore.getState().favorites, "channel", source.id).map((f) =>
+          channelOfLibraryItem(f, "Favorites"),
+        );
       } else if (categoryId === RECENT_ID) {
-        list = appStore
-          .getState()
-          .recentlyWatched.filter((e) => e.type === "channel")
+        // This source's entries only: another source's stream id would play with this account.
+        list = entriesOfSource(appStore.getState().recentlyWatched, source.id)
+          .filter((e) => e.type === "channel")
           .map((e) => channelOfLibraryItem(e, "Recent"));
       } else if (source.type === "xtream") {
         setChannelsLoading(true);
@@ -193,11 +195,6 @@ export function useLiveContent(
     async (source: Playlist) => {
       setError(null);
       if (source.type === "xtream") {
-        xtreamApi.setCredentials({
-          server: source.server ?? "",
-          username: source.username ?? "",
-          password: source.password ?? "",
-        });
         const needsProvider = liveViewCache.playlistId !== source.id || liveViewCache.allCategories.length === 0;
         if (needsProvider) setLoading(true);
         try {
@@ -206,7 +203,10 @@ export function useLiveContent(
           const shown = filterCategories(all, rulesRef.current);
           liveViewCache.categories = shown;
           setCategories(shown);
-          if (intentRunning.current || manualSelection.current) return;
+          if (intentRunning.current) return;
+          // A category the user picked stays, unless it is no longer offered (locked or hidden since).
+          if (manualSelection.current && isStillOffered(selectedCategoryRef.current, shown)) return;
+          manualSelection.current = false;
           const current = selectedCategoryRef.current;
           const pick = autoSelectCategory(shown, current, favoriteCount > 0);
           if (!pick) return;
@@ -226,7 +226,9 @@ export function useLiveContent(
           setCategories(content.categories);
           setM3uAll(content.channels);
           appStore.getState().setChannels(toChannelRecords(content.all));
-          if (intentRunning.current || manualSelection.current) return;
+          if (intentRunning.current) return;
+          if (manualSelection.current && isStillOffered(selectedCategoryRef.current, content.categories)) return;
+          manualSelection.current = false;
           if (favoriteCount > 0) {
             setSelectedCategory(FAVORITES_ID);
             void showCategory(source, FAVORITES_ID, content.channels, false);
@@ -259,12 +261,16 @@ export function useLiveContent(
   const playlistId = playlist?.id;
   useEffect(() => onSourceOrLockChange(), [playlistId, isParentalLocked, lockedCategories]);
 
+  // Whatever list is on screen (a category, Favorites, Recent), the lock's rule applies to every row of it.
+  const mayOpen = useMayOpen();
+  const offeredChannels = useMemo(() => shownChannels.filter(mayOpen), [shownChannels, mayOpen]);
+
   return {
     categories,
     selectedCategory,
     selectCategory,
     ensureCategories,
-    shownChannels,
+    shownChannels: offeredChannels,
     shownCategory,
     loading,
     channelsLoading,

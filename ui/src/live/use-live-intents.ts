@@ -5,7 +5,7 @@
 import { useCallback, useEffect, useEffectEvent, useRef, type RefObject } from "react";
 import { useSearchParams } from "react-router-dom";
 import type { CatchUpProgramme } from "../data/xtream/timeshift";
-import { xtreamApi } from "../data/xtream/xtream-api";
+import { sourceClient } from "../data/xtream/xtream-api";
 import { useNavigationIntent, type NavigationIntent } from "../frame/navigation/navigation-intent";
 import { text } from "../lib/text";
 import type { Favorite, HistoryEntry, Playlist } from "../state/types";
@@ -33,11 +33,11 @@ export interface LiveIntentContext {
 }
 
 /** The stream id and guide id the panel has now for a channel of the named category. */
-async function refreshedFromPanel(channel: LiveChannel): Promise<LiveChannel> {
+async function refreshedFromPanel(playlist: Playlist, channel: LiveChannel): Promise<LiveChannel> {
   try {
     const category = liveViewCache.allCategories.find((c) => c.name === channel.group);
     if (!category) return channel;
-    const fresh = (await xtreamApi.getLiveStreams(category.id)).find((s) => text(s.name) === channel.name);
+    const fresh = (await sourceClient(playlist).getLiveStreams(category.id)).find((s) => text(s.name) === channel.name);
     if (!fresh) return channel;
     return {
       ...channel,
@@ -97,7 +97,8 @@ export function useLiveIntents(context: LiveIntentContext): void {
       if (!channel) return;
       intentRunning.current = true;
       try {
-        if (playlist.type === "xtream" && channel.group && channel.name) channel = await refreshedFromPanel(channel);
+        if (playlist.type === "xtream" && channel.group && channel.name)
+          channel = await refreshedFromPanel(playlist, channel);
         if (!shown.current) return;
         if (channel.group !== "Favorites" && channel.group !== "Recent") {
           const list = await ensureCategories(playlist);

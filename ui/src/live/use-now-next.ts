@@ -3,7 +3,7 @@
 // the channel (a click, the first channel of a category, an intent), it loads
 // again for a new channel.
 import { useEffect, useEffectEvent, useRef, useState } from "react";
-import { xtreamApi } from "../data/xtream/xtream-api";
+import { sourceClient } from "../data/xtream/xtream-api";
 import type { Playlist } from "../state/types";
 import { liveGuide } from "./guide-access";
 import { channelKeyOf, type LiveChannel } from "./live-channel";
@@ -20,7 +20,7 @@ export function useNowNext(playlist: Playlist | null, channel: LiveChannel | nul
     try {
       let found: NowNextEntry[] = [];
       if (playlist.type === "xtream" && channel.streamId !== undefined && channel.streamId !== "") {
-        found = shortGuideNowNext(await xtreamApi.getEpg(channel.streamId), Date.now());
+        found = shortGuideNowNext(await sourceClient(playlist).getEpg(channel.streamId), Date.now());
       } else if (playlist.type === "m3u") {
         const programmes = await liveGuide().loadChannelEpg(
           playlist.id,

@@ -4,6 +4,7 @@ import { createExternalSession, type ExternalSessionDeps, type PlayOutcome } fro
 import type { HistoryEntry, MovieRecord } from "../state/types";
 import { movieIdOf } from "../catalogue/catalogue-kinds";
 import { startPosition } from "./watch-rules";
+import { withCategoryId } from "../state/content-access";
 
 export interface MovieSessionDeps extends Omit<ExternalSessionDeps, "tag"> {
   streamUrl(movie: MovieRecord): string;
@@ -32,6 +33,7 @@ export function createMovieSession(deps: MovieSessionDeps) {
           itemId: movie.stream_id,
           name: String(movie.name ?? ""),
           logo: (movie.stream_icon as string | undefined) ?? "",
+          ...withCategoryId(movie.category_id),
           progress: seconds,
           // The history card fills its bar by it.
           ...(duration ? { duration } : {}),

@@ -4,7 +4,7 @@ import { useCallback, useRef, useState } from "react";
 import { OMDB_BASE_URL } from "../config/build-settings";
 import { omdbCache } from "../data/cache/omdb-cache";
 import { createOmdbClient } from "../data/omdb/omdb-client";
-import { xtreamApi } from "../data/xtream/xtream-api";
+import { sourceClient } from "../data/xtream/xtream-api";
 import { fetchText } from "../shell";
 import { appStore } from "../state/app-store";
 import type { MovieRecord, Playlist } from "../state/types";
@@ -38,10 +38,12 @@ export function useMovieDetails(playlist: Playlist | null) {
       }
       // Either answer alone still fills the panel.
       const [vodInfo, record] = await Promise.all([
-        xtreamApi.getVodInfo(movie.stream_id).catch((error: unknown) => {
-          console.error("Failed to fetch movie details:", error instanceof Error ? error.message : String(error));
-          return null;
-        }),
+        sourceClient(playlist)
+          .getVodInfo(movie.stream_id)
+          .catch((error: unknown) => {
+            console.error("Failed to fetch movie details:", error instanceof Error ? error.message : String(error));
+            return null;
+          }),
         omdb.smartFetch({ imdbId: imdbIdOf(movie), title: String(movie.name ?? ""), type: "movie" }),
       ]);
       if (mine === token.current) setState({ movie, loading: false, details: mergeDetails(movie, vodInfo, record) });

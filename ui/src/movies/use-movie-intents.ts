@@ -2,8 +2,10 @@
 // a movie to play (from where it stopped). A movie not yet in the store is
 // played once the whole catalogue has loaded.
 import { useEffect, useState } from "react";
+import { mayOpenNow } from "../frame/locked-content";
 import { useNavigationIntent, type NavigationIntent } from "../frame/navigation/navigation-intent";
 import { appStore } from "../state/app-store";
+import { isFavoriteOfSource } from "../state/favorites";
 import { entriesOfSource } from "../state/history";
 import type { MovieRecord, Playlist } from "../state/types";
 import { ALL_ID } from "../catalogue/catalogue-rules";
@@ -43,6 +45,10 @@ export interface MovieIntentHandlers {
   play(movie: MovieRecord, resumeProgress?: number): void;
 }
 
+/** A movie another view asks for opens only while the parental lock lets it. */
+const mayOpenMovie = (movie: MovieRecord) =>
+  mayOpenNow({ type: "movie", category_id: movie.category_id, stream_id: movie.stream_id }, String(movie.name ?? ""));
+
 export function useMovieIntents(h: MovieIntentHandlers): void {
   const [pending, setPending] = useState<NavigationIntent | null>(null);
   useNavigationIntent(setPending);
@@ -53,7 +59,7 @@ export function useMovieIntents(h: MovieIntentHandlers): void {
     // Only this source's entries: another source's item may share the id.
     const state = appStore.getState();
     const recentlyWatched = entriesOfSource(state.recentlyWatched, playlist?.id ?? null);
-    const favorites = state.favorites.filter((f) => !f.playlistId || f.playlistId === playlist?.id);
+    const favorites = state.favorites.filter((f) => isFavoriteOfSource(f, playlist?.id));
     if (pending.searchQuery !== undefined) {
       setSearch(pending.searchQuery);
       select(ALL_ID);
@@ -61,7 +67,7 @@ export function useMovieIntents(h: MovieIntentHandlers): void {
     if (pending.openMovieId !== undefined) {
       const id = String(pending.openMovieId);
       const movie = findMovie(id, { movies, history: recentlyWatched });
-      if (movie && openId !== id) open(movie);
+      if (movie && openId !== id && mayOpenMovie(movie)) open(movie);
     }
     if (pending.playMovieId !== undefined) {
       const id = String(pending.playMovieId);
@@ -78,7 +84,7 @@ export function useMovieIntents(h: MovieIntentHandlers): void {
           }
           return;
         }
-        play(movie, pending.resumeProgress);
+        if (mayOpenMovie(movie)) play(movie, pending.resumeProgress);
       }
     }
     setPending(null);

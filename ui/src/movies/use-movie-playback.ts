@@ -1,6 +1,6 @@
 // Playing movies from the view: the shared on-demand playback with the
 // movie's session, which resumes from this source's history entry.
-import { xtreamApi } from "../data/xtream/xtream-api";
+import { sourceClient } from "../data/xtream/xtream-api";
 import { useExternalPlayback, type InternalPlayback } from "../player/use-external-playback";
 import { appStore } from "../state/app-store";
 import { entriesOfSource } from "../state/history";
@@ -13,7 +13,11 @@ export function useMoviePlayback() {
   const playback = useExternalPlayback((shared) =>
     createMovieSession({
       ...shared,
-      streamUrl: (m) => xtreamApi.buildVodStreamUrl(m.stream_id, String(m.container_extension || "mp4")),
+      streamUrl: (m) =>
+        sourceClient(appStore.getState().getActivePlaylist() ?? {}).buildVodStreamUrl(
+          m.stream_id,
+          String(m.container_extension || "mp4"),
+        ),
       // Where a movie resumes: this source's entry only; another source's item may share its id.
       history: () => {
         const { recentlyWatched, activePlaylistId } = appStore.getState();

@@ -7,6 +7,7 @@ import { ProxiedImage } from "../components/image/ProxiedImage";
 import { decodeDisplayText } from "../frame/decode-display-text";
 import { text } from "../lib/text";
 import { useAppStore } from "../state/app-store";
+import { favoritesOfSource } from "../state/favorites";
 import type { Playlist } from "../state/types";
 import { pickerList, type PickerMode, type SlotChannel } from "./multiview-rules";
 import { usePickerContent } from "./use-picker-content";
@@ -15,8 +16,8 @@ export function ChannelPicker(props: { playlist: Playlist; onChoose(channel: Slo
   const content = usePickerContent(true, props.playlist);
   const favorites = useAppStore((s) => s.favorites);
   const favoriteIds = useMemo(
-    () => new Set(favorites.filter((f) => f.type === "channel").map((f) => text(f.itemId))),
-    [favorites],
+    () => new Set(favoritesOfSource(favorites, "channel", props.playlist.id).map((f) => text(f.itemId))),
+    [favorites, props.playlist.id],
   );
   const [mode, setMode] = useState<PickerMode>("categories");
   const [category, setCategory] = useState<string | null>(null);

@@ -3,14 +3,17 @@
 // leaving the view stops every player.
 import { useCallback, useEffect, useState } from "react";
 import { useNavigate } from "react-router-dom";
-import { ArrowLeft, Plus, RefreshCw, Volume2, VolumeX, X } from "lucide-react";
+import { ArrowLeft, Lock, Plus, RefreshCw, Volume2, VolumeX, X } from "lucide-react";
 import { liveStreamUrl } from "../data/xtream/xtream-urls";
 import { HeaderBar } from "../frame/header/HeaderBar";
 import { ROUTES } from "../frame/navigation/routes";
 import { decodeDisplayText } from "../frame/decode-display-text";
+import { LOCKED_TITLE } from "../frame/locked-content";
 import { stopAllMedia } from "../player/media-element-owner";
+import { channelHttpOf } from "../player/native-handover";
 import { VideoPlayer } from "../player/VideoPlayer";
 import { useAppStore } from "../state/app-store";
+import { useMayOpen } from "../state/use-may-open";
 import type { MultiViewSlot, Playlist } from "../state/types";
 import { ChannelPicker } from "./ChannelPicker";
 import { columnsOf, emptied, filled, slotAddress, withAudioOn } from "./multiview-rules";
@@ -29,6 +32,7 @@ function liveBuilder(playlist: Playlist | null) {
 function Slot(props: {
   slot: MultiViewSlot;
   address: string;
+  locked: boolean;
   generation: number;
   onAudio(): void;
   onRemove(): void;
@@ -49,6 +53,16 @@ function Slot(props: {
     );
   }
   const name = decodeDisplayText(String(slot.channel.name ?? ""));
+  if (props.locked) {
+    // A restored slot of a category locked since: nothing plays until the PIN unlocks it.
+    return (
+      <div className="mv-slot mv-slot--locked" data-testid={`multiview-slot-${slot.id}`} data-locked="true">
+        <Lock size={28} aria-hidden="true" />
+        <span className="mv-slot__name">{name}</span>
+        <span>{LOCKED_TITLE}</span>
+      </div>
+    );
+  }
   return (
     <div className="mv-slot" data-testid={`multiview-slot-${slot.id}`} onClick={props.onAudio}>
       <VideoPlayer
@@ -57,6 +71,7 @@ function Slot(props: {
         poster={typeof slot.channel.logo === "string" ? slot.channel.logo : undefined}
         autoPlay
         muted={slot.isMuted}
+        channelHttp={channelHttpOf(slot.channel.http)}
         onError={(reason) => console.error("Slot error", slot.id, reason)}
       />
       {!slot.isMuted && <span className="mv-slot__audio">Audio Active</span>}
@@ -97,6 +112,7 @@ export function MultiView() {
   const [picking, setPicking] = useState<number | null>(null);
   const [generation, setGeneration] = useState(0);
   const build = liveBuilder(playlist);
+  const mayOpen = useMayOpen();
 
   useEffect(() => () => void stopAllMedia(), []);
   const syncAll = useCallback(() => {
@@ -124,6 +140,7 @@ export function MultiView() {
               key={slot.id}
               slot={slot}
               address={slot.channel ? slotAddress(slot.channel, build) : ""}
+              locked={!!slot.channel && !mayOpen(slot.channel)}
               generation={generation}
               onAudio={() => setSlots(withAudioOn(slots, slot.id))}
               onRemove={() => setSlots(emptied(slots, slot.id))}

@@ -5,6 +5,7 @@ import {
   columnsOf,
   emptied,
   filled,
+  m3uChannel,
   pickerList,
   shownChannels,
   slotAddress,
@@ -58,6 +59,15 @@ describe("the picker's lists", () => {
     },
     lockedCategories: fields.locked ?? [],
     isParentalLocked: true,
+  });
+
+  it("keeps a playlist channel's own headers in the slot it fills", () => {
+    const http = { userAgent: "Box/2", referer: "http://portal.example/" };
+    expect(m3uChannel({ id: "4", name: "Four", url: "http://s/4.m3u8", http })).toMatchObject({
+      url: "http://s/4.m3u8",
+      http,
+    });
+    expect(m3uChannel({ id: "5", name: "Five", url: "http://s/5.ts" })).not.toHaveProperty("http");
   });
 
   it("leaves out hidden channels and, while locked, channels of locked categories", () => {

@@ -3,6 +3,7 @@
 // picker offers.
 import { isChannelHidden, isLiveCategoryHidden, type VisibilityRules } from "../frame/content-visibility";
 import { text } from "../lib/text";
+import { withChannelHttp } from "../player/native-handover";
 import type { MultiViewSlot } from "../state/types";
 
 /** A slot's channel: the category id (Xtream) or group title (M3U), and a stream id or an address. */
@@ -68,12 +69,14 @@ export const m3uChannel = (entry: {
   group?: string;
   tvgLogo?: string;
   logo?: string;
+  http?: unknown;
 }): SlotChannel => ({
   id: String(entry.id),
   name: entry.name,
   logo: entry.tvgLogo || entry.logo || undefined,
   group: entry.group || "",
   url: entry.url,
+  ...withChannelHttp(entry.http),
 });
 
 export const shownCategories = (categories: readonly PickerCategory[], rules: VisibilityRules) =>

@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { VisibilityRules } from "../frame/content-visibility";
 import { loadM3UPlaylist } from "../data/m3u/load-m3u";
-import { xtreamApi } from "../data/xtream/xtream-api";
+import { sourceClient } from "../data/xtream/xtream-api";
 import { text } from "../lib/text";
 import { useAppStore } from "../state/app-store";
 import { emptyFilters } from "../state/defaults";
@@ -25,12 +25,8 @@ interface Content {
 
 async function loadContent(playlist: Playlist, rules: VisibilityRules): Promise<Content> {
   if (playlist.type === "xtream") {
-    xtreamApi.setCredentials({
-      server: playlist.server ?? "",
-      username: playlist.username ?? "",
-      password: playlist.password ?? "",
-    });
-    const [categories, streams] = await Promise.all([xtreamApi.getLiveCategories(), xtreamApi.getLiveStreams()]);
+    const api = sourceClient(playlist);
+    const [categories, streams] = await Promise.all([api.getLiveCategories(), api.getLiveStreams()]);
     const listed = categories.map((c) => ({ id: text(c.category_id), name: text(c.category_name) }));
     const names = new Map(listed.map((c) => [c.id, c.name]));
     return {
@@ -91,7 +87,7 @@ export function usePickerContent(open: boolean, playlist: Playlist | null) {
       const mine = ++token.current;
       setLoading(true);
       try {
-        const streams = await xtreamApi.getLiveStreams(categoryId);
+        const streams = await sourceClient(playlist).getLiveStreams(categoryId);
         const name = content.categories.find((c) => c.id === categoryId)?.name;
         const listed = streams.map(xtreamChannel).filter((c) => c.group === categoryId);
         if (mine === token.current) setOfCategory(shownChannels(listed, rules, () => name));

@@ -8,6 +8,26 @@ export interface ChannelHttpOptions {
   referer?: string;
 }
 
+const filledText = (value: unknown): value is string => typeof value === "string" && value !== "";
+
+/**
+ * A channel's own request headers as a stored or handed-over record holds
+ * them, or undefined when it has none: they travel with the channel into
+ * favourites, the history, search results and every player.
+ */
+export function channelHttpOf(value: unknown): ChannelHttpOptions | undefined {
+  if (!value || typeof value !== "object") return undefined;
+  const { userAgent, referer } = value as Record<string, unknown>;
+  if (!filledText(userAgent) && !filledText(referer)) return undefined;
+  return { ...(filledText(userAgent) ? { userAgent } : {}), ...(filledText(referer) ? { referer } : {}) };
+}
+
+/** The `http` field of a record, present only when the channel has headers of its own. */
+export function withChannelHttp(value: unknown): { http?: ChannelHttpOptions } {
+  const http = channelHttpOf(value);
+  return http ? { http } : {};
+}
+
 export function nativePlayerArgs(
   source: string,
   title: string | undefined,

@@ -7,6 +7,7 @@ import { historyEntryOf } from "../state/history";
 import type { HistoryEntry, HistoryItem, SeriesRecord } from "../state/types";
 import { createPlayGuard, episodeMark, episodeResume, historyName, type Episode, type Seasons } from "./episode-rules";
 import { seriesIdOf } from "../catalogue/catalogue-kinds";
+import { withCategoryId } from "../state/content-access";
 
 const TAG = "[Series]";
 
@@ -36,6 +37,7 @@ export function createSeriesSession(deps: SeriesSessionDeps) {
     itemId: p.series.series_id,
     name: historyName(String(p.series.name ?? ""), p.season, p.episode),
     logo: String(p.series.cover ?? ""),
+    ...withCategoryId(p.series.category_id),
   });
 
   return {

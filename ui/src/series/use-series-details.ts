@@ -1,7 +1,8 @@
 // The details panel's content: the series and its seasons from the
 // source's series information, with the season shown.
 import { useCallback, useRef, useState } from "react";
-import { xtreamApi } from "../data/xtream/xtream-api";
+import { sourceClient } from "../data/xtream/xtream-api";
+import { appStore } from "../state/app-store";
 import type { SeriesRecord } from "../state/types";
 import { seasonKeys, seasonsOf, type Seasons } from "./episode-rules";
 
@@ -23,7 +24,9 @@ export function useSeriesDetails(canFetch: boolean) {
       if (!canFetch) return;
       let seasons: Seasons = {};
       try {
-        seasons = seasonsOf(await xtreamApi.getSeriesInfo(series.series_id));
+        seasons = seasonsOf(
+          await sourceClient(appStore.getState().getActivePlaylist() ?? {}).getSeriesInfo(series.series_id),
+        );
       } catch (error) {
         console.error("[Series] Failed to fetch series info:", error instanceof Error ? error.message : String(error));
       }

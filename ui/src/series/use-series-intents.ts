@@ -4,6 +4,7 @@
 // episode plays once the series' seasons are in.
 import { useEffect, useState } from "react";
 import { ALL_ID } from "../catalogue/catalogue-rules";
+import { mayOpenNow } from "../frame/locked-content";
 import { useNavigationIntent, type NavigationIntent } from "../frame/navigation/navigation-intent";
 import { appStore } from "../state/app-store";
 import { historyEntryOf } from "../state/history";
@@ -81,7 +82,15 @@ export function useSeriesIntents(h: SeriesIntentHandlers): void {
         }
         return;
       }
-      open(found);
+      // Locked: neither its details nor an episode it was asked to play.
+      if (
+        mayOpenNow(
+          { type: "series", category_id: found.category_id, series_id: found.series_id },
+          String(found.name ?? ""),
+        )
+      )
+        open(found);
+      else setAutoPlay(null);
     }
     setPending(null);
   }, [pending, series, playlist, setSearch, select, open]);

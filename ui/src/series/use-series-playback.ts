@@ -2,7 +2,7 @@
 // episode's session, the episode before and after, and in the window's
 // player the next episode when the setting asks for it.
 import { useCallback, useRef } from "react";
-import { xtreamApi } from "../data/xtream/xtream-api";
+import { sourceClient } from "../data/xtream/xtream-api";
 import { useExternalPlayback, type InternalPlayback } from "../player/use-external-playback";
 import { appStore } from "../state/app-store";
 import { nextEpisode, previousEpisode } from "./episode-rules";
@@ -14,7 +14,11 @@ export function useSeriesPlayback() {
   const playback = useExternalPlayback((shared) =>
     createSeriesSession({
       ...shared,
-      streamUrl: (e) => xtreamApi.buildSeriesStreamUrl(e.id, String(e.container_extension || "mp4")),
+      streamUrl: (e) =>
+        sourceClient(appStore.getState().getActivePlaylist() ?? {}).buildSeriesStreamUrl(
+          e.id,
+          String(e.container_extension || "mp4"),
+        ),
       history: () => appStore.getState().recentlyWatched,
     }),
   );

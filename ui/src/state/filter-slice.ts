@@ -1,5 +1,6 @@
 import { emptyFilters } from "./defaults";
 import { filtersOf, toggled, unionWith, withList, type HiddenList } from "./content-filters";
+import { mayOpen } from "./content-access";
 import { hashPin, pinMatches } from "./parental-pin";
 import type { FilterSlice, Slice } from "./store-types";
 
@@ -41,5 +42,6 @@ export const createFilterSlice: Slice<FilterSlice> = () => (set, get) => {
       set({ isParentalLocked: false });
       return true;
     },
+    mayOpen: (item) => mayOpen(item, get()),
   };
 };

@@ -1,4 +1,5 @@
 import type { StateCreator } from "zustand";
+import type { AccessSubject } from "./content-access";
 import type {
   Category,
   ChannelRecord,
@@ -120,6 +121,8 @@ export interface FilterSlice {
   toggleParentalLock(locked: boolean): void;
   toggleCategoryLock(category: string): void;
   unlockParentalControl(pin: string): boolean;
+  /** May this item be shown or played now (the parental lock)? Every list and every opening path asks. */
+  mayOpen(item: AccessSubject): boolean;
 }
 
 export interface GuideMappingSlice {

@@ -8,7 +8,8 @@ import type { ChannelRecord } from "../../state/types";
 import { channelCache } from "../cache/channel-cache";
 import { errorText } from "../time-limit";
 import { withPanelText } from "../xtream/panel-text";
-import { xtreamApi, type XtreamClient } from "../xtream/xtream-api";
+import { xtreamClient, type XtreamClient } from "../xtream/xtream-api";
+import type { XtreamCredentials } from "../xtream/xtream-urls";
 import { xmltvUrl } from "../xtream/xtream-urls";
 import { GUIDE_DB, guideStore } from "./guide-store";
 import { normalizeChannelId } from "./programmes";
@@ -81,7 +82,8 @@ class Cancelled extends Error {
 class Fatal extends Error {}
 
 interface Deps {
-  client: XtreamClient;
+  /** The client of the account the guide is for. */
+  clientOf: (account: XtreamCredentials) => XtreamClient;
   now: () => number;
 }
 
@@ -128,7 +130,7 @@ export function guideChannelArgs(
 
 export async function downloadFullEpg(
   request: DownloadRequest,
-  deps: Deps = { client: xtreamApi, now: Date.now },
+  deps: Deps = { clientOf: xtreamClient, now: Date.now },
 ): Promise<DownloadResult> {
   running++;
   try {
@@ -189,9 +191,13 @@ async function download(request: DownloadRequest, deps: Deps): Promise<DownloadR
         percentage: 40,
         message: "Loading channel categories...",
       });
-      deps.client.setCredentials({ server: request.server!, username: request.username!, password: request.password! });
+      const client = deps.clientOf({
+        server: request.server!,
+        username: request.username!,
+        password: request.password!,
+      });
       const hidden = new Set((request.hiddenCategories ?? []).map(String));
-      const categories = (await deps.client.getLiveCategories())
+      const categories = (await client.getLiveCategories())
         .map(withPanelText)
         .filter((c) => !hidden.has(String(c.category_id)) && !hidden.has(String(c.category_name)));
       channels = [];
@@ -210,7 +216,7 @@ async function download(request: DownloadRequest, deps: Deps): Promise<DownloadR
         });
         try {
           const id = String(category.category_id);
-          const streams = await deps.client.getLiveStreams(id);
+          const streams = await client.getLiveStreams(id);
           for (const stream of streams.map(withPanelText)) {
             if (String(stream.category_id) === id) channels.push({ ...(stream as ChannelRecord), category_name: name });
           }

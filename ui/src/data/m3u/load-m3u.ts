@@ -2,7 +2,7 @@
 // playlist is loaded through the account's API instead when it authenticates.
 import { fetchText, files } from "../../shell";
 import { errorText } from "../time-limit";
-import { xtreamApi } from "../xtream/xtream-api";
+import { xtreamClient } from "../xtream/xtream-api";
 import { withPanelText } from "../xtream/panel-text";
 import { maskPassword } from "../xtream/xtream-urls";
 import type { M3UEntry, M3UParseResult, ProgressReport } from "./m3u-types";
@@ -80,10 +80,11 @@ async function loadThroughXtream(address: string, onProgress?: ProgressReport): 
   const credentials = { server: url.origin, username, password };
   onProgress?.("Connecting...");
   onProgress?.("Authenticating...");
-  const account = await xtreamApi.authenticate(credentials);
+  const api = xtreamClient(credentials);
+  const account = await api.authenticate();
   if (Number(account?.user_info?.auth) !== 1) throw new Error("Authentication failed");
   onProgress?.("Fetching Channel List...");
-  const [categories, streams] = await Promise.all([xtreamApi.getLiveCategories(), xtreamApi.getLiveStreams()]);
+  const [categories, streams] = await Promise.all([api.getLiveCategories(), api.getLiveStreams()]);
   onProgress?.("Updating Channels...");
   const categoryNames = new Map(categories.map((c) => [String(c.category_id), String(c.category_name ?? "")]));
   const groups: string[] = [];
@@ -100,10 +101,7 @@ async function loadThroughXtream(address: string, onProgress?: ProgressReport): 
       name: String(stream.name ?? ""),
       logo: icon,
       group,
-      url: xtreamApi.buildLiveStreamUrl(
-        stream.stream_id as string | number,
-        (stream.container_extension as string) || "ts",
-      ),
+      url: api.buildLiveStreamUrl(stream.stream_id as string | number, (stream.container_extension as string) || "ts"),
       tvgId: stream.epg_channel_id as string | undefined,
       tvgName: String(stream.name ?? ""),
       tvgLogo: icon,

@@ -12,7 +12,7 @@ import { serializePlaylist, writePlaylistCopy } from "../m3u/playlist-copy";
 import { extractXtreamCredentials, isXtreamUrl } from "../m3u/xtream-detection";
 import { errorText } from "../time-limit";
 import { panelTimeZone } from "../xtream/timeshift";
-import { xtreamApi } from "../xtream/xtream-api";
+import { xtreamClient } from "../xtream/xtream-api";
 import type { XtreamCredentials } from "../xtream/xtream-urls";
 import { StepTracker, type FlowReport, type FlowResult } from "./flow-steps";
 import { expiryDate, m3uChannelRecords, movieRecords, seriesRecords, xtreamChannelRecords } from "./records";
@@ -70,7 +70,8 @@ export async function addXtreamSource(
   const id = makeId();
   try {
     steps.start("auth");
-    const account = await xtreamApi.authenticate(credentials);
+    const api = xtreamClient(credentials);
+    const account = await api.authenticate();
     const info = account?.user_info;
     if (Number(info?.auth) !== 1) {
       steps.fail("auth");
@@ -88,21 +89,21 @@ export async function addXtreamSource(
     try {
       if (form.includeLive) {
         steps.start("channels");
-        const categories = await xtreamApi.getLiveCategories().catch((error) => {
+        const categories = await api.getLiveCategories().catch((error) => {
           console.warn("[Settings] Could not load live categories:", errorText(error));
           return [];
         });
-        channels = xtreamChannelRecords(await xtreamApi.getLiveStreams(), categories);
+        channels = xtreamChannelRecords(await api.getLiveStreams(), categories);
         steps.complete("channels", channels.length);
       }
       if (form.includeVOD) {
         steps.start("movies");
-        movies = movieRecords(await xtreamApi.getVodStreams());
+        movies = movieRecords(await api.getVodStreams());
         steps.complete("movies", movies.length);
       }
       if (form.includeSeries) {
         steps.start("series");
-        series = seriesRecords(await xtreamApi.getSeries());
+        series = seriesRecords(await api.getSeries());
         steps.complete("series", series.length);
       }
     } catch (error) {
@@ -186,20 +187,20 @@ async function storeM3u(
 
   if (xtream) {
     steps.progress("Found VODs! Enabling Movies & Series...");
-    xtreamApi.setCredentials(xtream);
-    const account = await xtreamApi.authenticate(xtream);
+    const api = xtreamClient(xtream);
+    const account = await api.authenticate();
     const info = account?.user_info;
     let movies: ReturnType<typeof movieRecords> = [];
     let series: ReturnType<typeof seriesRecords> = [];
     try {
       if (form.includeVOD) {
         steps.progress("Fetching VOD Movies...");
-        movies = movieRecords(await xtreamApi.getVodStreams());
+        movies = movieRecords(await api.getVodStreams());
         state.setMovies(movies);
       }
       if (form.includeSeries) {
         steps.progress("Fetching Series...");
-        series = seriesRecords(await xtreamApi.getSeries());
+        series = seriesRecords(await api.getSeries());
         state.setSeries(series);
       }
     } catch (error) {

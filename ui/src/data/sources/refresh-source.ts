@@ -7,7 +7,7 @@ import { loadM3UPlaylist } from "../m3u/load-m3u";
 import { serializePlaylist, writePlaylistCopy } from "../m3u/playlist-copy";
 import { errorText } from "../time-limit";
 import { panelTimeZone } from "../xtream/timeshift";
-import { xtreamApi } from "../xtream/xtream-api";
+import { xtreamClient } from "../xtream/xtream-api";
 import { StepTracker, type FlowReport, type FlowResult } from "./flow-steps";
 import { expiryDate } from "./records";
 
@@ -46,7 +46,8 @@ async function refreshXtream(
   );
   try {
     steps.start("auth");
-    const account = await xtreamApi.authenticate({ server, username, password });
+    const api = xtreamClient({ server, username, password });
+    const account = await api.authenticate();
     const info = account?.user_info;
     if (Number(info?.auth) !== 1) {
       steps.fail("auth");
@@ -71,9 +72,9 @@ async function refreshXtream(
       }
     };
     const [channelCount, movieCount, seriesCount] = await Promise.all([
-      count("channels", live, () => xtreamApi.getLiveStreams(), playlist.channelCount),
-      count("movies", vod, () => xtreamApi.getVodStreams(), playlist.movieCount),
-      count("series", shows, () => xtreamApi.getSeries(), playlist.seriesCount),
+      count("channels", live, () => api.getLiveStreams(), playlist.channelCount),
+      count("movies", vod, () => api.getVodStreams(), playlist.movieCount),
+      count("series", shows, () => api.getSeries(), playlist.seriesCount),
     ]);
 
     steps.start("saving");

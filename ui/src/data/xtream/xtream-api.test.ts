@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { CommandFailure, installFakeBridge, type FakeBridge } from "../../test/fake-bridge";
-import { XtreamClient } from "./xtream-api";
+import { XtreamClient, xtreamClientOf } from "./xtream-api";
 import { maskPassword } from "./xtream-urls";
 import { readSample } from "../../test/shared-data";
 
@@ -14,11 +14,7 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-function client() {
-  const api = new XtreamClient();
-  api.setCredentials(ACCOUNT);
-  return api;
-}
+const client = () => new XtreamClient(ACCOUNT);
 
 function logsOf(...spies: ReturnType<typeof vi.spyOn>[]) {
   return JSON.stringify(spies.flatMap((s) => s.mock.calls));
@@ -118,18 +114,52 @@ describe("Xtream client", () => {
     expect(bridge.calls.at(-1)).toEqual({ name: "cancel_call", args: { id: fallback?.callId } });
   });
 
-  it("needs credentials except to set them or authenticate", async () => {
+  it("sends every call with its own client's account, also while another account's calls overlap it", async () => {
+    const other = { server: "http://other.test", username: "two", password: "second" };
+    let release: () => void = () => {};
+    const held = new Promise<void>((resolve) => (release = resolve));
+    bridge = installFakeBridge({
+      authenticate_xtream: async ({ username }) => {
+        if (username === ACCOUNT.username) await held;
+        return { user_info: { auth: 1 } };
+      },
+      get_live_categories: () => [],
+    });
+    const refreshing = client().authenticate();
+    // A new source is tested while the refresh waits for its panel.
+    const testing = new XtreamClient(other);
+    await testing.authenticate();
+    await client().getLiveCategories();
+    release();
+    await refreshing;
+    const accounts = bridge.calls.map((c) => [c.name, c.args.username, c.args.password]);
+    expect(accounts).toEqual([
+      ["authenticate_xtream", "user one", "p&ss#/word"],
+      ["authenticate_xtream", "two", "second"],
+      ["get_live_categories", "user one", "p&ss#/word"],
+    ]);
+  });
+
+  it("fails without a whole account, and builds stream addresses from its own", async () => {
     bridge = installFakeBridge({ authenticate_xtream: () => ({ user_info: JSON.parse(sample("profile.json")) }) });
-    const api = new XtreamClient();
-    expect(api.getCredentials()).toBeNull();
-    await expect(api.getLiveCategories()).rejects.toThrow("Not authenticated");
-    expect(() => api.buildLiveStreamUrl(1)).toThrow("Not authenticated");
-    const account = await api.authenticate(ACCOUNT);
-    expect(account.user_info?.auth).toBe(1);
-    expect(api.getCredentials()).toEqual(ACCOUNT);
+    const incomplete = new XtreamClient({ ...ACCOUNT, password: "" });
+    await expect(incomplete.getLiveCategories()).rejects.toThrow("Not authenticated");
+    expect(() => incomplete.buildLiveStreamUrl(1)).toThrow("Not authenticated");
+    const api = client();
+    expect((await api.authenticate()).user_info?.auth).toBe(1);
+    expect(api.account).toEqual(ACCOUNT);
     expect(api.buildLiveStreamUrl(5)).toBe("http://panel.test:8080/live/user%20one/p%26ss%23%2Fword/5.ts");
     expect(api.buildVodStreamUrl(6, "mkv")).toBe("http://panel.test:8080/movie/user%20one/p%26ss%23%2Fword/6.mkv");
     expect(api.buildSeriesStreamUrl(7)).toBe("http://panel.test:8080/series/user%20one/p%26ss%23%2Fword/7.mp4");
+  });
+
+  it.each([
+    ["an Xtream source", { type: "xtream", ...ACCOUNT }, ACCOUNT],
+    ["an M3U source", { type: "m3u", ...ACCOUNT }, null],
+    ["a source without its password", { type: "xtream", ...ACCOUNT, password: undefined }, null],
+    ["no source", null, null],
+  ])("the client of %s", (_, source, account) => {
+    expect(xtreamClientOf(source)?.account ?? null).toEqual(account);
   });
 
   it("answers the short guide's listings, or an empty list on any failure", async () => {

@@ -1,11 +1,14 @@
-// The Xtream client: one shared object holding the credentials of the source
-// being worked on. Each operation asks the core's Xtream command first and
-// falls back to a raw player-API request.
+// The Xtream client of one account. Each operation asks the core's Xtream
+// command first and falls back to a raw player-API request. A client is made
+// for the account a call is for and never changes its account: two sources
+// worked on at once (a refresh beside a new source's test, one source's guide
+// beside another's list) cannot send each other's credentials.
 import { invoke } from "../../bridge";
 import { fetchText } from "../../shell";
 import { asError, errorText, withTimeLimit } from "../time-limit";
 import { fetchJson } from "./fetch-json";
 import {
+  accountOf,
   asList,
   liveStreamUrl,
   maskPassword,
@@ -16,7 +19,7 @@ import {
   type XtreamCredentials,
 } from "./xtream-urls";
 
-export type { XtreamCredentials } from "./xtream-urls";
+export { accountOf, type XtreamCredentials } from "./xtream-urls";
 
 export const LIST_TIME_LIMIT_MS = 30_000;
 
@@ -34,23 +37,25 @@ export interface XtreamAccount {
 type Item = Record<string, unknown>;
 
 export class XtreamClient {
-  private credentials: XtreamCredentials | null = null;
+  private readonly credentials: XtreamCredentials;
 
-  setCredentials(credentials: XtreamCredentials | null): void {
-    this.credentials = credentials ? { ...credentials } : null;
+  constructor(credentials: XtreamCredentials) {
+    this.credentials = Object.freeze({ ...credentials });
   }
 
-  getCredentials(): XtreamCredentials | null {
-    return this.credentials ? { ...this.credentials } : null;
+  /** The account this client is for. */
+  get account(): XtreamCredentials {
+    return { ...this.credentials };
   }
 
   private require(): XtreamCredentials {
-    if (!this.credentials) throw new Error("Not authenticated");
-    return this.credentials;
+    const c = this.credentials;
+    if (!c.server || !c.username || !c.password) throw new Error("Not authenticated");
+    return c;
   }
 
   private mask(text: string): string {
-    return maskPassword(text, this.credentials?.password);
+    return maskPassword(text, this.credentials.password);
   }
 
   /** The core command, else (after logging) the raw request. */
@@ -76,8 +81,7 @@ export class XtreamClient {
     }
   }
 
-  async authenticate(credentials: XtreamCredentials): Promise<XtreamAccount> {
-    this.setCredentials(credentials);
+  async authenticate(): Promise<XtreamAccount> {
     return this.withFallback<XtreamAccount>("authenticate_xtream", {}, "");
   }
 
@@ -188,4 +192,17 @@ export class XtreamClient {
   }
 }
 
-export const xtreamApi = new XtreamClient();
+/** The client of this account. */
+export const xtreamClient = (credentials: XtreamCredentials): XtreamClient => new XtreamClient(credentials);
+
+/** The client of a source's account as it stands. */
+export const sourceClient = (source: { server?: string; username?: string; password?: string }): XtreamClient =>
+  new XtreamClient(accountOf(source));
+
+/** The client of an Xtream source, or null for a source that is not one (or lacks its account). */
+export function xtreamClientOf(
+  source: { type?: string; server?: string; username?: string; password?: string } | null | undefined,
+): XtreamClient | null {
+  if (!source || source.type !== "xtream" || !source.server || !source.username || !source.password) return null;
+  return new XtreamClient({ server: source.server, username: source.username, password: source.password });
+}

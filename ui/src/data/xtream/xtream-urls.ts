@@ -10,6 +10,13 @@ export interface XtreamCredentials {
 
 const enc = encodeURIComponent;
 
+/** A source's account as it stands (blank where a field is missing: such a client fails "Not authenticated"). */
+export const accountOf = (source: { server?: string; username?: string; password?: string }): XtreamCredentials => ({
+  server: source.server ?? "",
+  username: source.username ?? "",
+  password: source.password ?? "",
+});
+
 export function playerApiUrl(c: XtreamCredentials, action = ""): string {
   return `${c.server}/player_api.php?username=${enc(c.username)}&password=${enc(c.password)}${action}`;
 }

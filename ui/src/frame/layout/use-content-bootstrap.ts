@@ -1,7 +1,6 @@
 import { useEffect, useRef } from "react";
 import { channelCache } from "../../data/cache/channel-cache";
 import { contentCache } from "../../data/cache/content-cache";
-import { xtreamApi } from "../../data/xtream/xtream-api";
 import { appStore, useAppStore } from "../../state/app-store";
 import { bootstrapContent } from "../startup/content-bootstrap";
 
@@ -33,7 +32,6 @@ export function useContentBootstrap(): void {
       setChannels: (list) => appStore.getState().setChannels(list),
       setMovies: (list) => appStore.getState().setMovies(list),
       setSeries: (list) => appStore.getState().setSeries(list),
-      setCredentials: (c) => xtreamApi.setCredentials(c),
     });
     // A load overtaken by a switch of source is done again when the source comes back.
     void done.then((handledNow) => handledNow || handled.current.delete(playlist.id));

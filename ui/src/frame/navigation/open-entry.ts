@@ -46,6 +46,8 @@ export function openTarget(
       group: entry.group,
       streamId: entry.streamId,
       url: entry.url,
+      ...(entry.categoryId !== undefined ? { categoryId: entry.categoryId } : {}),
+      ...(entry.http !== undefined ? { http: entry.http } : {}),
     };
     return { kind: "open", route: ROUTES.liveTv, intent: { playChannelId: entry.itemId, channelData }, ...switchTo };
   }

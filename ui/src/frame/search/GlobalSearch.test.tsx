@@ -207,11 +207,12 @@ describe("global search", () => {
     const fromSearch = await loadSearchContent(
       { id: "p", name: "P", type: "xtream", server: "http://s", username: "u", password: "p" },
       {
-        setCredentials: () => {},
-        getLiveCategories: async () => [{ category_id: 3, category_name: 24 }],
-        getLiveStreams: async () => [{ stream_id: 7, name: 1984, category_id: 3 }],
-        getVodStreams: async () => [{ stream_id: 8, name: 1917 }],
-        getSeries: async () => [{ series_id: 9, name: 1919 }],
+        xtreamOf: () => ({
+          getLiveCategories: async () => [{ category_id: 3, category_name: 24 }],
+          getLiveStreams: async () => [{ stream_id: 7, name: 1984, category_id: 3 }],
+          getVodStreams: async () => [{ stream_id: 8, name: 1917 }],
+          getSeries: async () => [{ series_id: 9, name: 1919 }],
+        }),
         loadM3U: async () => ({ channels: [], groups: [] }),
       },
       {

@@ -5,9 +5,10 @@ import { loadM3UPlaylist } from "../../data/m3u/load-m3u";
 import { parseM3U } from "../../data/m3u/parse-m3u";
 import { isSeparatorName } from "../../data/m3u/separator";
 import { readPlaylistCopy } from "../../data/m3u/playlist-copy";
-import { xtreamApi } from "../../data/xtream/xtream-api";
+import { xtreamClient } from "../../data/xtream/xtream-api";
 import { appStore, useAppStore } from "../../state/app-store";
 import type { ChannelRecord, MovieRecord, Playlist, SeriesRecord } from "../../state/types";
+import { useMayOpen } from "../../state/use-may-open";
 import { ProxiedImage } from "../../components/image/ProxiedImage";
 import { decodeDisplayText } from "../decode-display-text";
 import { useGuideReminders } from "../guide/programme-reminders";
@@ -41,11 +42,7 @@ function loadActiveContent(kinds: SearchKinds): Promise<void> {
   return loadActiveSearchContent(
     appStore,
     {
-      setCredentials: (c) => xtreamApi.setCredentials(c),
-      getLiveCategories: () => xtreamApi.getLiveCategories(),
-      getLiveStreams: () => xtreamApi.getLiveStreams(),
-      getVodStreams: () => xtreamApi.getVodStreams(),
-      getSeries: () => xtreamApi.getSeries(),
+      xtreamOf: xtreamClient,
       loadM3U: loadM3UForSearch,
     },
     kinds,
@@ -128,9 +125,16 @@ export function GlobalSearch() {
   }, [isOpen]);
 
   const term = searchTerm(query);
-  const offeredChannels = useMemo(() => channels.filter((c) => !isSeparatorName(String(c.name ?? ""))), [channels]);
+  // The lists were filtered when loaded; a lock turned on since (or lists another view loaded) is applied here.
+  const mayOpen = useMayOpen();
+  const offeredChannels = useMemo(
+    () => channels.filter((c) => !isSeparatorName(String(c.name ?? "")) && mayOpen(c)),
+    [channels, mayOpen],
+  );
   const results = useMemo(() => {
     if (!term) return { channels: [], movies: [], series: [] };
+    const allowed = (type: "movie" | "series") => (item: MovieRecord | SeriesRecord) =>
+      mayOpen({ type, category_id: item.category_id });
     return {
       channels: rankMatches(
         offeredChannels,
@@ -138,10 +142,10 @@ export function GlobalSearch() {
         (c) => c.name,
         (c) => str(c.group) ?? str(c.category_name),
       ),
-      movies: rankMatches(movies, term, (m) => m.name),
-      series: rankMatches(series, term, (s) => s.name),
+      movies: rankMatches(movies.filter(allowed("movie")), term, (m) => m.name),
+      series: rankMatches(series.filter(allowed("series")), term, (s) => s.name),
     };
-  }, [term, offeredChannels, movies, series]);
+  }, [term, offeredChannels, movies, series, mayOpen]);
 
   const programmes = useProgrammeSearch(isOpen, term, activeSource ?? null, offeredChannels);
 

@@ -1,7 +1,13 @@
 import { describe, expect, it, vi } from "vitest";
 import { createAppStore } from "../../state/app-store";
 import { emptyFilters } from "../../state/defaults";
-import { loadActiveSearchContent, loadSearchContent, missingSearchKinds, type SearchLoadDeps } from "./search-load";
+import {
+  loadActiveSearchContent,
+  loadSearchContent,
+  missingSearchKinds,
+  type SearchLoadDeps,
+  type XtreamLists,
+} from "./search-load";
 
 const rules = (locked = true) => ({
   filters: { ...emptyFilters(), hiddenCategories: ["2", "Kids"], hiddenVodCategories: ["9"], hiddenChannels: ["3"] },
@@ -9,9 +15,9 @@ const rules = (locked = true) => ({
   isParentalLocked: locked,
 });
 
-function deps(overrides: Partial<SearchLoadDeps> = {}): SearchLoadDeps {
-  return {
-    setCredentials: vi.fn(),
+function deps(overrides: Partial<XtreamLists & Pick<SearchLoadDeps, "loadM3U">> = {}) {
+  const { loadM3U, ...lists } = overrides;
+  const xtream: XtreamLists = {
     getLiveCategories: async () => [
       { category_id: "1", category_name: "News" },
       { category_id: "6", category_name: "Kids" },
@@ -30,16 +36,21 @@ function deps(overrides: Partial<SearchLoadDeps> = {}): SearchLoadDeps {
     getSeries: async () => {
       throw new Error("down");
     },
-    loadM3U: async () => ({
-      channels: [
-        { id: "11", name: "A", url: "http://a", group: "News" },
-        { id: "12", name: "B", url: "http://b", group: "Adults" },
-        { id: "13", name: "C", url: "http://c" },
-      ],
-      groups: ["News", "Adults"],
-    }),
-    ...overrides,
+    ...lists,
   };
+  return {
+    xtreamOf: vi.fn((_account: { server: string; username: string; password: string }) => xtream),
+    loadM3U:
+      loadM3U ??
+      (async () => ({
+        channels: [
+          { id: "11", name: "A", url: "http://a", group: "News" },
+          { id: "12", name: "B", url: "http://b", group: "Adults" },
+          { id: "13", name: "C", url: "http://c" },
+        ],
+        groups: ["News", "Adults"],
+      })),
+  } satisfies SearchLoadDeps;
 }
 
 describe("search content", () => {
@@ -55,7 +66,7 @@ describe("search content", () => {
       includeSeries: true,
     };
     const content = await loadSearchContent(playlist, d, rules());
-    expect(d.setCredentials).toHaveBeenCalledWith({ server: "http://s", username: "u", password: "pw" });
+    expect(d.xtreamOf).toHaveBeenCalledWith({ server: "http://s", username: "u", password: "pw" });
     expect(content.channels.map((c) => [c.name, c.category_name])).toEqual([["One", "News"]]);
     expect(content.movies).toEqual([expect.objectContaining({ id: 10, name: "Film", rating: 4.5, poster: undefined })]);
     expect(content.series).toEqual([]);

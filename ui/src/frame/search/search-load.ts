@@ -6,6 +6,7 @@ import type { M3UParseResult } from "../../data/m3u/m3u-types";
 import type { AppState } from "../../state/app-store";
 import type { Playlist } from "../../state/types";
 import { withPanelText } from "../../data/xtream/panel-text";
+import type { XtreamCredentials } from "../../data/xtream/xtream-urls";
 import {
   m3uChannelRecord,
   movieRecord,
@@ -18,12 +19,16 @@ import type { VisibilityRules } from "../content-visibility";
 
 type Raw = Record<string, unknown>;
 
-export interface SearchLoadDeps {
-  setCredentials(c: { server: string; username: string; password: string }): void;
+/** The lists of one Xtream account. */
+export interface XtreamLists {
   getLiveCategories(): Promise<Raw[]>;
   getLiveStreams(): Promise<Raw[]>;
   getVodStreams(): Promise<Raw[]>;
   getSeries(): Promise<Raw[]>;
+}
+
+export interface SearchLoadDeps {
+  xtreamOf(account: XtreamCredentials): XtreamLists;
   loadM3U(playlist: Playlist): Promise<M3UParseResult>;
 }
 
@@ -67,17 +72,17 @@ export async function loadSearchContent(
   if (!kinds.channels && playlist.type !== "xtream") {
     content = { channels: [], movies: [], series: [] };
   } else if (playlist.type === "xtream") {
-    deps.setCredentials({
+    const api = deps.xtreamOf({
       server: playlist.server ?? "",
       username: playlist.username ?? "",
       password: playlist.password ?? "",
     });
     const includeLive = kinds.channels && playlist.includeLive !== false;
     const [categories, live, vod, series] = await Promise.all([
-      orEmpty(includeLive ? deps.getLiveCategories : none),
-      orEmpty(includeLive ? deps.getLiveStreams : none),
-      orEmpty(kinds.movies && playlist.includeVOD !== false ? deps.getVodStreams : none),
-      orEmpty(kinds.series && playlist.includeSeries !== false ? deps.getSeries : none),
+      orEmpty(includeLive ? () => api.getLiveCategories() : none),
+      orEmpty(includeLive ? () => api.getLiveStreams() : none),
+      orEmpty(kinds.movies && playlist.includeVOD !== false ? () => api.getVodStreams() : none),
+      orEmpty(kinds.series && playlist.includeSeries !== false ? () => api.getSeries() : none),
     ]);
     // Category names are shown beside channels and hide a category by name.
     const names = new Map(categories.map((c) => [String(c.category_id), withPanelText(c).category_name]));

@@ -2,6 +2,7 @@
 // what the content filters leave out removed.
 import type { M3UEntry } from "../../data/m3u/m3u-types";
 import { withPanelText } from "../../data/xtream/panel-text";
+import { withChannelHttp } from "../../player/native-handover";
 import type { ChannelRecord, MovieRecord, SeriesRecord } from "../../state/types";
 import {
   isChannelHidden,
@@ -38,6 +39,7 @@ export function m3uChannelRecord(entry: M3UEntry, index: number): ChannelRecord 
     epgId: entry.tvgId,
     num: index + 1,
     url: entry.url,
+    ...withChannelHttp(entry.http),
   };
 }
 

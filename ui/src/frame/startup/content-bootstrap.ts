@@ -18,7 +18,6 @@ export interface BootstrapDeps {
   setChannels(list: ChannelRecord[]): void;
   setMovies(list: MovieRecord[]): void;
   setSeries(list: SeriesRecord[]): void;
-  setCredentials(credentials: { server: string; username: string; password: string }): void;
 }
 
 const filled = <T>(list: T[] | null | undefined): list is T[] => Array.isArray(list) && list.length > 0;
@@ -56,10 +55,8 @@ export async function bootstrapContent(playlist: Playlist, deps: BootstrapDeps):
       if (filled(oldSeries)) deps.setSeries(oldSeries);
       return true;
     }
+    // Nothing cached: the views fetch what they show, each call with the source's own account.
     if (!deps.isActive()) return false;
-    if (playlist.type === "xtream" && playlist.server && playlist.username && playlist.password) {
-      deps.setCredentials({ server: playlist.server, username: playlist.username, password: playlist.password });
-    }
   } catch (error) {
     console.error("Failed to load content:", error);
   }

@@ -122,7 +122,6 @@ describe("content bootstrap", () => {
       setChannels: vi.fn(),
       setMovies: vi.fn(),
       setSeries: vi.fn(),
-      setCredentials: vi.fn(),
     } satisfies BootstrapDeps;
     return d;
   }
@@ -133,7 +132,6 @@ describe("content bootstrap", () => {
     await bootstrapContent(xtream, d);
     expect(d.setChannels).toHaveBeenCalledWith([{ name: "c", stream_id: 1 }]);
     expect(d.setMovies).not.toHaveBeenCalled();
-    expect(d.setCredentials).not.toHaveBeenCalled();
   });
 
   it("moves the legacy cache into the channel cache when the channel cache is empty", async () => {
@@ -144,10 +142,7 @@ describe("content bootstrap", () => {
     expect(d.channelCache.saveChannels).not.toHaveBeenCalled();
   });
 
-  it("only hands the account to the client when nothing is cached, and does nothing when the store holds content", async () => {
-    const d = deps({});
-    await bootstrapContent(xtream, d);
-    expect(d.setCredentials).toHaveBeenCalledWith({ server: "http://s", username: "u", password: "pw" });
+  it("does nothing when the store holds content", async () => {
     const full = { ...deps({ channels: [{ name: "c", stream_id: 1 }] }), hasContent: () => true };
     await bootstrapContent(xtream, full);
     expect(full.setChannels).not.toHaveBeenCalled();
@@ -167,7 +162,6 @@ describe("content bootstrap", () => {
     for (const d of [cached, legacy, empty]) {
       expect(d.setChannels).not.toHaveBeenCalled();
       expect(d.setMovies).not.toHaveBeenCalled();
-      expect(d.setCredentials).not.toHaveBeenCalled();
     }
   });
 });

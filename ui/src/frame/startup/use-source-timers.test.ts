@@ -1,6 +1,6 @@
 import { renderHook } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { xtreamApi } from "../../data/xtream/xtream-api";
+import { XtreamClient, type XtreamCredentials } from "../../data/xtream/xtream-api";
 import { appStore } from "../../state/app-store";
 import type { Settings } from "../../state/types";
 import { useReauthenticationTimer, useSourceAutoRefresh } from "./use-source-timers";
@@ -29,7 +29,13 @@ describe("source timers", () => {
       ],
       activePlaylistId: "x",
     });
-    const authenticate = vi.spyOn(xtreamApi, "authenticate").mockResolvedValue({ user_info: { auth: 1 } });
+    const accounts: XtreamCredentials[] = [];
+    const authenticate = vi.spyOn(XtreamClient.prototype, "authenticate").mockImplementation(function (
+      this: XtreamClient,
+    ) {
+      accounts.push(this.account);
+      return Promise.resolve({ user_info: { auth: 1 } });
+    });
     renderHook(() => {
       useSourceAutoRefresh();
       useReauthenticationTimer();
@@ -38,6 +44,6 @@ describe("source timers", () => {
     expect(authenticate).toHaveBeenCalledTimes(1); // re-authentication
     await vi.advanceTimersByTimeAsync(12 * HOUR);
     expect(authenticate).toHaveBeenCalledTimes(3); // re-authentication and the daily refresh
-    expect(authenticate).toHaveBeenCalledWith(account);
+    expect(accounts).toEqual([account, account, account]);
   });
 });

@@ -2,7 +2,7 @@
 // source and the periodic re-authentication of the active Xtream account.
 import { useEffect } from "react";
 import { loadM3UPlaylist } from "../../data/m3u/load-m3u";
-import { xtreamApi } from "../../data/xtream/xtream-api";
+import { xtreamClient } from "../../data/xtream/xtream-api";
 import { appStore, useAppStore, useSetting } from "../../state/app-store";
 import { isRefreshDue, refreshSource } from "./source-refresh";
 
@@ -15,7 +15,7 @@ function refreshActive(intervalHours: number): void {
   for (const playlist of state.playlists) {
     if (!isRefreshDue(playlist, state.activePlaylistId, intervalHours, now)) continue;
     void refreshSource(playlist, {
-      authenticate: (c) => xtreamApi.authenticate(c),
+      authenticate: (c) => xtreamClient(c).authenticate(),
       loadM3UPlaylist: (url) => loadM3UPlaylist(url),
       updatePlaylist: (id, changes) => appStore.getState().updatePlaylist(id, changes),
       setChannels: (list) => appStore.getState().setChannels(list),
@@ -48,8 +48,8 @@ export function useReauthenticationTimer(): void {
     const timer = setInterval(() => {
       const active = appStore.getState().getActivePlaylist();
       if (!active?.server || !active.username || !active.password) return;
-      xtreamApi
-        .authenticate({ server: active.server, username: active.username, password: active.password })
+      xtreamClient({ server: active.server, username: active.username, password: active.password })
+        .authenticate()
         .catch((error) => console.error("EPG Auto-refresh failed", error));
     }, interval * HOUR_MS);
     return () => clearInterval(timer);

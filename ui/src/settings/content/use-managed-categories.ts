@@ -1,15 +1,15 @@
 // The categories the content manager lists for a kind: the provider's for an
 // Xtream source (fetched once per kind and visit), else the store's values.
 import { useEffect, useMemo, useRef, useState } from "react";
-import { xtreamApi } from "../../data/xtream/xtream-api";
+import { sourceClient, type XtreamClient } from "../../data/xtream/xtream-api";
 import { appStore, useAppStore } from "../../state/app-store";
 import type { Playlist } from "../../state/types";
 import { providerCategories, storeCategories, type ContentKind, type ManagedCategory } from "./content-rules";
 
-const FETCH: Record<ContentKind, () => Promise<Record<string, unknown>[]>> = {
-  live: () => xtreamApi.getLiveCategories(),
-  movies: () => xtreamApi.getVodCategories(),
-  series: () => xtreamApi.getSeriesCategories(),
+const FETCH: Record<ContentKind, (api: XtreamClient) => Promise<Record<string, unknown>[]>> = {
+  live: (api) => api.getLiveCategories(),
+  movies: (api) => api.getVodCategories(),
+  series: (api) => api.getSeriesCategories(),
 };
 
 const isXtream = (p: Playlist | null | undefined): p is Playlist => !!p && p.type === "xtream" && !!p.server;
@@ -42,12 +42,9 @@ export function useManagedCategories(kind: ContentKind | null, visit?: FetchedCa
     setLoading(true);
     (async () => {
       try {
-        await xtreamApi.authenticate({
-          server: playlist.server ?? "",
-          username: playlist.username ?? "",
-          password: playlist.password ?? "",
-        });
-        fetched.set(key, providerCategories(await FETCH[kind]()));
+        const api = sourceClient(playlist);
+        await api.authenticate();
+        fetched.set(key, providerCategories(await FETCH[kind](api)));
       } catch (error) {
         console.error(`[Settings] Failed to load ${kind} categories:`, error);
       }

@@ -1,7 +1,7 @@
 // The category names offered for automatic guide loading: from the source's
 // cached channels when they carry category names, else from the panel.
 import { channelCache } from "../../data/cache/channel-cache";
-import { xtreamApi, type XtreamClient } from "../../data/xtream/xtream-api";
+import { xtreamClientOf } from "../../data/xtream/xtream-api";
 import type { ChannelRecord, Playlist } from "../../state/types";
 
 const nameOf = (c: Record<string, unknown>) => String(c.category_name || c.group || "Uncategorized");
@@ -10,11 +10,11 @@ export function distinctCategoryNames(channels: readonly Record<string, unknown>
   return [...new Set(channels.map(nameOf))];
 }
 
-export async function offeredCategoryNames(playlist: Playlist, client: XtreamClient = xtreamApi): Promise<string[]> {
+export async function offeredCategoryNames(playlist: Playlist): Promise<string[]> {
   const cached: ChannelRecord[] = (await channelCache.loadChannels(playlist.id)) ?? [];
   if (cached.some((c) => c.category_name)) return distinctCategoryNames(cached);
-  if (playlist.type !== "xtream" || !playlist.server || !playlist.username || !playlist.password) return [];
-  client.setCredentials({ server: playlist.server, username: playlist.username, password: playlist.password });
+  const client = xtreamClientOf(playlist);
+  if (!client) return [];
   const categories = await client.getLiveCategories();
   const names = new Map(
     categories.map((c) => [String(c.category_id), String(c.category_name || `Category ${c.category_id}`)]),
