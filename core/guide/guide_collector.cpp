@@ -59,8 +59,15 @@ GuideDocument GuideCollector::finish() && {
   for (auto& [id, channel] : programmes_) {
     document.channels.try_emplace(id, id);
     auto& list = channel.list;
-    std::stable_sort(list.begin(), list.end(),
-                     [](const GuideProgramme& a, const GuideProgramme& b) { return a.start_ms < b.start_ms; });
+    std::stable_sort(list.begin(), list.end(), [](const GuideProgramme& a, const GuideProgramme& b) {
+      return a.start_ms < b.start_ms || (a.start_ms == b.start_ms && a.end_ms < b.end_ms);
+    });
+    // Daily files of one provider overlap: a programme given twice (same start
+    // and stop) is one programme.
+    const auto twice = std::ranges::unique(list, [](const GuideProgramme& a, const GuideProgramme& b) {
+      return a.start_ms == b.start_ms && a.end_ms == b.end_ms;
+    });
+    list.erase(twice.begin(), twice.end());
     for (std::size_t i = 0; i < list.size(); ++i) {
       if (list[i].end_ms != kNoStop) continue;
       list[i].end_ms = list[i].start_ms;

@@ -16,6 +16,7 @@ namespace kestro::guide {
 struct LangText {
   std::string_view text;
   std::string_view lang;
+  bool verbatim = false;  // a CDATA section: its text is as written, references and all
 };
 
 struct XmltvChannel {
@@ -32,7 +33,8 @@ struct XmltvProgramme {
 };
 
 // Receives what the reader finds. The texts point into the reader's buffers
-// and are valid only during the call. Entities are left as written.
+// and are valid only during the call. Titles, descriptions and display names
+// come with their character references decoded (a CDATA section as written).
 class XmltvSink {
  public:
   virtual ~XmltvSink() = default;
@@ -70,14 +72,18 @@ class XmltvReader {
   std::size_t carry_scanned_ = 0;  // how much of it was scanned last
   std::vector<LangText> titles_;
   std::vector<LangText> descriptions_;
+  // Decoded texts of the element being reported.
+  std::string title_text_;
+  std::string description_text_;
+  std::string display_name_text_;
 };
 
 // The title a viewer should see, of titles with their languages: English
 // first, then one without a language in Latin script, then any in Latin
-// script, then the first; empty when there is none.
-std::string_view choose_title(std::span<const LangText> titles);
+// script, then the first; nullptr when there is none.
+const LangText* choose_title(std::span<const LangText> titles);
 // The description: English first, then one without a language, then the first.
-std::string_view choose_description(std::span<const LangText> descriptions);
+const LangText* choose_description(std::span<const LangText> descriptions);
 // False when the text holds Cyrillic or a letter of the Polish, Croatian,
 // Spanish, Portuguese or French extended alphabets.
 bool is_latin_only(std::string_view text);
