@@ -105,12 +105,13 @@ std::optional<std::size_t> OrderedKeys::find(std::string_view key) const {
 }
 
 std::optional<std::size_t> OrderedKeys::first_overlapping(std::string_view text,
-                                                         const std::function<bool(std::size_t)>& accept) const {
+                                                          const std::function<bool(std::size_t)>& accept) const {
   if (text.empty()) return std::nullopt;
   std::vector<std::size_t> found;
   // Keys that contain the text: its occurrences in the joined keys.
   for (std::size_t at = joined_.find(text); at != std::string::npos; at = joined_.find(text, at + 1)) {
-    const auto key = static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), at) - starts_.begin()) - 1;
+    const auto key =
+        static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), at) - starts_.begin()) - 1;
     found.push_back(key);
     at = key + 1 < starts_.size() ? std::max(at, starts_[key + 1] - 1) : joined_.size();  // on to the next key
   }

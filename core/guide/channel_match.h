@@ -77,7 +77,7 @@ class GuideMatcher {
   OrderedKeys alternatives_;
   std::unordered_map<std::string, std::vector<std::size_t>> by_domain_;
   std::unordered_map<std::string, std::vector<std::size_t>> by_sound_;
-  std::vector<NameMarks> marks_;  // per playlist channel
+  std::vector<NameMarks> marks_;                            // per playlist channel
   std::vector<std::array<std::uint8_t, 36>> name_letters_;  // per by_name_ entry: counts of a-z, 0-9
 };
 

@@ -10,14 +10,14 @@ namespace kestro::guide {
 namespace {
 
 constexpr std::array<std::string_view, 21> kNumberWords = {
-    "zero",    "one",     "two",       "three",    "four",     "five",    "six",
-    "seven",   "eight",   "nine",      "ten",      "eleven",   "twelve",  "thirteen",
+    "zero",     "one",     "two",     "three",     "four",     "five",     "six",
+    "seven",    "eight",   "nine",    "ten",       "eleven",   "twelve",   "thirteen",
     "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen", "twenty"};
 
 // Words that never tell two channels apart: quality, country and "tv".
 constexpr std::string_view kIgnorable[] = {
-    "hd", "fhd", "uhd", "sd", "4k", "8k", "hevc", "h264", "h265", "fullhd", "hq", "720p", "1080p", "2160p", "tv",
-    "uk", "us",  "usa", "ca", "au", "eu", "int", "de",   "fr",   "es",     "it", "nl",   "pl",    "pt",    "ie", "nz"};
+    "hd", "fhd", "uhd", "sd", "4k", "8k",  "hevc", "h264", "h265", "fullhd", "hq", "720p", "1080p", "2160p", "tv", "uk",
+    "us", "usa", "ca",  "au", "eu", "int", "de",   "fr",   "es",   "it",     "nl", "pl",   "pt",    "ie",    "nz"};
 
 // Quality marks run into a word's end ("bbconehd", "sky4k"), longest first.
 constexpr std::string_view kQualityEnds[] = {"fullhd", "hevc", "h264", "h265", "1080p", "2160p",

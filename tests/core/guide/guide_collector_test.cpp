@@ -92,12 +92,11 @@ TEST(GuideCollector, AsksOncePerChannelWhetherToKeepIt) {
 
 TEST(GuideCollector, KeepsAProgrammeGivenTwiceOnce) {
   // Two daily files that overlap by an evening: the evening comes twice.
-  const std::string document = "<tv>" + programme("a", kNow, kNow + kHour, "News") +
-                               programme("a", kNow + kHour, kNow + 2 * kHour, "Film") +
-                               programme("a", kNow + kHour, kNow + 2 * kHour, "Film") +
-                               programme("a", kNow, kNow + kHour, "News") +
-                               programme("a", kNow + kHour, kNow + 3 * kHour, "Film, longer cut") +
-                               programme("b", kNow, kNow + kHour, "News") + "</tv>";
+  const std::string document =
+      "<tv>" + programme("a", kNow, kNow + kHour, "News") + programme("a", kNow + kHour, kNow + 2 * kHour, "Film") +
+      programme("a", kNow + kHour, kNow + 2 * kHour, "Film") + programme("a", kNow, kNow + kHour, "News") +
+      programme("a", kNow + kHour, kNow + 3 * kHour, "Film, longer cut") + programme("b", kNow, kNow + kHour, "News") +
+      "</tv>";
   const GuideDocument guide = read(document);
   const ChannelProgrammes& a = guide.programmes.at("a");
   ASSERT_EQ(a.list.size(), 3u);

@@ -278,8 +278,8 @@ TEST(GuideDownload, ReportsTheBytesOfAStreamingGuideAsTheyArrive) {
     }
     EXPECT_EQ(streaming.back().bytes_total, announce ? body.size() : 0u);
     EXPECT_EQ(streaming.back().percentage, announce ? 30 : 10);
-    EXPECT_EQ(streaming.back().message, announce ? "Downloading XMLTV EPG data: 0.0 MB of 0.0 MB..."
-                                                 : "Downloading XMLTV EPG data: 0.0 MB...");
+    EXPECT_EQ(streaming.back().message,
+              announce ? "Downloading XMLTV EPG data: 0.0 MB of 0.0 MB..." : "Downloading XMLTV EPG data: 0.0 MB...");
   }
 }
 
