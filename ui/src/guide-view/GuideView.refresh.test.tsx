@@ -70,5 +70,4 @@ describe("Guide view refresh", () => {
     expect(overlay).toHaveTextContent("0/0"); // no guide channel placed yet
     fireEvent.click(within(overlay).getByRole("button", { name: "Cancel" }));
   });
-
 });

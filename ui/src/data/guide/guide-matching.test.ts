@@ -42,7 +42,14 @@ describe("matchGuideChannel", () => {
       "F",
     ],
     ["F prefers an equal text", { name: "Sky Sports" }, ["Sky Sports News", "SKY-SPORTS"], "view", "SKY-SPORTS", "F"],
-    ["G: shared tokens", { name: "Fox Sports Racing HD" }, ["cnn", "Fox Racing Sports"], "view", "Fox Racing Sports", "G"],
+    [
+      "G: shared tokens",
+      { name: "Fox Sports Racing HD" },
+      ["cnn", "Fox Racing Sports"],
+      "view",
+      "Fox Racing Sports",
+      "G",
+    ],
     ["H: overlapping words", { name: "Eurosport One" }, ["cnn", "euro 1"], "view", "euro 1", "H"],
     ["I: a padded stream id", { name: "Qqq", stream_id: 12 }, ["ch-0099", "ch-0012"], "view", "ch-0012", "I"],
     ["J: the advanced matcher", { name: "Discovery", stream_id: 3 }, ["Diskovery"], "fetched", "Diskovery", "J"],
@@ -168,7 +175,9 @@ describe("the indexed rules", () => {
     if (guideId.includes(".")) {
       const prefix = normaliseText(guideId.slice(0, guideId.indexOf(".")));
       const byId = nameMarks(guideId);
-      return prefix === "" ? null : first((k) => norm(k) !== "" && overlaps(norm(k), prefix) && marksAgree(byId, nameMarks(k)));
+      return prefix === ""
+        ? null
+        : first((k) => norm(k) !== "" && overlaps(norm(k), prefix) && marksAgree(byId, nameMarks(k)));
     }
     if (name !== "" && keys.includes(name)) return name;
     const key = normalizeChannelId(channel);

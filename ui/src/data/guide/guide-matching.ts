@@ -153,7 +153,7 @@ export class TextIndex {
       for (let i = from; i < this.texts.length; i++) if (this.texts[i].includes(part) && accept(i)) return i;
       return -1;
     }
-    for (let at = this.joined.indexOf(part, this.starts[from]); at >= 0; ) {
+    for (let at = this.joined.indexOf(part, this.starts[from]); at >= 0;) {
       const i = this.textAt(at);
       if (accept(i)) return i;
       if (i + 1 >= this.texts.length) return -1;

@@ -20,12 +20,10 @@ const NUMBER_WORDS = [
 ];
 
 /** Words that never tell two channels apart: quality, country and "tv". */
-const IGNORABLE = new Set(
-  [
-    ..."hd fhd uhd sd 4k 8k hevc h264 h265 fullhd hq 720p 1080p 2160p tv".split(" "),
-    ..."uk us usa ca au eu int de fr es it nl pl pt ie nz".split(" "),
-  ],
-);
+const IGNORABLE = new Set([
+  ..."hd fhd uhd sd 4k 8k hevc h264 h265 fullhd hq 720p 1080p 2160p tv".split(" "),
+  ..."uk us usa ca au eu int de fr es it nl pl pt ie nz".split(" "),
+]);
 
 /** Quality marks run into a word's end ("bbconehd", "sky4k"), longest first. */
 const QUALITY_ENDS = "fullhd hevc h264 h265 1080p 2160p 720p uhd fhd 4k 8k hd".split(" ");
