@@ -48,7 +48,9 @@ void GuideCollector::on_programme(const XmltvProgramme& programme) {
     }
     entry = programmes_.try_emplace(std::string(programme.channel)).first;
   }
-  entry->second.add(programme.start_ms, programme.stop_ms.value_or(kNoStop), programme.title, programme.description);
+  entry->second.add(programme.start_ms, programme.stop_ms.value_or(kNoStop),
+                    plain_text(programme.title, programme.title_verbatim, title_text_),
+                    plain_text(programme.description, programme.description_verbatim, description_text_));
   ++kept_;
 }
 

@@ -119,12 +119,6 @@ std::size_t element_text(std::string_view text, std::size_t open_end, bool empty
   return stop;
 }
 
-// The text a viewer reads: references decoded (into `buffer` when there are any).
-std::string_view plain_text(const LangText* chosen, std::string& buffer) {
-  if (chosen == nullptr) return {};
-  return chosen->verbatim ? chosen->text : decode_entities(chosen->text, buffer);
-}
-
 // Skips the markup at `at`: a comment or CDATA section whole; of any other
 // tag only its "<" (XML allows no "<" inside a tag, so the next "<" starts
 // the next markup). npos when incomplete.
@@ -188,6 +182,10 @@ std::size_t closing_tag_end(std::string_view text, std::size_t at, std::size_t n
 }
 
 }  // namespace
+
+std::string_view plain_text(std::string_view text, bool verbatim, std::string& buffer) {
+  return verbatim ? text : decode_entities(text, buffer);
+}
 
 std::optional<std::string_view> tag_attribute(std::string_view tag, std::string_view name) {
   std::optional<std::string_view> value;
@@ -358,8 +356,14 @@ std::size_t XmltvReader::read_programme(std::string_view text, std::size_t at) {
   programme.channel = *channel;
   programme.start_ms = parse_xmltv_time(*start).value_or(now_ms_);
   if (stop) programme.stop_ms = parse_xmltv_time(*stop);
-  programme.title = plain_text(choose_title(titles_), title_text_);
-  programme.description = plain_text(choose_description(descriptions_), description_text_);
+  if (const LangText* title = choose_title(titles_)) {
+    programme.title = title->text;
+    programme.title_verbatim = title->verbatim;
+  }
+  if (const LangText* description = choose_description(descriptions_)) {
+    programme.description = description->text;
+    programme.description_verbatim = description->verbatim;
+  }
   sink_.on_programme(programme);
   return pos;
 }
@@ -396,7 +400,9 @@ std::size_t XmltvReader::read_channel(std::string_view text, std::size_t at) {
     }
   }
   if (!id || id->empty()) return pos;
-  sink_.on_channel({*id, plain_text(display_name ? &*display_name : nullptr, display_name_text_)});
+  const std::string_view name =
+      display_name ? plain_text(display_name->text, display_name->verbatim, display_name_text_) : std::string_view{};
+  sink_.on_channel({*id, name});
   return pos;
 }
 

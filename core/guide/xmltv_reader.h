@@ -28,13 +28,22 @@ struct XmltvProgramme {
   std::string_view channel;
   std::int64_t start_ms = 0;
   std::optional<std::int64_t> stop_ms;  // nothing when absent or unreadable
-  std::string_view title;               // chosen by language; empty when there is none
-  std::string_view description;         // chosen by language; may be empty
+  // Chosen by language (empty when there is none), as written: a sink that
+  // keeps them decodes their references with plain_text (most programmes of
+  // a guide are not kept, and their texts are never decoded).
+  std::string_view title;
+  std::string_view description;
+  bool title_verbatim = false;  // a CDATA section: to be kept as written
+  bool description_verbatim = false;
 };
 
+// A programme's text as a viewer reads it: references decoded (into `buffer`
+// when there are any), a CDATA section as written.
+std::string_view plain_text(std::string_view text, bool verbatim, std::string& buffer);
+
 // Receives what the reader finds. The texts point into the reader's buffers
-// and are valid only during the call. Titles, descriptions and display names
-// come with their character references decoded (a CDATA section as written).
+// and are valid only during the call. Display names come with their character
+// references decoded (a CDATA section as written); programme texts as above.
 class XmltvSink {
  public:
   virtual ~XmltvSink() = default;
@@ -72,10 +81,7 @@ class XmltvReader {
   std::size_t carry_scanned_ = 0;  // how much of it was scanned last
   std::vector<LangText> titles_;
   std::vector<LangText> descriptions_;
-  // Decoded texts of the element being reported.
-  std::string title_text_;
-  std::string description_text_;
-  std::string display_name_text_;
+  std::string display_name_text_;  // decoded, of the channel being reported
 };
 
 // The title a viewer should see, of titles with their languages: English

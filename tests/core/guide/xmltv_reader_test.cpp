@@ -27,8 +27,11 @@ struct Recorder : XmltvSink {
   std::vector<Programme> programmes;
   void on_channel(const XmltvChannel& c) override { channels.emplace_back(c.id, c.display_name); }
   void on_programme(const XmltvProgramme& p) override {
-    programmes.push_back(
-        {std::string(p.channel), p.start_ms, p.stop_ms, std::string(p.title), std::string(p.description)});
+    std::string title;
+    std::string description;
+    programmes.push_back({std::string(p.channel), p.start_ms, p.stop_ms,
+                          std::string(plain_text(p.title, p.title_verbatim, title)),
+                          std::string(plain_text(p.description, p.description_verbatim, description))});
   }
 };
 
