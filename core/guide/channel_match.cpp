@@ -104,23 +104,30 @@ std::optional<std::size_t> OrderedKeys::find(std::string_view key) const {
   return entries_[found->second].second;
 }
 
-std::optional<std::size_t> OrderedKeys::first_overlapping(std::string_view text) const {
+std::optional<std::size_t> OrderedKeys::first_overlapping(std::string_view text,
+                                                          const std::function<bool(std::size_t)>& accept) const {
   if (text.empty()) return std::nullopt;
-  std::size_t first = entries_.size();
-  // Keys that contain the text: its first occurrence in the joined keys.
-  if (const std::size_t at = joined_.find(text); at != std::string::npos) {
-    first = static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), at) - starts_.begin()) - 1;
+  std::vector<std::size_t> found;
+  // Keys that contain the text: its occurrences in the joined keys.
+  for (std::size_t at = joined_.find(text); at != std::string::npos; at = joined_.find(text, at + 1)) {
+    const auto key =
+        static_cast<std::size_t>(std::upper_bound(starts_.begin(), starts_.end(), at) - starts_.begin()) - 1;
+    found.push_back(key);
+    at = key + 1 < starts_.size() ? std::max(at, starts_[key + 1] - 1) : joined_.size();  // on to the next key
   }
   // Keys contained in the text: each of its pieces that is a key.
   std::string piece;
   for (std::size_t begin = 0; begin < text.size(); ++begin) {
     for (std::size_t length = 1; length <= std::min(longest_, text.size() - begin); ++length) {
       piece.assign(text.substr(begin, length));
-      if (const auto found = position_.find(piece); found != position_.end()) first = std::min(first, found->second);
+      if (const auto key = position_.find(piece); key != position_.end()) found.push_back(key->second);
     }
   }
-  if (first == entries_.size()) return std::nullopt;
-  return entries_[first].second;
+  std::ranges::sort(found);
+  for (std::size_t key : found) {
+    if (accept(entries_[key].second)) return entries_[key].second;
+  }
+  return std::nullopt;
 }
 
 GuideMatcher::GuideMatcher(std::span<const PlaylistChannel> channels) : channels_(channels) {
@@ -138,14 +145,15 @@ GuideMatcher::GuideMatcher(std::span<const PlaylistChannel> channels) : channels
     if (const auto parts = dot_parts(channel.epg_channel_id); parts.size() >= 2) {
       if (std::string domain = name_key(parts.front()); domain.size() > 2) by_domain_[domain].push_back(i);
     }
-    if (std::string sound = phonetic_code(key); sound.size() > 2) by_sound_.try_emplace(std::move(sound), i);
+    if (std::string sound = phonetic_code(key); sound.size() > 2) by_sound_[std::move(sound)].push_back(i);
+    marks_.push_back(name_marks(channel.name));
   }
   by_name_.seal();
   alternatives_.seal();
   for (const auto& [key, channel] : by_name_.entries()) name_letters_.push_back(letter_counts(key));
 }
 
-std::optional<std::size_t> GuideMatcher::closest_name(std::string_view key) const {
+std::optional<std::size_t> GuideMatcher::closest_name(std::string_view key, const Accept& accept) const {
   const std::size_t limit = key.size() / 4;  // floor(length x 0.25)
   if (limit == 0) return std::nullopt;
   const auto letters = letter_counts(key);
@@ -159,7 +167,7 @@ std::optional<std::size_t> GuideMatcher::closest_name(std::string_view key) cons
     // Only a strictly smaller distance replaces an earlier key.
     if (gap >= best_distance || letters_bound(letters, name_letters_[i]) >= best_distance) continue;
     const std::size_t distance = bounded_distance(key, candidate, best_distance - 1);
-    if (distance == 0 || distance >= best_distance) continue;
+    if (distance == 0 || distance >= best_distance || !accept(entries[i].second)) continue;
     best_distance = distance;
     best = entries[i].second;
     if (distance == 1) break;
@@ -167,36 +175,49 @@ std::optional<std::size_t> GuideMatcher::closest_name(std::string_view key) cons
   return best;
 }
 
+std::optional<std::size_t> GuideMatcher::accepted(std::optional<std::size_t> channel, const Accept& accept) const {
+  return channel && accept(*channel) ? channel : std::nullopt;
+}
+
 std::optional<GuideMatch> GuideMatcher::match(std::string_view xmltv_id, std::string_view display_name) const {
-  auto found = [](std::size_t channel, const char* strategy) { return std::optional<GuideMatch>({channel, strategy}); };
+  auto found = [](std::size_t channel, const char* strategy, bool exact = false) {
+    return std::optional<GuideMatch>({channel, strategy, exact});
+  };
   if (const auto it = by_tvg_id_.find(std::string(xmltv_id)); it != by_tvg_id_.end())
-    return found(it->second, "tvg-id");
+    return found(it->second, "tvg-id", true);
+  const NameMarks marks = name_marks(display_name.empty() ? xmltv_id : display_name);
+  const Accept agrees = [&](std::size_t channel) { return marks_agree(marks, marks_[channel]); };
   const std::string d = name_key(display_name);
   const std::string r = name_key(xmltv_id);
-  if (const auto channel = by_name_.find(d)) return found(*channel, "display-name-exact");
+  if (const auto channel = accepted(by_name_.find(d), agrees)) return found(*channel, "display-name-exact", true);
   if (const auto parts = dot_parts(xmltv_id); parts.size() >= 2) {
     if (const std::string p = name_key(parts.front()); p.size() > 2) {
       if (const auto list = by_domain_.find(p); list != by_domain_.end()) {
+        std::optional<std::size_t> first;
         for (std::size_t channel : list->second) {
+          if (!agrees(channel)) continue;
           const std::string key = name_key(channels_[channel].name);
           if (!key.empty() && overlaps(key, p)) return found(channel, "domain-id");
+          if (!first) first = channel;
         }
-        return found(list->second.front(), "domain-id");
+        if (first) return found(*first, "domain-id");
       }
-      if (const auto channel = by_name_.first_overlapping(p)) return found(*channel, "domain-name-partial");
+      if (const auto channel = by_name_.first_overlapping(p, agrees)) return found(*channel, "domain-name-partial");
     }
   }
   if (d.size() > 2) {
-    if (const auto channel = by_name_.first_overlapping(d)) return found(*channel, "display-name-partial");
+    if (const auto channel = by_name_.first_overlapping(d, agrees)) return found(*channel, "display-name-partial");
   }
-  if (const auto channel = by_name_.find(r)) return found(*channel, "epg-id-name");
-  if (const auto channel = alternatives_.find(r)) return found(*channel, "alt-id");
+  if (const auto channel = accepted(by_name_.find(r), agrees)) return found(*channel, "epg-id-name");
+  if (const auto channel = accepted(alternatives_.find(r), agrees)) return found(*channel, "alt-id");
   if (const auto it = by_sound_.find(phonetic_code(r)); !r.empty() && it != by_sound_.end()) {
-    return found(it->second, "phonetic");
+    for (std::size_t channel : it->second) {
+      if (agrees(channel)) return found(channel, "phonetic");
+    }
   }
-  if (const auto channel = by_name_.first_overlapping(r)) return found(*channel, "epg-id-partial");
-  if (const auto channel = alternatives_.first_overlapping(r)) return found(*channel, "alt-id-partial");
-  if (const auto channel = closest_name(r)) return found(*channel, "levenshtein");
+  if (const auto channel = by_name_.first_overlapping(r, agrees)) return found(*channel, "epg-id-partial");
+  if (const auto channel = alternatives_.first_overlapping(r, agrees)) return found(*channel, "alt-id-partial");
+  if (const auto channel = closest_name(r, agrees)) return found(*channel, "levenshtein");
   return std::nullopt;
 }
 

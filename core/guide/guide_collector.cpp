@@ -48,7 +48,9 @@ void GuideCollector::on_programme(const XmltvProgramme& programme) {
     }
     entry = programmes_.try_emplace(std::string(programme.channel)).first;
   }
-  entry->second.add(programme.start_ms, programme.stop_ms.value_or(kNoStop), programme.title, programme.description);
+  entry->second.add(programme.start_ms, programme.stop_ms.value_or(kNoStop),
+                    plain_text(programme.title, programme.title_verbatim, title_text_),
+                    plain_text(programme.description, programme.description_verbatim, description_text_));
   ++kept_;
 }
 
@@ -59,8 +61,15 @@ GuideDocument GuideCollector::finish() && {
   for (auto& [id, channel] : programmes_) {
     document.channels.try_emplace(id, id);
     auto& list = channel.list;
-    std::stable_sort(list.begin(), list.end(),
-                     [](const GuideProgramme& a, const GuideProgramme& b) { return a.start_ms < b.start_ms; });
+    std::stable_sort(list.begin(), list.end(), [](const GuideProgramme& a, const GuideProgramme& b) {
+      return a.start_ms < b.start_ms || (a.start_ms == b.start_ms && a.end_ms < b.end_ms);
+    });
+    // Daily files of one provider overlap: a programme given twice (same start
+    // and stop) is one programme.
+    const auto twice = std::ranges::unique(list, [](const GuideProgramme& a, const GuideProgramme& b) {
+      return a.start_ms == b.start_ms && a.end_ms == b.end_ms;
+    });
+    list.erase(twice.begin(), twice.end());
     for (std::size_t i = 0; i < list.size(); ++i) {
       if (list[i].end_ms != kNoStop) continue;
       list[i].end_ms = list[i].start_ms;

@@ -79,6 +79,8 @@ class GuideCollector : public XmltvSink {
   std::unordered_map<std::string, bool> dropped_;                  // channels not wanted
   std::vector<std::string> order_;
   std::size_t kept_ = 0;
+  std::string title_text_;  // decoded texts of the programme being kept
+  std::string description_text_;
 };
 
 // Merges `later` over `into`: a channel of both keeps only later's programmes.

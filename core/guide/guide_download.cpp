@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <unordered_map>
 
@@ -46,6 +47,7 @@ class Placement {
     }
     placed.channel = match->channel;
     placed.strategy = match->strategy;
+    placed.exact = match->exact;
     return placed.channel;
   }
 
@@ -53,6 +55,7 @@ class Placement {
     std::optional<std::size_t> channel;
     std::string display_name;
     const char* strategy = "";
+    bool exact = false;
   };
   const Placed& at(const std::string& id) const { return placed_.at(id); }
 
@@ -67,31 +70,42 @@ struct Attempt {
   std::string error;
 };
 
-// One address, read as it arrives; only programmes of placed channels are kept.
+using Received = std::function<void(std::uint64_t)>;
+
+// One address, read as it arrives; only programmes of placed channels are
+// kept. A guide without a programme in the kept days (only its channels, or
+// every programme later) fails: it must never replace a stored guide.
 Attempt read_address(const std::string& address, GuideSource& source, Placement& placement, std::int64_t now_ms,
-                     const std::function<bool()>& cancelled) {
+                     const std::function<bool()>& cancelled, const Received& received) {
   GuideCollector collector(now_ms, kGuideDays, [&](std::string_view id, std::string_view name) {
     return placement.place(id, name).has_value();
   });
-  const GuideStreamResult read = stream_guide(address, source, collector, now_ms, cancelled);
+  const GuideStreamResult read = stream_guide(address, source, collector, now_ms, cancelled, received);
   if (read.end == StreamEnd::Cancelled) throw Cancelled{};
   if (read.end == StreamEnd::Failed) return {std::nullopt, read.error};
-  return {std::move(collector).finish(), ""};
+  GuideDocument document = std::move(collector).finish();
+  if (document.order.empty()) return {std::nullopt, std::string(kNoProgrammes)};
+  return {std::move(document), ""};
 }
 
 // Up to two attempts, two seconds apart.
 Attempt read_with_retry(const std::string& address, GuideSource& source, Placement& placement,
                         const GuideDownloadRequest& request, const std::function<bool()>& cancelled,
-                        const std::function<void(int attempt)>& before) {
+                        const std::function<void(int attempt)>& before, const Received& received) {
   Attempt attempt;
   for (int i = 0; i < kAttempts; ++i) {
     if (cancelled()) throw Cancelled{};
     if (i > 0) source.pause(kBetweenAttempts);
     if (before) before(i);
-    attempt = read_address(address, source, placement, request.now_ms, cancelled);
+    attempt = read_address(address, source, placement, request.now_ms, cancelled, received);
     if (attempt.document) return attempt;
   }
   return attempt;
+}
+
+std::string megabytes(std::uint64_t bytes) {
+  const auto tenths = (bytes * 10 + 524288) / 1048576;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
 }
 
 // Each channel's list is written and enciphered on its own, and for a large
@@ -175,15 +189,33 @@ GuideDownloadResult download_guide(const GuideDownloadRequest& request, GuideSou
   for (const GuideChannel& c : request.channels) playlist.push_back({c.name, c.epg_channel_id});
   const GuideMatcher matcher(playlist);
   Placement placement(request, matcher);
+  // Each piece of a streaming guide is reported (the caller paces what
+  // reaches the page): a healthy download never looks stalled. With a size
+  // announced, the download runs the percentage from 10 up to 30.
+  const Received received = [&](std::uint64_t bytes) {
+    state.bytes_received = bytes;
+    state.bytes_total = source.announced_size().value_or(0);
+    int percentage = state.percentage;
+    std::string message = "Downloading XMLTV EPG data: " + megabytes(bytes);
+    if (state.bytes_total > 0) {
+      const double share = std::min(1.0, static_cast<double>(bytes) / static_cast<double>(state.bytes_total));
+      percentage = std::max(percentage, 10 + static_cast<int>(share * 20));
+      message += " of " + megabytes(state.bytes_total);
+    }
+    report(percentage, message + "...");
+    // Only these reports carry bytes.
+    state.bytes_received = 0;
+    state.bytes_total = 0;
+  };
 
   try {
     report(10, "Downloading XMLTV EPG data...");
     std::optional<GuideDocument> guide;
     std::string last_error;
     if (request.custom_address) {
-      Attempt custom = read_with_retry(*request.custom_address, source, placement, request, cancelled, [&](int i) {
-        report(5, "Downloading from custom EPG URL" + retry_suffix(i) + "...");
-      });
+      Attempt custom = read_with_retry(
+          *request.custom_address, source, placement, request, cancelled,
+          [&](int i) { report(5, "Downloading from custom EPG URL" + retry_suffix(i) + "..."); }, received);
       if (custom.document)
         guide = std::move(custom.document);
       else {
@@ -192,7 +224,7 @@ GuideDownloadResult download_guide(const GuideDownloadRequest& request, GuideSou
       }
     }
     for (const std::string& address : request.additional_addresses) {
-      Attempt more = read_with_retry(address, source, placement, request, cancelled, {});
+      Attempt more = read_with_retry(address, source, placement, request, cancelled, {}, received);
       if (!more.document) {
         last_error = more.error;
         continue;
@@ -209,7 +241,7 @@ GuideDownloadResult download_guide(const GuideDownloadRequest& request, GuideSou
       if (request.provider_address) {
         Attempt provided = read_with_retry(
             *request.provider_address, source, placement, request, cancelled,
-            [&](int i) { report(10, "Connecting to provider EPG endpoint" + retry_suffix(i) + "..."); });
+            [&](int i) { report(10, "Connecting to provider EPG endpoint" + retry_suffix(i) + "..."); }, received);
         if (provided.document)
           guide = std::move(provided.document);
         else
@@ -231,12 +263,20 @@ GuideDownloadResult download_guide(const GuideDownloadRequest& request, GuideSou
     report(70, "Saving EPG data...");
 
     // Each placed guide channel's programmes go to its playlist channel's row;
-    // several guide channels on one playlist channel leave the last one's.
+    // several guide channels on one playlist channel leave the last one's,
+    // but a channel placed by its guide id or whole name keeps that guide.
+    std::set<std::size_t> placed_exactly;
+    for (const std::string& id : guide->order) {
+      const auto& placed = placement.at(id);
+      if (placed.channel && placed.exact && guide->programmes.contains(id)) placed_exactly.insert(*placed.channel);
+    }
     std::map<std::size_t, const ChannelProgrammes*> rows_by_channel;
     for (const std::string& id : guide->order) {
       const auto& placed = placement.at(id);
       const auto programmes = guide->programmes.find(id);
-      if (!placed.channel || programmes == guide->programmes.end()) {
+      const bool outranked = placed.channel && !placed.exact && placed_exactly.contains(*placed.channel);
+      if (outranked) log::info("[EPG] " + id + " set aside: its channel has its own guide");
+      if (!placed.channel || programmes == guide->programmes.end() || outranked) {
         ++state.error_count;
         result.unplaced.push_back(placed.display_name.empty() ? id : placed.display_name);
         continue;

@@ -64,6 +64,9 @@ struct GuideProgress {
   std::size_t total_channels = 0;
   std::size_t success_count = 0;
   std::size_t error_count = 0;
+  // While a guide streams: its bytes so far, and the size its server announced (0: none).
+  std::uint64_t bytes_received = 0;
+  std::uint64_t bytes_total = 0;
 };
 
 struct GuideDownloadResult {

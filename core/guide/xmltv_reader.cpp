@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/guide/xml_entities.h"
 #include "core/guide/xmltv_time.h"
 
 namespace kestro::guide {
@@ -98,22 +99,23 @@ bool is_tag(std::string_view text, std::size_t at, const char (&name)[N]) {
 }
 
 // Reads a title/desc/display-name element whose opening tag is [at, open_end):
-// its text (CDATA read as text), and the position from which to go on.
-std::size_t element_text(std::string_view text, std::size_t open_end, bool empty, std::string_view& out) {
+// its text (CDATA read as text, marked verbatim), and the position from which to go on.
+std::size_t element_text(std::string_view text, std::size_t open_end, bool empty, LangText& out) {
   if (empty) {
-    out = {};
+    out.text = {};
     return open_end;
   }
   if (starts_with_at(text, open_end, "<![CDATA[")) {
     const std::size_t begin = open_end + 9;
     const std::size_t close = text.find("]]>", begin);
     if (close == npos) return npos;
-    out = text.substr(begin, close - begin);
+    out.text = text.substr(begin, close - begin);
+    out.verbatim = true;
     return close + 3;
   }
   const std::size_t stop = next_byte(text, open_end, '<');
   if (stop == npos) return npos;
-  out = text.substr(open_end, stop - open_end);
+  out.text = text.substr(open_end, stop - open_end);
   return stop;
 }
 
@@ -181,6 +183,10 @@ std::size_t closing_tag_end(std::string_view text, std::size_t at, std::size_t n
 
 }  // namespace
 
+std::string_view plain_text(std::string_view text, bool verbatim, std::string& buffer) {
+  return verbatim ? text : decode_entities(text, buffer);
+}
+
 std::optional<std::string_view> tag_attribute(std::string_view tag, std::string_view name) {
   std::optional<std::string_view> value;
   read_open_tag(tag, 0, [&](std::string_view attribute, std::string_view v) {
@@ -203,27 +209,27 @@ bool is_latin_only(std::string_view text) {
   return true;
 }
 
-std::string_view choose_title(std::span<const LangText> titles) {
+const LangText* choose_title(std::span<const LangText> titles) {
   for (const auto& t : titles) {
-    if (is_english(t.lang)) return t.text;
+    if (is_english(t.lang)) return &t;
   }
   for (const auto& t : titles) {
-    if (t.lang.empty() && is_latin_only(t.text)) return t.text;
+    if (t.lang.empty() && is_latin_only(t.text)) return &t;
   }
   for (const auto& t : titles) {
-    if (is_latin_only(t.text)) return t.text;
+    if (is_latin_only(t.text)) return &t;
   }
-  return titles.empty() ? std::string_view{} : titles.front().text;
+  return titles.empty() ? nullptr : &titles.front();
 }
 
-std::string_view choose_description(std::span<const LangText> descriptions) {
+const LangText* choose_description(std::span<const LangText> descriptions) {
   for (const auto& d : descriptions) {
-    if (is_english(d.lang)) return d.text;
+    if (is_english(d.lang)) return &d;
   }
   for (const auto& d : descriptions) {
-    if (d.lang.empty()) return d.text;
+    if (d.lang.empty()) return &d;
   }
-  return descriptions.empty() ? std::string_view{} : descriptions.front().text;
+  return descriptions.empty() ? nullptr : &descriptions.front();
 }
 
 XmltvReader::XmltvReader(XmltvSink& sink, std::int64_t now_ms) : sink_(sink), now_ms_(now_ms) {}
@@ -236,8 +242,9 @@ void XmltvReader::feed(std::string_view bytes) {
       carry_.append(bytes);
       return;
     }
-    // Complete the held element with as few new bytes as it needs.
-    const std::size_t held = carry_.size();
+    // Complete the held element with as few new bytes as it needs. `held` is
+    // where the piece's bytes begin in the carry.
+    std::size_t held = carry_.size();
     std::size_t taken = 0;
     for (;;) {
       const std::size_t more = std::min(bytes.size() - taken, std::max<std::size_t>(taken, 4096));
@@ -249,8 +256,12 @@ void XmltvReader::feed(std::string_view bytes) {
         bytes.remove_prefix(done - held);
         break;
       }
+      // Elements reported from the carry's start are dropped, so that the
+      // next scan (with more bytes) does not report them again.
+      carry_.erase(0, done);
+      held -= done;
       if (taken == bytes.size()) {
-        hold(done);
+        hold(0);
         return;
       }
     }
@@ -331,7 +342,7 @@ std::size_t XmltvReader::read_programme(std::string_view text, std::size_t at) {
           if (name == "lang") entry.lang = value;
         });
         if (child_end == npos) return npos;
-        pos = element_text(text, child_end, text[child_end - 2] == '/', entry.text);
+        pos = element_text(text, child_end, text[child_end - 2] == '/', entry);
         if (pos == npos) return npos;
         (title ? titles_ : descriptions_).push_back(entry);
         continue;
@@ -345,8 +356,14 @@ std::size_t XmltvReader::read_programme(std::string_view text, std::size_t at) {
   programme.channel = *channel;
   programme.start_ms = parse_xmltv_time(*start).value_or(now_ms_);
   if (stop) programme.stop_ms = parse_xmltv_time(*stop);
-  programme.title = choose_title(titles_);
-  programme.description = choose_description(descriptions_);
+  if (const LangText* title = choose_title(titles_)) {
+    programme.title = title->text;
+    programme.title_verbatim = title->verbatim;
+  }
+  if (const LangText* description = choose_description(descriptions_)) {
+    programme.description = description->text;
+    programme.description_verbatim = description->verbatim;
+  }
   sink_.on_programme(programme);
   return pos;
 }
@@ -357,7 +374,7 @@ std::size_t XmltvReader::read_channel(std::string_view text, std::size_t at) {
     if (name == "id") id = value;
   });
   if (open_end == npos) return npos;
-  std::optional<std::string_view> display_name;
+  std::optional<LangText> display_name;
   std::size_t pos = open_end;
   if (text[open_end - 2] != '/') {
     for (;;) {
@@ -372,7 +389,7 @@ std::size_t XmltvReader::read_channel(std::string_view text, std::size_t at) {
       if (!display_name && is_tag(text, pos, "display-name")) {
         const std::size_t child_end = read_open_tag(text, pos, [](std::string_view, std::string_view) {});
         if (child_end == npos) return npos;
-        std::string_view value;
+        LangText value;
         pos = element_text(text, child_end, text[child_end - 2] == '/', value);
         if (pos == npos) return npos;
         display_name = value;
@@ -383,7 +400,9 @@ std::size_t XmltvReader::read_channel(std::string_view text, std::size_t at) {
     }
   }
   if (!id || id->empty()) return pos;
-  sink_.on_channel({*id, display_name.value_or(std::string_view{})});
+  const std::string_view name =
+      display_name ? plain_text(display_name->text, display_name->verbatim, display_name_text_) : std::string_view{};
+  sink_.on_channel({*id, name});
   return pos;
 }
 

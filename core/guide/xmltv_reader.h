@@ -16,6 +16,7 @@ namespace kestro::guide {
 struct LangText {
   std::string_view text;
   std::string_view lang;
+  bool verbatim = false;  // a CDATA section: its text is as written, references and all
 };
 
 struct XmltvChannel {
@@ -27,12 +28,22 @@ struct XmltvProgramme {
   std::string_view channel;
   std::int64_t start_ms = 0;
   std::optional<std::int64_t> stop_ms;  // nothing when absent or unreadable
-  std::string_view title;               // chosen by language; empty when there is none
-  std::string_view description;         // chosen by language; may be empty
+  // Chosen by language (empty when there is none), as written: a sink that
+  // keeps them decodes their references with plain_text (most programmes of
+  // a guide are not kept, and their texts are never decoded).
+  std::string_view title;
+  std::string_view description;
+  bool title_verbatim = false;  // a CDATA section: to be kept as written
+  bool description_verbatim = false;
 };
 
+// A programme's text as a viewer reads it: references decoded (into `buffer`
+// when there are any), a CDATA section as written.
+std::string_view plain_text(std::string_view text, bool verbatim, std::string& buffer);
+
 // Receives what the reader finds. The texts point into the reader's buffers
-// and are valid only during the call. Entities are left as written.
+// and are valid only during the call. Display names come with their character
+// references decoded (a CDATA section as written); programme texts as above.
 class XmltvSink {
  public:
   virtual ~XmltvSink() = default;
@@ -70,14 +81,15 @@ class XmltvReader {
   std::size_t carry_scanned_ = 0;  // how much of it was scanned last
   std::vector<LangText> titles_;
   std::vector<LangText> descriptions_;
+  std::string display_name_text_;  // decoded, of the channel being reported
 };
 
 // The title a viewer should see, of titles with their languages: English
 // first, then one without a language in Latin script, then any in Latin
-// script, then the first; empty when there is none.
-std::string_view choose_title(std::span<const LangText> titles);
+// script, then the first; nullptr when there is none.
+const LangText* choose_title(std::span<const LangText> titles);
 // The description: English first, then one without a language, then the first.
-std::string_view choose_description(std::span<const LangText> descriptions);
+const LangText* choose_description(std::span<const LangText> descriptions);
 // False when the text holds Cyrillic or a letter of the Polish, Croatian,
 // Spanish, Portuguese or French extended alphabets.
 bool is_latin_only(std::string_view text);

@@ -71,7 +71,9 @@ nlohmann::json guide_progress_json(const guide::GuideProgress& p, const std::str
           {"currentChannelName", p.current_channel},
           {"totalChannels", p.total_channels},
           {"successCount", p.success_count},
-          {"errorCount", p.error_count}};
+          {"errorCount", p.error_count},
+          {"bytesReceived", p.bytes_received},
+          {"bytesTotal", p.bytes_total}};
 }
 
 nlohmann::json guide_result_json(const guide::GuideDownloadResult& r) {

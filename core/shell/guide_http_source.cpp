@@ -20,8 +20,12 @@ Status HttpGuideSource::fetch(const std::string& address, const std::function<bo
   if (!client) return fail(client.error());
   net::Request request{*encoded, {}, false, std::nullopt, kStall};
   long status = 0;
+  announced_.reset();
   net::StreamCallbacks callbacks{[&](const net::ResponseHead& head) {
                                    status = head.status;
+                                   if (head.content_length && *head.content_length > 0) {
+                                     announced_ = static_cast<std::uint64_t>(*head.content_length);
+                                   }
                                    return head.status >= 200 && head.status < 300;
                                  },
                                  [&](std::string_view chunk) { return piece(chunk); },

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 namespace kestro::guide {
 namespace {
 
@@ -30,7 +33,7 @@ TEST(GuideMatcher, TakesTheFirstStrategyThatPlacesTheChannel) {
       {"x.y", "ITV HD", 1, "display-name-exact"},
       {"x.y", "discovery!", 9, "display-name-exact"},  // a later channel with the same key wins
       {"skysports.other", "Foo", 2, "domain-id"},
-      {"eurosport.de", "Bar", 6, "domain-name-partial"},
+      {"eurosport.de", "Eurosport 1 DE", 6, "domain-name-partial"},
       {"zz", "Discovery Channel", 9, "display-name-partial"},  // ... and keeps the earlier one's place
       {"cnninternational", "", 4, "epg-id-name"},
       {"Channel5UK", "", 8, "alt-id"},
@@ -38,7 +41,7 @@ TEST(GuideMatcher, TakesTheFirstStrategyThatPlacesTheChannel) {
       {"diskovery", "", 3, "phonetic"},  // the first channel of a sound is kept
       {"eurosport1hd", "", 6, "epg-id-partial"},
       {"channel5ukplus", "", 8, "alt-id-partial"},
-      {"bbconx", "", 0, "levenshtein"},
+      {"skysprtsmainevent", "", 2, "levenshtein"},
       {"zzzz.qq", "Nothing", std::nullopt, ""},
       {"...", "", std::nullopt, ""},  // no letters at all match nothing, not everything
   };
@@ -57,6 +60,32 @@ TEST(GuideMatcher, EditDistanceTakesTheClosestEarliestNameWithinAQuarterOfTheLen
   EXPECT_EQ(matcher.match("alphabetz", "")->channel, 0u);    // distance 1 to both: the earlier
   EXPECT_EQ(matcher.match("alphxbexz", "")->channel, 2u);    // distance 1 to the last, 3 to the others
   EXPECT_FALSE(matcher.match("alpzzzeta", "").has_value());  // distance 3 > floor(9 / 4)
+}
+
+// The same table drives the interface's name rules, so the two cannot drift.
+TEST(GuideMatcher, PairsNamesOnlyWhenTheirMarksAgree) {
+  std::ifstream file(std::string(KESTRO_TEST_FIXTURES) + "/guide-name-pairs.json");
+  const nlohmann::json table = nlohmann::json::parse(file);
+  ASSERT_FALSE(table["pairs"].empty());
+  for (const auto& pair : table["pairs"]) {
+    const std::vector<PlaylistChannel> playlist = {{pair["playlist"].get<std::string>(), ""}};
+    const GuideMatcher matcher(playlist);
+    const auto match = matcher.match(pair.value("id", ""), pair["guide"].get<std::string>());
+    EXPECT_EQ(match.has_value(), pair["match"].get<bool>())
+        << pair["guide"] << " / " << pair["playlist"] << ": " << pair["reason"] << (match ? match->strategy : "");
+  }
+}
+
+TEST(GuideMatcher, PassesOverAChannelWhoseMarksDisagreeForTheNextThatAgrees) {
+  const std::vector<PlaylistChannel> playlist = {
+      {"Network One", ""}, {"Network Two", ""}, {"Network Three", ""}, {"ITV +1", ""}, {"ITV", ""}};
+  const GuideMatcher matcher(playlist);
+  EXPECT_EQ(matcher.match("n3", "Network Three HD")->channel, 2u);
+  EXPECT_EQ(matcher.match("itv.uk", "ITV London")->channel, 4u);
+  EXPECT_EQ(matcher.match("x", "ITV+1 HD")->channel, 3u);
+  EXPECT_FALSE(matcher.match("n4", "Network Four").has_value());
+  EXPECT_TRUE(matcher.match("n1", "Network One")->exact);
+  EXPECT_FALSE(matcher.match("n1", "Network One HD")->exact);
 }
 
 TEST(RegionRule, RefusesUsChannelsForAnotherRegionsGuide) {

@@ -90,5 +90,21 @@ TEST(GuideCollector, AsksOncePerChannelWhetherToKeepIt) {
   EXPECT_EQ(asked, (std::vector<Pair>{{"a", "a"}, {"b", "Bee"}}));
 }
 
+TEST(GuideCollector, KeepsAProgrammeGivenTwiceOnce) {
+  // Two daily files that overlap by an evening: the evening comes twice.
+  const std::string document =
+      "<tv>" + programme("a", kNow, kNow + kHour, "News") + programme("a", kNow + kHour, kNow + 2 * kHour, "Film") +
+      programme("a", kNow + kHour, kNow + 2 * kHour, "Film") + programme("a", kNow, kNow + kHour, "News") +
+      programme("a", kNow + kHour, kNow + 3 * kHour, "Film, longer cut") + programme("b", kNow, kNow + kHour, "News") +
+      "</tv>";
+  const GuideDocument guide = read(document);
+  const ChannelProgrammes& a = guide.programmes.at("a");
+  ASSERT_EQ(a.list.size(), 3u);
+  EXPECT_EQ(a.title(a.list[0]), "News");
+  EXPECT_EQ(a.title(a.list[1]), "Film");
+  EXPECT_EQ(a.title(a.list[2]), "Film, longer cut");  // another stop: another programme
+  EXPECT_EQ(guide.programmes.at("b").list.size(), 1u);
+}
+
 }  // namespace
 }  // namespace kestro::guide

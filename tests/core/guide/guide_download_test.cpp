@@ -31,6 +31,8 @@ struct FakeSource : GuideSource {
   std::vector<std::string> fetched;
   std::vector<std::chrono::milliseconds> pauses;
   std::function<void()> during;  // runs while a body streams
+  bool announce = false;         // whether the body's size is told
+  std::optional<std::uint64_t> size;
 
   Status fetch(const std::string& address, const std::function<bool(std::string_view)>& piece) override {
     const std::size_t attempt = std::count(fetched.begin(), fetched.end(), address);
@@ -40,6 +42,7 @@ struct FakeSource : GuideSource {
     const auto& answer = found->second[std::min(attempt, found->second.size() - 1)];
     if (!answer) return fail(answer.error());
     const std::string& body = answer.value();
+    if (announce) size = body.size();
     for (std::size_t at = 0; at < body.size(); at += 7) {
       if (during && at > body.size() / 2) during();
       if (!piece(std::string_view(body).substr(at, 7))) return fail("aborted");
@@ -47,6 +50,7 @@ struct FakeSource : GuideSource {
     return ok_status();
   }
   void pause(std::chrono::milliseconds d) override { pauses.push_back(d); }
+  std::optional<std::uint64_t> announced_size() const override { return size; }
 };
 
 struct FakeStore : GuideRowStore {
@@ -87,10 +91,17 @@ Outcome run(
   return out;
 }
 
+// The steps' messages, without the reports of bytes received.
 std::vector<std::string> messages(const Outcome& run) {
   std::vector<std::string> m;
-  for (const auto& p : run.progress) m.push_back(std::to_string(p.percentage) + " " + p.message);
+  for (const auto& p : run.progress) {
+    if (p.bytes_received == 0) m.push_back(std::to_string(p.percentage) + " " + p.message);
+  }
   return m;
+}
+
+std::string title_in(const GuideRow& row) {
+  return nlohmann::json::parse(decipher_from_storage(row.encrypted_data, kPassphrase).value())[0]["title"];
 }
 
 TEST(GuideDownload, PlacesChannelsAndStoresOneEncipheredRowEach) {
@@ -142,6 +153,134 @@ TEST(GuideDownload, TriesAnEmptyCustomGuideTwiceThenTheProvider) {
   EXPECT_EQ(source.pauses, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(2000)});
   EXPECT_EQ(messages(result)[2], "5 Downloading from custom EPG URL (Retry 1/1)...");
   EXPECT_EQ(store.rows.size(), 1u);
+}
+
+TEST(GuideDownload, ACustomAddressThatFailsOnceIsReadOnItsSecondAttempt) {
+  FakeSource source;
+  source.answers["http://guide/flaky"] = {fail("HTTP 503"), guide({{"itv", "ITV"}}, "From the custom guide")};
+  source.answers["http://panel/xmltv.php"] = {guide({{"itv", "ITV"}}, "From the panel")};
+  FakeStore store;
+  auto r = request();
+  r.custom_address = "http://guide/flaky";
+  r.provider_address = "http://panel/xmltv.php";
+  ASSERT_TRUE(run(r, source, store).result.success);
+  EXPECT_EQ(source.fetched, (std::vector<std::string>{"http://guide/flaky", "http://guide/flaky"}));
+  EXPECT_EQ(source.pauses, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(2000)});
+  ASSERT_EQ(store.rows.size(), 1u);
+  EXPECT_EQ(title_in(store.rows[0]), "From the custom guide");
+}
+
+// A guide that downloads fine but has nothing to show is no guide: the
+// provider's is asked, and without one the stored guide stays.
+TEST(GuideDownload, AGuideWithoutProgrammesIsNeverStored) {
+  const std::string channels_only =
+      R"(<?xml version="1.0"?><tv><channel id="itv"><display-name>ITV</display-name></channel></tv>)";
+  const std::string all_later =
+      R"(<?xml version="1.0"?><tv><channel id="itv"><display-name>ITV</display-name></channel>)"
+      R"(<programme start="20240310180000 +0000" stop="20240310190000 +0000" channel="itv"><title>Later</title></programme></tv>)";
+  const struct {
+    const char* name;
+    std::string custom;
+    std::optional<std::string> provider;
+    bool stored;
+  } cases[] = {
+      {"only channels, then the provider's guide", channels_only, guide({{"itv", "ITV"}}, "From the panel"), true},
+      {"every programme after the kept days, then the provider's", all_later, guide({{"itv", "ITV"}}, "From the panel"),
+       true},
+      {"only channels and no provider", channels_only, std::nullopt, false},
+      {"the provider's guide has only channels too", channels_only, channels_only, false},
+  };
+  for (const auto& c : cases) {
+    FakeSource source;
+    source.answers["http://guide/custom"] = {c.custom};
+    if (c.provider) source.answers["http://panel/xmltv.php"] = {*c.provider};
+    FakeStore store;
+    auto r = request();
+    r.custom_address = "http://guide/custom";
+    if (c.provider) r.provider_address = "http://panel/xmltv.php";
+    const Outcome result = run(r, source, store);
+    EXPECT_EQ(result.result.success, c.stored) << c.name;
+    EXPECT_EQ(std::count(source.fetched.begin(), source.fetched.end(), "http://guide/custom"), 2) << c.name;
+    if (!c.stored) {
+      EXPECT_EQ(store.calls, 0) << c.name;
+      EXPECT_EQ(result.result.category, "Download") << c.name;
+      continue;
+    }
+    ASSERT_EQ(store.rows.size(), 1u) << c.name;
+    EXPECT_EQ(title_in(store.rows[0]), "From the panel") << c.name;
+  }
+}
+
+TEST(GuideDownload, AUsChannelNeverTakesAnotherRegionsGuide) {
+  FakeSource source;
+  source.answers["http://guide/ca"] = {guide({{"sportsone.ca", "Sports One"}}, "Canadian")};
+  source.answers["http://guide/us"] = {guide({{"sportsone.us", "Sports One"}}, "American")};
+  auto r = request();
+  r.channels = {{"201", "US| Sports One", "", "Sports"}};
+  r.custom_address = "http://guide/ca";
+  FakeStore store;
+  const Outcome canadian = run(r, source, store);
+  ASSERT_TRUE(canadian.result.success);
+  EXPECT_TRUE(store.rows.empty());
+  EXPECT_EQ(canadian.result.unplaced, std::vector<std::string>{"Sports One"});
+  EXPECT_EQ(canadian.result.channels_without_guide, std::vector<std::string>{"US| Sports One"});
+  r.custom_address = "http://guide/us";
+  ASSERT_TRUE(run(r, source, store).result.success);
+  ASSERT_EQ(store.rows.size(), 1u);
+  EXPECT_EQ(title_in(store.rows[0]), "American");
+}
+
+// "Network One HD" of the guide comes after "Network One": placed by a looser
+// rule on the same playlist channel, it must not replace the exact match.
+TEST(GuideDownload, AChannelPlacedExactlyKeepsItsOwnGuide) {
+  const std::string body =
+      R"(<?xml version="1.0"?><tv><channel id="n1"><display-name>Network One</display-name></channel>)"
+      R"(<channel id="n1hd"><display-name>Network One HD</display-name></channel>)"
+      R"(<programme start="20240301180000 +0000" stop="20240301190000 +0000" channel="n1"><title>Own</title></programme>)"
+      R"(<programme start="20240301180000 +0000" stop="20240301190000 +0000" channel="n1hd"><title>Other</title></programme></tv>)";
+  FakeSource source;
+  source.answers["http://guide/a"] = {body};
+  auto r = request();
+  r.channels = {{"301", "Network One", "", "Ents"}, {"303", "Network Three", "", "Ents"}};
+  r.custom_address = "http://guide/a";
+  FakeStore store;
+  const Outcome result = run(r, source, store);
+  ASSERT_TRUE(result.result.success);
+  ASSERT_EQ(store.rows.size(), 1u);
+  EXPECT_EQ(store.rows[0].channel_key, "301");
+  EXPECT_EQ(title_in(store.rows[0]), "Own");
+  EXPECT_EQ(result.result.unplaced, std::vector<std::string>{"Network One HD"});
+}
+
+TEST(GuideDownload, ReportsTheBytesOfAStreamingGuideAsTheyArrive) {
+  std::vector<std::pair<std::string, std::string>> channels;
+  for (int i = 0; i < 40; ++i) channels.emplace_back("c" + std::to_string(i), "Channel " + std::to_string(i));
+  const std::string body = guide(channels, "News");
+  for (const bool announce : {true, false}) {
+    FakeSource source;
+    source.announce = announce;
+    source.answers["http://panel/xmltv.php"] = {body};
+    auto r = request();
+    r.provider_address = "http://panel/xmltv.php";
+    FakeStore store;
+    const Outcome result = run(r, source, store);
+    ASSERT_TRUE(result.result.success) << result.result.error;
+    std::vector<GuideProgress> streaming;
+    for (const auto& p : result.progress) {
+      if (p.bytes_received > 0) streaming.push_back(p);
+    }
+    // One report per piece the source gives (7 bytes each).
+    ASSERT_EQ(streaming.size(), (body.size() + 6) / 7) << announce;
+    EXPECT_EQ(streaming.back().bytes_received, body.size());
+    for (std::size_t i = 1; i < streaming.size(); ++i) {
+      EXPECT_GT(streaming[i].bytes_received, streaming[i - 1].bytes_received);
+      EXPECT_GE(streaming[i].percentage, streaming[i - 1].percentage);
+    }
+    EXPECT_EQ(streaming.back().bytes_total, announce ? body.size() : 0u);
+    EXPECT_EQ(streaming.back().percentage, announce ? 30 : 10);
+    EXPECT_EQ(streaming.back().message,
+              announce ? "Downloading XMLTV EPG data: 0.0 MB of 0.0 MB..." : "Downloading XMLTV EPG data: 0.0 MB...");
+  }
 }
 
 TEST(GuideDownload, AnAdditionalGuideWinsForTheChannelsItCarries) {

@@ -19,7 +19,7 @@ std::string parsed(std::string_view document) {
 
 TEST(ParsedGuide, KeepsDocumentOrderAndTheTextsAsWritten) {
   // "z" before "a" as the document has them; the channel "q" is declared
-  // without programmes; texts keep their entities, CDATA is text, a stray
+  // without programmes; references are decoded, CDATA is text as written, a stray
   // byte that is no UTF-8 cannot break the answer.
   const std::string answer = parsed(
       "<tv><channel id=\"z\"><display-name lang=\"en\">Zed \"One\"</display-name></channel>"
@@ -30,7 +30,7 @@ TEST(ParsedGuide, KeepsDocumentOrderAndTheTextsAsWritten) {
       "<programme start=\"202403012100\" channel=\"a\"><title>Later</title></programme></tv>");
   EXPECT_EQ(answer,
             "{\"programs\":{"
-            "\"z\":[{\"channelId\":\"z\",\"title\":\"Tom &amp; Jerry\",\"description\":\"<b>bold</b>\","
+            "\"z\":[{\"channelId\":\"z\",\"title\":\"Tom & Jerry\",\"description\":\"<b>bold</b>\","
             "\"start\":1709316000000,\"end\":1709317800000}],"
             "\"a\":[{\"channelId\":\"a\",\"title\":\"No Title\",\"description\":\"x\xEF\xBF\xBD\\u0009y\","
             "\"start\":1709323200000,\"end\":1709326800000},"

@@ -27,8 +27,11 @@ struct Recorder : XmltvSink {
   std::vector<Programme> programmes;
   void on_channel(const XmltvChannel& c) override { channels.emplace_back(c.id, c.display_name); }
   void on_programme(const XmltvProgramme& p) override {
-    programmes.push_back(
-        {std::string(p.channel), p.start_ms, p.stop_ms, std::string(p.title), std::string(p.description)});
+    std::string title;
+    std::string description;
+    programmes.push_back({std::string(p.channel), p.start_ms, p.stop_ms,
+                          std::string(plain_text(p.title, p.title_verbatim, title)),
+                          std::string(plain_text(p.description, p.description_verbatim, description))});
   }
 };
 
@@ -77,13 +80,14 @@ const char* const kGuide = R"(<?xml version="1.0" encoding="UTF-8"?>
 <tv generator-info-name="test">
   <!-- a comment mentioning <programme start="x" channel="no"> is not a programme -->
   <channel id="bbc1.uk"><display-name lang="en">BBC One</display-name><display-name>BBC 1</display-name></channel>
+  <channel id="e4.uk"><display-name>E&#52; &amp; More</display-name></channel>
   <channel id='itv.uk'>
     <icon src="http://x/itv.png" />
   </channel>
   <programme channel="bbc1.uk" start="20240301200000 +0100" stop="20240301210000 +0100">
     <title lang="ru">Новости</title>
     <title lang="EN">News &amp; Weather</title>
-    <desc>The day's news</desc>
+    <desc>The day&#8217;s news, &#233;t&#xE9; &#x27;23 &amp;amp; &bogus; &#0; &#xD800; &#</desc>
     <credits><actor role="x > y">A</actor></credits>
   </programme>
   <programme start='20240301210000' stop='20240301220000' channel='itv.uk'>
@@ -92,7 +96,7 @@ const char* const kGuide = R"(<?xml version="1.0" encoding="UTF-8"?>
     <desc lang="fr">Le journal</desc>
     <desc lang="eng">The paper</desc>
   </programme>
-  <programme start="20240301220000" channel="itv.uk"><title><![CDATA[Tom & <Jerry>]]></title></programme>
+  <programme start="20240301220000" channel="itv.uk"><title><![CDATA[Tom &amp; <Jerry>]]></title></programme>
   <programme start="20240301230000" channel="other.uk" />
   <programme start="bad" stop="20240302000000" channel="other.uk"><title lang="es">Señal</title><title lang="pl">Żółw</title></programme>
   <programme stop="20240302000000" channel="other.uk"><title>No start</title></programme>
@@ -102,11 +106,14 @@ const char* const kGuide = R"(<?xml version="1.0" encoding="UTF-8"?>
 TEST(XmltvReader, ReadsChannelsAndProgrammesInAnyAttributeOrder) {
   const Recorder r = read_in_pieces(kGuide, std::string_view(kGuide).size());
   using Pair = std::pair<std::string, std::string>;
-  EXPECT_EQ(r.channels, (std::vector<Pair>{{"bbc1.uk", "BBC One"}, {"itv.uk", ""}}));
+  EXPECT_EQ(r.channels, (std::vector<Pair>{{"bbc1.uk", "BBC One"}, {"e4.uk", "E4 & More"}, {"itv.uk", ""}}));
+  // References are decoded once (what they decode to is not read again); a
+  // CDATA section is text as written.
   const std::vector<Programme> expected = {
-      {"bbc1.uk", utc(2024, 3, 1, 19, 0), utc(2024, 3, 1, 20, 0), "News &amp; Weather", "The day's news"},
+      {"bbc1.uk", utc(2024, 3, 1, 19, 0), utc(2024, 3, 1, 20, 0), "News & Weather",
+       "The day\u2019s news, \u00e9t\u00e9 '23 &amp; &bogus; &#0; &#xD800; &#"},
       {"itv.uk", utc(2024, 3, 1, 21, 0), utc(2024, 3, 1, 22, 0), "Plain Title", "The paper"},
-      {"itv.uk", utc(2024, 3, 1, 22, 0), std::nullopt, "Tom & <Jerry>", ""},
+      {"itv.uk", utc(2024, 3, 1, 22, 0), std::nullopt, "Tom &amp; <Jerry>", ""},
       {"other.uk", utc(2024, 3, 1, 23, 0), std::nullopt, "", ""},
       {"other.uk", kNow, utc(2024, 3, 2, 0, 0), "Señal", ""},
   };
@@ -120,6 +127,34 @@ TEST(XmltvReader, PiecesOfAnySizeReadAsTheWhole) {
     const Recorder pieces = read_in_pieces(document, piece);
     ASSERT_EQ(pieces.programmes, whole.programmes) << "pieces of " << piece;
     ASSERT_EQ(pieces.channels, whole.channels) << "pieces of " << piece;
+  }
+}
+
+// Small pieces leave the end of one programme and the start of a long one
+// held; a large piece then completes both. Each must be reported once.
+TEST(XmltvReader, SmallPiecesThenOneLargePieceReadAsTheWhole) {
+  auto programme = [](int n, const std::string& description) {
+    return "<programme start=\"202403012" + std::to_string(n % 10) + "0000 +0000\" channel=\"c" + std::to_string(n) +
+           "\"><title>T" + std::to_string(n) + "</title><desc>" + description + "</desc></programme>\n";
+  };
+  std::string document = "<tv>\n";
+  // Programmes of many lengths, so that some end inside bytes held unscanned.
+  for (int n = 0; n < 12; ++n) document += programme(n, std::string(static_cast<std::size_t>(n) * 11, 's'));
+  const std::size_t long_at = document.size();
+  document += programme(12, std::string(20000, 'x'));  // well over 4 KB
+  for (int n = 13; n < 16; ++n) document += programme(n, "short");
+  document += "</tv>\n";
+  const Recorder whole = read_in_pieces(document, document.size());
+  ASSERT_EQ(whole.programmes.size(), 16u);
+  for (const std::size_t small : {3, 7, 13}) {
+    for (std::size_t split = long_at - 300; split <= long_at + 40; ++split) {
+      Recorder recorder;
+      XmltvReader reader(recorder, kNow);
+      for (std::size_t at = 0; at < split; at += small) reader.feed(document.substr(at, std::min(small, split - at)));
+      reader.feed(std::string_view(document).substr(split));
+      reader.finish();
+      ASSERT_EQ(recorder.programmes, whole.programmes) << "pieces of " << small << ", then one from " << split;
+    }
   }
 }
 

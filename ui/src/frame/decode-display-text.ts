@@ -1,24 +1,10 @@
 // Provider text (guide titles and descriptions, channel names) often arrives
 // base64-encoded. This turns it into text fit for display, decoding base64
-// only when the result plainly reads as text.
+// only when the result plainly reads as text. Character references are not
+// decoded here: the core decodes a guide's once as it reads it, and a text
+// that still shows "&amp;" was written so (a CDATA title).
 
 const UNCHANGED = new Set(["No Information", "No Data"]);
-
-const ENTITIES: Record<string, string> = {
-  "&amp;": "&",
-  "&lt;": "<",
-  "&gt;": ">",
-  "&quot;": '"',
-  "&apos;": "'",
-  "&#39;": "'",
-  "&#x27;": "'",
-};
-const ENTITY_PATTERN = /&(?:amp|lt|gt|quot|apos|#39|#x27);/gi;
-
-/** Replaces the common named and numeric entities (one pass, so "&amp;lt;" gives "&lt;"). */
-export function decodeEntities(text: string): string {
-  return text.replace(ENTITY_PATTERN, (entity) => ENTITIES[entity.toLowerCase()] ?? entity);
-}
 
 const STANDARD_ALPHABET = /^[A-Za-z0-9+/]*$/;
 const URL_SAFE_ALPHABET = /^[A-Za-z0-9\-_]*$/;
@@ -54,15 +40,15 @@ export function readsAsText(decoded: string, input: string): boolean {
 export function decodeDisplayText(text: string | null | undefined): string {
   if (!text) return "";
   if (UNCHANGED.has(text) || text.includes("No Data (ID:")) return text;
-  if (/\s/.test(text) && /\p{L}{3}/u.test(text)) return decodeEntities(text);
+  if (/\s/.test(text) && /\p{L}{3}/u.test(text)) return text;
   const payload = base64Payload(text);
   if (payload !== null) {
     try {
       const decoded = decodeBase64Utf8(payload);
-      if (readsAsText(decoded, text)) return decodeEntities(decoded);
+      if (readsAsText(decoded, text)) return decoded;
     } catch {
       // Not decodable: shown as it came.
     }
   }
-  return decodeEntities(text);
+  return text;
 }

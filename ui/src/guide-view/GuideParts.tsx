@@ -97,7 +97,7 @@ export function Toolbar(props: {
   );
 }
 
-const percent = (s: LoadingState) => (s.total > 0 ? Math.round((s.progress / s.total) * 100) : 0);
+const percent = (s: LoadingState) => s.percentage ?? (s.total > 0 ? Math.round((s.progress / s.total) * 100) : 0);
 
 export function RefreshOverlay(props: { category: string | null; loading: LoadingState | null; onCancel(): void }) {
   const { loading } = props;

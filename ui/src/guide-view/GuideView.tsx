@@ -182,12 +182,14 @@ export function GuideView() {
       const outcome = await refreshGuideForView(playlist, {
         store: appStore,
         signal: controller.signal,
+        // Categories while the page gathers channels, then the guide's channels placed; the bar shows the whole download.
         onProgress: (p) =>
           epgMemory.getState().setLoadingState({
             isLoading: true,
             message: p.message,
-            progress: p.channelIndex,
-            total: p.totalChannels,
+            progress: p.phase === "channels" ? p.categoryIndex : p.successCount,
+            total: p.phase === "channels" ? p.totalCategories : p.totalChannels,
+            percentage: p.percentage,
           }),
       });
       if (controller.signal.aborted) return;

@@ -34,7 +34,16 @@ export interface TimelineRowProps extends Actions {
 export const TimelineRow = memo(function TimelineRow(props: TimelineRowProps) {
   const { channel, cellWidth, now, reminders } = props;
   return (
-    <div className="gv-row" style={{ height: ROW_HEIGHT, transform: `translateY(${props.top}px)` }}>
+    <div
+      className="gv-row"
+      style={
+        {
+          height: ROW_HEIGHT,
+          transform: `translateY(${props.top}px)`,
+          "--gv-channel-width": `${cellWidth}px`,
+        } as React.CSSProperties
+      }
+    >
       <ChannelCell
         channel={channel}
         index={props.index}

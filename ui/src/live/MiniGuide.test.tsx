@@ -5,14 +5,14 @@ import { MiniGuide, type MiniGuideProps } from "./MiniGuide";
 
 const at = (h: number, m: number) => new Date(2026, 2, 15, h, m).getTime();
 const channels: LiveChannel[] = [
-  { id: "1", name: "News &amp; Sport", group: "UK", epgId: "news.uk", num: 7 },
+  { id: "1", name: "News & Sport", group: "UK", epgId: "news.uk", num: 7 },
   { id: "2", name: "Quiet", group: "UK" },
 ];
 const programmes = {
   "news.uk": [
     { id: "p1", title: "catchup: old news", start: at(10, 0), end: at(12, 0) },
     { id: "p2", title: "Morning", start: at(10, 0), end: at(11, 0) },
-    { id: "p3", title: "Tom &amp; Jerry", start: at(11, 0), end: at(14, 30) },
+    { id: "p3", title: "Tom & Jerry", start: at(11, 0), end: at(14, 30) },
   ],
 };
 
@@ -76,7 +76,7 @@ describe("the mini guide", () => {
     expect(bells).toHaveLength(7); // "Morning" has started
     fireEvent.click(bells[0]);
     expect(props.onToggleReminder).toHaveBeenCalledWith(
-      { id: "p3", title: "Tom &amp; Jerry", start: at(11, 0) },
+      { id: "p3", title: "Tom & Jerry", start: at(11, 0) },
       channels[0],
     );
   });

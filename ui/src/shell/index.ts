@@ -304,6 +304,9 @@ export interface GuideProgressEvent {
   totalChannels: number;
   successCount: number;
   errorCount: number;
+  /** While a guide streams: its bytes so far, and the size its server announced (0: none). */
+  bytesReceived?: number;
+  bytesTotal?: number;
 }
 
 /** The full guide download, run by the core into the guide store; `signal` cancels it. */

@@ -26,6 +26,8 @@ export interface LoadingState {
   message: string;
   progress: number;
   total: number;
+  /** The whole task's share done, 0-100, when it is not progress / total (a guide download). */
+  percentage?: number;
 }
 
 export interface EpgMemoryState {

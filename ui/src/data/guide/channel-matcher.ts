@@ -20,6 +20,8 @@ export interface ChannelMatch {
 export interface ChannelMatcherOptions {
   logMatches?: boolean;
   minConfidence?: number;
+  /** Whether a strategy may answer the candidate at this index; every one when not given. */
+  accept?: (index: number, strategy: MatchStrategy) => boolean;
 }
 
 const NOISE_WORDS = new Set([
@@ -82,7 +84,7 @@ export class ChannelMatcher {
     streamId: string | number | null | undefined,
     options: ChannelMatcherOptions = {},
   ): ChannelMatch | null {
-    const { logMatches = false, minConfidence = 30 } = options;
+    const { logMatches = false, minConfidence = 30, accept = () => true } = options;
     const a = nameKey(name);
     const sound = phoneticCode(a);
     const words = matcherWords(name);
@@ -127,7 +129,7 @@ export class ChannelMatcher {
     ];
 
     for (const [strategy, test, confidenceOf] of strategies) {
-      const found = this.candidates.find(test);
+      const found = this.candidates.find((c, i) => test(c) && accept(i, strategy));
       if (!found) continue;
       const confidence = Math.min(100, Math.max(0, Math.round(confidenceOf(found))));
       if (confidence < minConfidence) continue;

@@ -120,16 +120,17 @@ describe("full guide download", () => {
     ]);
 
     const channelPhase = progress.filter((p) => p.phase === "channels");
+    // The page's part of the whole download: up to 30 %.
     expect(channelPhase.map((p) => [p.percentage, p.message])).toEqual([
-      [40, "Loading channel categories..."],
-      [43, "Loading channels: Cat 1 (1/8)"],
-      [45, "Loading channels: Cat 2 (2/8)"],
-      [48, "Loading channels: Cat 4 (3/8)"],
-      [50, "Loading channels: Cat 5 (4/8)"],
-      [53, "Loading channels: Cat 6 (5/8)"],
-      [55, "Loading channels: Cat 8 (6/8)"],
-      [58, "Loading channels: Cat 9 (7/8)"],
-      [60, "Loading channels: Cat 10 (8/8)"],
+      [2, "Loading channel categories..."],
+      [6, "Loading channels: Cat 1 (1/8)"],
+      [9, "Loading channels: Cat 2 (2/8)"],
+      [13, "Loading channels: Cat 4 (3/8)"],
+      [16, "Loading channels: Cat 5 (4/8)"],
+      [20, "Loading channels: Cat 6 (5/8)"],
+      [23, "Loading channels: Cat 8 (6/8)"],
+      [27, "Loading channels: Cat 9 (7/8)"],
+      [30, "Loading channels: Cat 10 (8/8)"],
     ]);
     expect(progress.at(-1)).toMatchObject({
       phase: "complete",
@@ -137,7 +138,7 @@ describe("full guide download", () => {
       message: "Complete! 2 channels loaded",
       errors: [{ category: "All Channels", channel: "Guide Only", error: "No matching channel in the playlist" }],
     });
-    expect(progress.at(-2)).toMatchObject({ percentage: 98, message: "Updating channel cache..." });
+    expect(progress.at(-2)).toMatchObject({ percentage: 99, message: "Updating channel cache..." });
   });
 
   it("asks the core for the custom, additional and provider addresses; it retries and falls back itself", async () => {
@@ -154,7 +155,7 @@ describe("full guide download", () => {
     });
   });
 
-  it("turns the core's progress into records of the whole download", async () => {
+  it("turns the core's progress into records of the whole download, never going back", async () => {
     await channelCache.saveChannels("p1", [
       { name: "BBC One", stream_id: 7, epg_channel_id: "bbc1.uk", category_name: "UK" },
     ]);
@@ -162,6 +163,7 @@ describe("full guide download", () => {
       download_guide: () => {
         for (const [percentage, message, successCount] of [
           [10, "Downloading XMLTV EPG data...", 0],
+          [5, "Downloading from custom EPG URL...", 0],
           [95, "Saving 1 channels to database...", 1],
         ] as const) {
           bridge.emit("guide_download_progress", {
@@ -205,12 +207,13 @@ describe("full guide download", () => {
       { key: "bbc1.uk", name: "BBC One", epgChannelId: "bbc1.uk", category: "UK" },
     ]);
     expect(progress.map((p) => [p.phase, p.percentage, p.message])).toEqual([
-      ["channels", 50, "Loading channels from cache..."],
-      ["epg", 10, "Downloading XMLTV EPG data..."],
-      ["epg", 95, "Saving 1 channels to database..."],
+      ["channels", 2, "Loading channels from cache..."],
+      ["epg", 37, "Downloading XMLTV EPG data..."],
+      ["epg", 37, "Downloading from custom EPG URL..."],
+      ["epg", 97, "Saving 1 channels to database..."],
       ["complete", 100, "Complete! 1 channels loaded"],
     ]);
-    expect(progress[2]).toMatchObject({
+    expect(progress[3]).toMatchObject({
       currentCategory: "All Channels",
       categoryIndex: 1,
       totalCategories: 1,

@@ -32,9 +32,13 @@ export interface DownloadProgress {
   successCount: number;
   errorCount: number;
   currentChannelName: string;
+  /** 0-100 over the whole download, never going back (0 once it failed). */
   percentage: number;
   message: string;
   errors: DownloadError[];
+  /** While the core streams a guide: its bytes so far, and the size its server announced (0: none). */
+  bytesReceived: number;
+  bytesTotal: number;
 }
 
 export interface DownloadRequest {
@@ -101,7 +105,19 @@ export const blankProgress = (): DownloadProgress => ({
   percentage: 0,
   message: "",
   errors: [],
+  bytesReceived: 0,
+  bytesTotal: 0,
 });
+
+/**
+ * The share of the whole download a step stands at. The page gathers the
+ * channels first (up to 30 %), then the core fetches, reads and stores the
+ * guide (its own 0-100 % are the rest).
+ */
+export const CHANNELS_SHARE = 30;
+export const channelsPercentage = (done: number, of: number) =>
+  of > 0 ? Math.round((done / of) * (CHANNELS_SHARE - 2)) + 2 : 2;
+export const corePercentage = (core: number) => CHANNELS_SHARE + Math.round((core * (100 - CHANNELS_SHARE)) / 100);
 
 /**
  * The key a channel's guide row is filed under: the key every view reads it
@@ -147,7 +163,13 @@ async function download(request: DownloadRequest, deps: Deps): Promise<DownloadR
   const errors: DownloadError[] = [];
   let categoriesProcessed = 0;
   let epgRecord = blankProgress();
-  const report = (record: Partial<DownloadProgress>) => request.onProgress?.({ ...blankProgress(), ...record });
+  // One overall progress: a step reporting less than an earlier one does not move it back.
+  let overall = 0;
+  const send = (record: DownloadProgress) => {
+    if (record.phase !== "error") overall = Math.max(overall, record.percentage);
+    request.onProgress?.({ ...record, percentage: record.phase === "error" ? 0 : overall });
+  };
+  const report = (record: Partial<DownloadProgress>) => send({ ...blankProgress(), ...record });
   const checkCancelled = () => {
     if (signal?.aborted) throw new Cancelled();
   };
@@ -179,7 +201,7 @@ async function download(request: DownloadRequest, deps: Deps): Promise<DownloadR
       report({
         phase: "channels",
         currentCategory: "Initializing",
-        percentage: 50,
+        percentage: channelsPercentage(0, 0),
         message: "Loading channels from cache...",
       });
       channels = (await channelCache.loadChannels(playlistId)) ?? [];
@@ -188,7 +210,7 @@ async function download(request: DownloadRequest, deps: Deps): Promise<DownloadR
       report({
         phase: "channels",
         currentCategory: "Initializing",
-        percentage: 40,
+        percentage: channelsPercentage(0, 0),
         message: "Loading channel categories...",
       });
       const client = deps.clientOf({
@@ -211,7 +233,7 @@ async function download(request: DownloadRequest, deps: Deps): Promise<DownloadR
           currentCategory: name,
           categoryIndex: i,
           totalCategories: n,
-          percentage: 40 + Math.round((i / n) * 20),
+          percentage: channelsPercentage(i, n),
           message: `Loading channels: ${name} (${i}/${n})`,
         });
         try {
@@ -238,14 +260,16 @@ async function download(request: DownloadRequest, deps: Deps): Promise<DownloadR
         ...blankProgress(),
         ...base,
         phase: "epg",
-        percentage: event.percentage,
+        percentage: corePercentage(event.percentage),
         message: event.message,
+        bytesReceived: event.bytesReceived ?? 0,
+        bytesTotal: event.bytesTotal ?? 0,
         currentChannelName: event.currentChannelName,
         totalChannels: event.totalChannels,
         successCount: event.successCount,
         errorCount: event.errorCount + errors.length,
       };
-      request.onProgress?.(epgRecord);
+      send(epgRecord);
     });
     let answer: GuideDownloadAnswer;
     try {
@@ -297,7 +321,15 @@ async function download(request: DownloadRequest, deps: Deps): Promise<DownloadR
     // A playlist file's channels came from the cache: writing them back would
     // only spend a second on a large playlist.
     if (isXtream && channels.length > 0) {
-      report({ ...epgRecord, ...base, ...counts, percentage: 98, message: "Updating channel cache..." });
+      report({
+        ...epgRecord,
+        ...base,
+        ...counts,
+        bytesReceived: 0,
+        bytesTotal: 0,
+        percentage: corePercentage(98),
+        message: "Updating channel cache...",
+      });
       await channelCache.saveChannels(playlistId, channels);
     }
     report({

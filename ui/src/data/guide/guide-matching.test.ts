@@ -1,13 +1,17 @@
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
 import { describe, expect, it, vi } from "vitest";
 import {
   matchGuideChannel,
   matchGuideChannels,
+  matchGuideKeys,
   normaliseText,
   sharedTokens,
   TextIndex,
   type MatchableChannel,
   type MatchVariant,
 } from "./guide-matching";
+import { marksAgree, nameMarks } from "./name-marks";
 import { normalizeChannelId } from "./programmes";
 
 const mapOf = (...keys: string[]) => Object.fromEntries(keys.map((k) => [k, [{ title: `on ${k}` }]]));
@@ -38,7 +42,14 @@ describe("matchGuideChannel", () => {
       "F",
     ],
     ["F prefers an equal text", { name: "Sky Sports" }, ["Sky Sports News", "SKY-SPORTS"], "view", "SKY-SPORTS", "F"],
-    ["G: shared tokens", { name: "Fox Sports Racing HD" }, ["cnn", "foxsports-2"], "view", "foxsports-2", "G"],
+    [
+      "G: shared tokens",
+      { name: "Fox Sports Racing HD" },
+      ["cnn", "Fox Racing Sports"],
+      "view",
+      "Fox Racing Sports",
+      "G",
+    ],
     ["H: overlapping words", { name: "Eurosport One" }, ["cnn", "euro 1"], "view", "euro 1", "H"],
     ["I: a padded stream id", { name: "Qqq", stream_id: 12 }, ["ch-0099", "ch-0012"], "view", "ch-0012", "I"],
     ["J: the advanced matcher", { name: "Discovery", stream_id: 3 }, ["Diskovery"], "fetched", "Diskovery", "J"],
@@ -48,6 +59,42 @@ describe("matchGuideChannel", () => {
   ])("%s", (_, channel, keys, variant, key, rule) => {
     const found = matchGuideChannel(channel, mapOf(...keys), variant);
     expect(found && { key: found.key, rule: found.rule }).toEqual(key === null ? null : { key, rule });
+  });
+});
+
+// The same table drives the core's placing of guide channels, so the two cannot drift.
+const namePairs = (
+  JSON.parse(readFileSync(resolve(process.cwd(), "../tests/fixtures/guide-name-pairs.json"), "utf8")) as {
+    pairs: { guide: string; id?: string; playlist: string; match: boolean; reason: string }[];
+  }
+).pairs.flatMap((pair) => [pair.guide, ...(pair.id ? [pair.id] : [])].map((key) => ({ ...pair, key })));
+
+describe("the name rules on real-shaped names (shared table)", () => {
+  it.each(namePairs.flatMap((pair) => (["view", "fetched"] as const).map((variant) => ({ ...pair, variant }))))(
+    "$playlist / $key ($variant): $reason",
+    ({ playlist, key, match, variant }) => {
+      vi.spyOn(console, "log").mockImplementation(() => {});
+      const found = matchGuideChannel({ name: playlist, stream_id: 901 }, mapOf(key), variant);
+      expect(found !== null, found?.rule).toBe(match);
+    },
+  );
+});
+
+describe("a key a channel takes exactly", () => {
+  it("is no other channel's by a looser rule, but the same channel's quality forms share it", async () => {
+    const guide = mapOf("Fox News", "ITV");
+    const channels = [
+      { name: "Fox" },
+      { name: "Fox News" },
+      { name: "UK: Fox News FHD" },
+      { name: "ITV HD", epg_channel_id: "ITV" },
+      { name: "ITV London" },
+    ];
+    const found = await matchGuideKeys(channels, guide, "view");
+    expect(Object.fromEntries(found)).toEqual({ "Fox News": "Fox News", "UK: Fox News FHD": "Fox News", ITV: "ITV" });
+    // Alone, the looser rules would have handed both keys on.
+    expect(matchGuideChannel({ name: "Fox" }, guide, "view")?.key).toBe("Fox News");
+    expect(matchGuideChannel({ name: "ITV London" }, guide, "view")?.key).toBe("ITV");
   });
 });
 
@@ -121,26 +168,36 @@ describe("the indexed rules", () => {
     const id = str(channel.stream_id).toLowerCase();
     const first = (test: (k: string) => boolean) => keys.find(test) ?? null;
     const norm = (k: string) => normaliseText(k);
+    // The loose rules take only keys whose name marks agree with the channel's.
+    const mine = nameMarks(name || guideId);
+    const agrees = (k: string) => marksAgree(mine, nameMarks(k));
     if (keys.includes(guideId)) return guideId;
     if (guideId.includes(".")) {
       const prefix = normaliseText(guideId.slice(0, guideId.indexOf(".")));
-      return prefix === "" ? null : first((k) => norm(k) !== "" && overlaps(norm(k), prefix));
+      const byId = nameMarks(guideId);
+      return prefix === ""
+        ? null
+        : first((k) => norm(k) !== "" && overlaps(norm(k), prefix) && marksAgree(byId, nameMarks(k)));
     }
     if (name !== "" && keys.includes(name)) return name;
     const key = normalizeChannelId(channel);
     if (key !== "" && keys.includes(key)) return key;
     const wanted = normaliseText(name);
-    const f = wanted && (first((k) => norm(k) === wanted) ?? first((k) => norm(k) !== "" && overlaps(norm(k), wanted)));
+    const f =
+      wanted &&
+      (first((k) => norm(k) === wanted && agrees(k)) ??
+        first((k) => norm(k) !== "" && overlaps(norm(k), wanted) && agrees(k)));
     if (f) return f;
     const tokens = sharedTokens(name);
     const needed = Math.max(1, Math.floor(0.67 * tokens.length));
-    const g = tokens.length && first((k) => tokens.filter((t) => k.toLowerCase().includes(t)).length >= needed);
+    const g =
+      tokens.length && first((k) => tokens.filter((t) => k.toLowerCase().includes(t)).length >= needed && agrees(k));
     if (g) return g;
     const words = runs(name.toLowerCase()).filter((w) => w.length > 2);
     const half = Math.ceil(words.length / 2);
     const h =
       words.length &&
-      first((k) => words.filter((w) => runs(k.toLowerCase()).some((r) => overlaps(w, r))).length >= half);
+      first((k) => words.filter((w) => runs(k.toLowerCase()).some((r) => overlaps(w, r))).length >= half && agrees(k));
     if (h) return h;
     const forms = [id, `stream_${id}`, `channel_${id}`, id.padStart(4, "0"), id.replace(/^0+/, "")];
     return (id && first((k) => k !== "" && forms.some((f) => f !== "" && overlaps(k.toLowerCase(), f)))) || null;

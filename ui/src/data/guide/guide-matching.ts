@@ -3,6 +3,7 @@
 // shared words and stream id forms; each reader uses its own sequence of them.
 import { yieldToInterface } from "../../lib/yield-to-interface";
 import { ChannelMatcher } from "./channel-matcher";
+import { marksAgree, nameMarks, plainName, type NameMarks } from "./name-marks";
 import { normalizeChannelId } from "./programmes";
 
 export type GuideRule = "manual" | "A" | "B" | "C" | "D" | "E" | "F" | "G" | "H" | "I" | "J";
@@ -69,19 +70,24 @@ function lowerBound(list: readonly number[], value: number): number {
 const gramAt = (text: string, at: number) =>
   text.charCodeAt(at) * 4294967296 + text.charCodeAt(at + 1) * 65536 + text.charCodeAt(at + 2);
 
+/** Which texts a search may answer (by index); every one when none is given. */
+export type Accept = (index: number) => boolean;
+const anyText: Accept = () => true;
+
 /**
  * Texts in order, searched without reading each one. A part's texts are
  * found through the texts of its rarest three-character piece (a short part
  * through one search of the texts joined); the texts inside a part are among
  * its pieces, looked up in a map. Empty texts match nothing. Answers are
- * indexes into the texts; the first one wins. The lists are made on the
+ * indexes into the texts; the first one the caller accepts wins. The lists are made on the
  * first search, so an index that no rule asks for costs nothing.
  */
 export class TextIndex {
   private readonly texts: string[] = [];
   private joined = "";
   private readonly starts: number[] = [];
-  private readonly firstOf = new Map<string, number>();
+  /** Each text → the indexes holding it, in order. */
+  private readonly indexesOf = new Map<string, number[]>();
   private readonly grams = new Map<number, number[]>();
   private longest = 0;
   private end = 0;
@@ -103,7 +109,11 @@ export class TextIndex {
       this.starts.push(this.end);
       this.end += t.length + SEPARATOR.length;
       this.longest = Math.max(this.longest, t.length);
-      if (t !== "" && !this.firstOf.has(t)) this.firstOf.set(t, i);
+      if (t !== "") {
+        const same = this.indexesOf.get(t);
+        if (same) same.push(i);
+        else this.indexesOf.set(t, [i]);
+      }
       for (let g = 0; g + GRAM <= t.length; g++) {
         const gram = gramAt(t, g);
         const list = this.grams.get(gram);
@@ -122,29 +132,34 @@ export class TextIndex {
   }
 
   /** The first text equal to the part, or -1. */
-  equal(part: string): number {
+  equal(part: string, accept: Accept = anyText): number {
     this.make();
-    return this.firstOf.get(part) ?? -1;
+    return this.indexesOf.get(part)?.find(accept) ?? -1;
   }
 
   /** The first text that contains the part, from the index `from` on, or -1. */
-  containing(part: string, from = 0): number {
+  containing(part: string, from = 0, accept: Accept = anyText): number {
     if (part === "" || from >= this.sources.length) return -1;
     this.make();
     const candidates = this.candidates(part);
     if (candidates) {
       for (let k = lowerBound(candidates, from); k < candidates.length; k++) {
-        if (this.texts[candidates[k]].includes(part)) return candidates[k];
+        if (this.texts[candidates[k]].includes(part) && accept(candidates[k])) return candidates[k];
       }
       return -1;
     }
     // A part holding the separator could span two texts: look at each one.
     if (part.includes(SEPARATOR)) {
-      for (let i = from; i < this.texts.length; i++) if (this.texts[i].includes(part)) return i;
+      for (let i = from; i < this.texts.length; i++) if (this.texts[i].includes(part) && accept(i)) return i;
       return -1;
     }
-    const at = this.joined.indexOf(part, this.starts[from]);
-    return at < 0 ? -1 : this.textAt(at);
+    for (let at = this.joined.indexOf(part, this.starts[from]); at >= 0;) {
+      const i = this.textAt(at);
+      if (accept(i)) return i;
+      if (i + 1 >= this.texts.length) return -1;
+      at = this.joined.indexOf(part, this.starts[i + 1]);
+    }
+    return -1;
   }
 
   /** Every text that contains the part, in order. */
@@ -158,16 +173,17 @@ export class TextIndex {
   }
 
   /** The first non-empty text that contains the part or is contained in it, or -1. */
-  overlapping(part: string): number {
+  overlapping(part: string, accept: Accept = anyText): number {
     if (part === "") return -1;
     this.make();
-    let first = this.containing(part);
+    let first = this.containing(part, 0, accept);
     if (first < 0) first = this.texts.length;
     // Texts inside the part are among its pieces.
     for (let begin = 0; begin < part.length; begin++) {
       const end = Math.min(part.length, begin + this.longest);
       for (let stop = begin + 1; stop <= end; stop++) {
-        const i = this.firstOf.get(part.slice(begin, stop));
+        const same = this.indexesOf.get(part.slice(begin, stop));
+        const i = same?.find((k) => k >= first || accept(k));
         if (i !== undefined && i < first) first = i;
       }
     }
@@ -198,8 +214,8 @@ export class TextIndex {
   }
 }
 
-/** The first index at which at least `needed` of the lists (sorted indexes, one per word) meet, or -1. */
-function firstShared(lists: readonly (readonly number[])[], needed: number): number {
+/** The first accepted index at which at least `needed` of the lists (sorted indexes, one per word) meet, or -1. */
+function firstShared(lists: readonly (readonly number[])[], needed: number, accept: Accept): number {
   const counts = new Map<number, number>();
   let best = -1;
   for (const list of lists) {
@@ -207,7 +223,7 @@ function firstShared(lists: readonly (readonly number[])[], needed: number): num
       if (best >= 0 && i >= best) break;
       const count = (counts.get(i) ?? 0) + 1;
       counts.set(i, count);
-      if (count >= needed && (best < 0 || i < best)) best = i;
+      if (count >= needed && (best < 0 || i < best) && accept(i)) best = i;
     }
   }
   return best;
@@ -228,6 +244,9 @@ export class GuideKeys<P> {
   private runsMade = 0;
   private longestRun = 0;
   private advanced: ChannelMatcher | null = null;
+  private readonly marks = new Map<number, NameMarks>();
+  /** Each key's index, made when first asked. */
+  private indexes: Map<string, number> | null = null;
 
   /** Keys alone, for matching before any programme is read: each key's list is empty. */
   static ofKeys<P>(keys: readonly string[]): GuideKeys<P> {
@@ -243,6 +262,11 @@ export class GuideKeys<P> {
 
   has(key: string): boolean {
     return key !== "" && Object.hasOwn(this.map, key);
+  }
+
+  indexOf(key: string): number {
+    this.indexes ??= new Map(this.keys.map((k, i) => [k, i]));
+    return this.indexes.get(key) ?? -1;
   }
 
   private keyAt(i: number): string | null {
@@ -270,30 +294,40 @@ export class GuideKeys<P> {
     }
   }
 
-  /** The first key whose normalised form equals the normalised text. */
-  equalNormalised(normalised: string): string | null {
-    return this.keyAt(this.normalised.equal(normalised));
+  /** The marks of the key at an index, measured when first asked. */
+  marksAt(i: number): NameMarks {
+    let marks = this.marks.get(i);
+    if (!marks) {
+      marks = nameMarks(this.keys[i]);
+      this.marks.set(i, marks);
+    }
+    return marks;
   }
 
-  /** The first key whose normalised form contains the normalised text or is contained in it. */
-  overlappingNormalised(normalised: string): string | null {
-    return this.keyAt(this.normalised.overlapping(normalised));
+  /** The first accepted key whose normalised form equals the normalised text. */
+  equalNormalised(normalised: string, accept: Accept = anyText): string | null {
+    return this.keyAt(this.normalised.equal(normalised, accept));
   }
 
-  /** The first non-empty key whose lower-cased text contains one of the forms or is contained in one. */
-  overlappingLower(forms: readonly string[]): string | null {
+  /** The first accepted key whose normalised form contains the normalised text or is contained in it. */
+  overlappingNormalised(normalised: string, accept: Accept = anyText): string | null {
+    return this.keyAt(this.normalised.overlapping(normalised, accept));
+  }
+
+  /** The first accepted non-empty key whose lower-cased text contains one of the forms or is contained in one. */
+  overlappingLower(forms: readonly string[], accept: Accept = anyText): string | null {
     let first = -1;
     for (const form of forms) {
-      const i = this.lower.overlapping(form);
+      const i = this.lower.overlapping(form, accept);
       if (i >= 0 && (first < 0 || i < first)) first = i;
     }
     return this.keyAt(first);
   }
 
-  /** The first key whose lower-cased text contains at least `needed` of the tokens (a repeated token counts again). */
-  withTokens(tokens: readonly string[], needed: number): string | null {
+  /** The first accepted key whose lower-cased text contains at least `needed` of the tokens (a repeated token counts again). */
+  withTokens(tokens: readonly string[], needed: number, accept: Accept = anyText): string | null {
     const lists = tokens.map((t) => this.lower.allContaining(t));
-    return this.keyAt(firstShared(lists, needed));
+    return this.keyAt(firstShared(lists, needed, accept));
   }
 
   /**
@@ -302,7 +336,7 @@ export class GuideKeys<P> {
    * holds it (the word is letters and digits), and a run inside the word is one
    * of the word's pieces.
    */
-  withWords(words: readonly string[], needed: number): string | null {
+  withWords(words: readonly string[], needed: number, accept: Accept = anyText): string | null {
     this.makeRuns(Infinity);
     const runKeys = this.runKeys;
     const lists = words.map((word) => {
@@ -315,7 +349,7 @@ export class GuideKeys<P> {
       }
       return [...found].sort((a, b) => a - b);
     });
-    return this.keyAt(firstShared(lists, needed));
+    return this.keyAt(firstShared(lists, needed, accept));
   }
 
   /** Files the runs of up to `count` more keys; true once every key's are filed. */
@@ -348,9 +382,57 @@ export interface GuideMatch<P> {
 export interface MatchOptions {
   /** Channel key → guide key the user chose; it wins over every rule. */
   manual?: Readonly<Record<string, string>>;
+  /**
+   * Guide key → the channel that took it by an exact rule (its guide id, name,
+   * channel key or stream id): no looser rule hands that key to another
+   * channel (the same channel in another quality or country form may share it).
+   */
+  claimed?: ReadonlyMap<string, Claim>;
 }
 
-function findKey<P>(rule: GuideRule, channel: MatchableChannel, guide: GuideKeys<P>): string | null {
+export interface Claim {
+  channelKey: string;
+  /** plainName of the channel's name. */
+  plain: string;
+}
+
+/** Rules that find a key by an exact text: what they find is the channel's own. */
+const EXACT_RULES: ReadonlySet<GuideRule> = new Set(["A", "C", "D", "E"]);
+
+/** What a loose rule may answer for one channel. */
+interface Judge {
+  /** Keys not taken exactly by another channel. */
+  free: Accept;
+  /** Free keys whose name marks agree with the channel's name. */
+  agreeing: Accept;
+  /** Free keys whose name marks agree with the channel's guide id. */
+  agreeingWithId: Accept;
+}
+
+function judgeFor<P>(channel: MatchableChannel, guide: GuideKeys<P>, claimed?: ReadonlyMap<string, Claim>): Judge {
+  const own = normalizeChannelId(channel);
+  let plain: string | null = null;
+  const free: Accept = claimed
+    ? (i) => {
+        const claim = claimed.get(guide.keys[i]);
+        if (claim === undefined || claim.channelKey === own) return true;
+        plain ??= plainName(text(channel.name));
+        return plain !== "" && plain === claim.plain;
+      }
+    : anyText;
+  const guideId = text(channel.epgId) || text(channel.epg_channel_id);
+  const agreeingWith = (source: string): Accept => {
+    let marks: NameMarks | null = null;
+    return (i) => {
+      if (!free(i)) return false;
+      marks ??= nameMarks(source);
+      return marksAgree(marks, guide.marksAt(i));
+    };
+  };
+  return { free, agreeing: agreeingWith(text(channel.name) || guideId), agreeingWithId: agreeingWith(guideId) };
+}
+
+function findKey<P>(rule: GuideRule, channel: MatchableChannel, guide: GuideKeys<P>, judge: Judge): string | null {
   const name = text(channel.name);
   const guideId = text(channel.epgId) || text(channel.epg_channel_id);
   const streamId = text(channel.stream_id) || text(channel.streamId);
@@ -360,7 +442,7 @@ function findKey<P>(rule: GuideRule, channel: MatchableChannel, guide: GuideKeys
     case "B": {
       if (!guideId.includes(".")) return null;
       const prefix = normaliseText(guideId.slice(0, guideId.indexOf(".")));
-      return guide.overlappingNormalised(prefix);
+      return guide.overlappingNormalised(prefix, judge.agreeingWithId);
     }
     case "C":
       return guide.has(name) ? name : null;
@@ -373,29 +455,34 @@ function findKey<P>(rule: GuideRule, channel: MatchableChannel, guide: GuideKeys
     case "F": {
       const wanted = normaliseText(name);
       if (wanted === "") return null;
-      return guide.equalNormalised(wanted) ?? guide.overlappingNormalised(wanted);
+      return guide.equalNormalised(wanted, judge.agreeing) ?? guide.overlappingNormalised(wanted, judge.agreeing);
     }
     case "G": {
       const tokens = sharedTokens(name);
       if (tokens.length === 0) return null;
       const needed = Math.max(1, Math.floor(0.67 * tokens.length));
-      return guide.withTokens(tokens, needed);
+      return guide.withTokens(tokens, needed, judge.agreeing);
     }
     case "H": {
       const words = runsOf(name.toLowerCase()).filter((w) => w.length > 2);
       if (words.length === 0) return null;
       const needed = Math.ceil(words.length / 2);
-      return guide.withWords(words, needed);
+      return guide.withWords(words, needed, judge.agreeing);
     }
     case "I": {
+      // Stream id forms name no channel by its name: only a key taken by another channel is passed over.
       if (streamId === "") return null;
       const id = streamId.toLowerCase();
       const forms = new Set([id, `stream_${id}`, `channel_${id}`, id.padStart(4, "0"), id.replace(/^0+/, "")]);
       forms.delete("");
-      return guide.overlappingLower([...forms]);
+      return guide.overlappingLower([...forms], judge.free);
     }
     case "J": {
-      const hit = guide.matcher().match(name, streamId, { logMatches: true, minConfidence: 40 });
+      const hit = guide.matcher().match(name, streamId, {
+        logMatches: true,
+        minConfidence: 40,
+        accept: (i, strategy) => (strategy === "exact_stream_id" ? judge.free(i) : judge.agreeing(i)),
+      });
       if (hit) console.log("[MiniGuide] Advanced match:", name, hit.matchKey, hit.strategy, hit.confidence);
       return hit?.matchKey ?? null;
     }
@@ -409,14 +496,15 @@ export function matchGuideChannel<P>(
   channel: MatchableChannel,
   guide: GuideKeys<P> | Readonly<Record<string, P[]>>,
   variant: MatchVariant,
-  options: MatchOptions = {},
+  options: MatchOptions & { only?: ReadonlySet<GuideRule> } = {},
 ): GuideMatch<P> | null {
   const keys = guide instanceof GuideKeys ? guide : new GuideKeys(guide);
   const chosen = options.manual?.[normalizeChannelId(channel)];
   if (chosen && keys.has(chosen)) return { key: chosen, rule: "manual", programmes: keys.map[chosen] };
   const hasDottedId = (text(channel.epgId) || text(channel.epg_channel_id)).includes(".");
+  const judge = judgeFor(channel, keys, options.claimed);
   for (const rule of VARIANT_RULES[variant]) {
-    const key = findKey(rule, channel, keys);
+    const key = !options.only || options.only.has(rule) ? findKey(rule, channel, keys, judge) : null;
     if (key !== null) return { key, rule, programmes: keys.map[key] };
     // A dotted guide id names its channel; a looser rule would find a wrong one.
     if (rule === "B" && hasDottedId) return null;
@@ -445,12 +533,20 @@ export async function matchGuideKeys<P>(
 ): Promise<Map<string, string>> {
   const keys = guide instanceof GuideKeys ? guide : new GuideKeys(guide);
   const now = options.now ?? (() => performance.now());
+  const wanted = channels.filter((channel) => variant !== "fetched" || hasNumericStreamId(channel));
+  // The keys channels take exactly come first: a looser rule never hands one to another channel.
+  const claimed = new Map<string, Claim>();
+  for (const channel of wanted) {
+    const exact = matchGuideChannel(channel, keys, variant, { only: EXACT_RULES });
+    if (exact && !claimed.has(exact.key)) {
+      claimed.set(exact.key, { channelKey: normalizeChannelId(channel), plain: plainName(text(channel.name)) });
+    }
+  }
   const result = new Map<string, string>();
   let sliceStart = now();
   let prepared = false;
-  for (const channel of channels) {
+  for (const channel of wanted) {
     if (options.signal?.aborted) break;
-    if (variant === "fetched" && !hasNumericStreamId(channel)) continue;
     // A channel that its guide id does not find needs the searching rules: their lists come first, in slices.
     if (!prepared && !keys.has(text(channel.epgId) || text(channel.epg_channel_id))) {
       await keys.prepare(VARIANT_RULES[variant], yieldToInterface, now, SLICE_MS);
@@ -458,7 +554,7 @@ export async function matchGuideKeys<P>(
       if (options.signal?.aborted) break;
       sliceStart = now();
     }
-    const found = matchGuideChannel(channel, keys, variant, options);
+    const found = matchGuideChannel(channel, keys, variant, { ...options, claimed });
     if (found) result.set(normalizeChannelId(channel), found.key);
     if (now() - sliceStart > SLICE_MS) {
       await yieldToInterface();

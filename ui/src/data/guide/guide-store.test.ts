@@ -98,6 +98,13 @@ describe("guide store", () => {
     if (found) expect(result["BBC-One"][0].channelId).toBe("bbc.one");
   });
 
+  it("never hands a row found by its own key to another asked key", async () => {
+    await put("p1", "Fox News");
+    await put("p1", "Sky Sports");
+    const result = await guideStore.loadChannelsEpg("p1", ["Fox News", "Fox", "Sky Sports HD", "Sky Sports 2"]);
+    expect(Object.keys(result).sort()).toEqual(["Fox News", "Sky Sports HD"]);
+  });
+
   it("treats a row that does not decipher as missing", async () => {
     putEncrypted("p1", "bad", "U2FsdGVkX19kYW1hZ2VkIQ==");
     await put("p1", "good");
@@ -149,7 +156,9 @@ describe("name fallback of the lookups", () => {
     ["BBC-One", "bbc.one", true],
     ["bbc one hd", "bbc1.uk", false],
     ["sky sports main event", "skysports.main.uk", true],
-    ["ESPN 2", "espn", true],
+    ["ESPN 2", "espn", false], // another channel of the network
+    ["Network Three", "Network One", false],
+    ["ESPN 2 HD", "espn2", true],
     ["Das Erste", "zdf.de", false],
     ["中文台", "cctv1", false], // no letters or digits: nothing to compare
   ])("%j stands for %j: %s", (wanted, stored, alike) => expect(keysLookAlike(wanted, stored)).toBe(alike));

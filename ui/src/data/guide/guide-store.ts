@@ -7,6 +7,7 @@ import { SQLITE_DISABLED, errorMessage, isCacheAvailable } from "../cache/availa
 import { CHANNEL_DB } from "../cache/channel-cache";
 import { loadDatabase, type SqlDatabase } from "../sql/sql-database";
 import { withTimeLimit } from "../time-limit";
+import { marksAgree, nameMarks } from "./name-marks";
 import { nameKey } from "./text-measures";
 import { normalizeChannelId, shiftProgrammes, type ProgrammeRecord } from "./programmes";
 
@@ -86,6 +87,8 @@ const runsOf = (text: string) => text.toLowerCase().match(/[a-z0-9]+/g) ?? [];
 export function keysLookAlike(wanted: string, stored: string): boolean {
   const w = nameKey(wanted);
   const s = nameKey(stored);
+  // Names whose numbers, time shifts or short words differ are other channels ("Network One", "Network Three").
+  if (!marksAgree(nameMarks(wanted), nameMarks(stored))) return false;
   if (w && s && (s.includes(w) || w.includes(s))) return true;
   const wantedRuns = runsOf(wanted);
   const storedRuns = runsOf(stored);
@@ -128,8 +131,10 @@ export const guideStore = {
           "SELECT channel_id FROM epg_channels WHERE playlist_id = $1",
           [playlistId],
         );
+        // A row found by its own key belongs to that channel: it is no other channel's guide.
+        const foundExactly = new Set(Object.keys(found));
         for (const key of missing) {
-          const match = stored.find((row) => keysLookAlike(key, row.channel_id));
+          const match = stored.find((row) => !foundExactly.has(row.channel_id) && keysLookAlike(key, row.channel_id));
           if (!match) continue;
           const list = (await readLists(playlistId, [match.channel_id]))[match.channel_id];
           if (!list) continue;

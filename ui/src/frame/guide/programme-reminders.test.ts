@@ -3,7 +3,7 @@ import { toggleReminder } from "./programme-reminders";
 
 const programme = {
   id: "bbc1-1741003200000",
-  title: "Tom &amp; Jerry",
+  title: "Tom & Jerry",
   description: "",
   start: new Date(2025, 2, 3, 14, 5).getTime(),
   end: 0,
@@ -23,7 +23,7 @@ describe("the guide's reminder bell", () => {
     const s = service();
     const set = await toggleReminder(s, new Map(), programme, channel);
     expect(s.addReminder).toHaveBeenCalledWith({
-      programTitle: "Tom &amp; Jerry",
+      programTitle: "Tom & Jerry",
       channelName: "BBC One",
       startTime: programme.start,
       leadMinutes: 5,

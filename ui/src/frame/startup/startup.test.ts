@@ -173,7 +173,7 @@ describe("reminder toasts", () => {
     [-30_000, "Starting now!"],
   ])("%i ms ahead reads %s", (ahead, text) => {
     const toast = reminderToast(
-      { id: 1, programTitle: btoa("Evening News"), channelName: "BBC &amp; Co", startTime: NOW + ahead },
+      { id: 1, programTitle: btoa("Evening News"), channelName: "BBC & Co", startTime: NOW + ahead },
       NOW,
     );
     expect(toast).toEqual({
