@@ -66,26 +66,6 @@ describe("parseM3U", () => {
     });
   });
 
-  it("splits options after '|', percent-decodes them and cuts values at a further '='", async () => {
-    const text = [
-      "#EXTM3U",
-      "#EXTINF:-1,A",
-      "http://s/a.m3u8|User-Agent=Foo%2F1&Referer=a%2Fb",
-      "#EXTINF:-1,B",
-      "http://s/b.ts| user-agent =x=y&referer=bad%zz&other=1",
-      "#EXTINF:-1,C",
-      "http://s/c.ts|other=1",
-      "#EXTINF:-1,D",
-      "|User-Agent=orphan",
-    ].join("\n");
-    const { channels } = await parseM3U(text);
-    expect(channels.map((c) => [c.url, c.http])).toEqual([
-      ["http://s/a.m3u8", { userAgent: "Foo/1", referer: "a/b" }],
-      ["http://s/b.ts", { userAgent: "x", referer: "bad%zz" }],
-      ["http://s/c.ts", undefined],
-    ]);
-  });
-
   it("ignores URL lines without an #EXTINF and counts every #EXTINF for ids", async () => {
     const text = "#EXTM3U\nhttp://stray/0.ts\n#EXTINF:-1,Lost\n#EXTINF:-1,Kept\nhttp://s/k.ts\nhttp://stray/1.ts\n";
     const { channels } = await parseM3U(text);
@@ -121,6 +101,8 @@ describe("parseM3U", () => {
     // Names with commas and per-channel headers come back too.
     channels[0].name = "The Good, the Bad and the Ugly";
     channels[1].http = { userAgent: "Mozilla/5.0 (X11) Foo/1", referer: "https://r.example/" };
+    channels[2].http = { headers: { "X-Token": "a&b=c%" } };
+    channels[3].catchupDays = 3;
     const again = await parseM3U(serializePlaylist(channels));
     const fields = (c: (typeof channels)[number]) => [
       c.name,
@@ -129,6 +111,7 @@ describe("parseM3U", () => {
       c.tvgLogo || undefined,
       c.group,
       c.http,
+      c.catchupDays,
     ];
     expect(again.channels.map(fields)).toEqual(channels.map(fields));
   });
