@@ -28,6 +28,8 @@ export interface M3UParseResult {
   channels: M3UEntry[];
   groups: string[];
   xtreamDetails?: XtreamCredentials;
+  /** The core wrote the source's channel cache row and local copy from this result. */
+  cached?: boolean;
 }
 
 export type ProgressReport = (text: string) => void;
