@@ -61,14 +61,25 @@ inline std::string_view trim(std::string_view s) {
   return s;
 }
 
+// Whether `text` begins with `lower` (lower case) in any letter case.
+inline bool begins_folded(std::string_view text, std::string_view lower) {
+  if (text.size() < lower.size()) return false;
+  for (std::size_t i = 0; i < lower.size(); ++i) {
+    const char c = text[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != lower[i]) return false;
+  }
+  return true;
+}
+
+// "#EXTINF:" in any letter case, also written "#EXTINF :".
 inline bool starts_entry(std::string_view text) {
   if (text.size() < 8) return false;
   std::uint64_t head;
   std::memcpy(&head, text.data(), 8);
-  std::uint64_t upper, lower;
+  std::uint64_t upper;
   std::memcpy(&upper, "#EXTINF:", 8);
-  std::memcpy(&lower, "#extinf:", 8);
-  return head == upper || head == lower;
+  if (head == upper) return true;  // nearly every entry
+  return text[0] == '#' && (begins_folded(text, "#extinf:") || begins_folded(text, "#extinf :"));
 }
 
 // The attributes read from an #EXTINF line; those that are a channel's
@@ -85,37 +96,40 @@ enum Attribute : int {
   kAttributes
 };
 
-// Whether the `lower` name (lower case) ends just before the '=' at
-// quote - 1, in any letter case.
-inline bool name_before(const char* base, std::size_t quote, std::string_view lower) {
-  if (quote < lower.size() + 1) return false;
-  const char* name = base + quote - 1 - lower.size();
-  for (std::size_t i = 0; i < lower.size(); ++i) {
-    const char c = name[i];
-    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != lower[i]) return false;
-  }
-  return true;
+// Whether the `lower` name (lower case) ends just before `end`, in any
+// letter case.
+inline bool name_before(const char* base, std::size_t end, std::string_view lower) {
+  return end >= lower.size() && begins_folded(std::string_view(base + end - lower.size(), lower.size()), lower);
 }
 
-// Which attribute marker (name=", the name in any letter case), if any,
-// ends at the quote at `quote`: an Attribute, or -1.
+inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// Which attribute marker (name=", the name in any letter case, blanks
+// allowed around the '='), if any, ends at the quote at `quote`: an
+// Attribute, or -1.
 inline int marker_ending_at(const char* base, std::size_t quote) {
-  if (quote < 2 || base[quote - 1] != '=') return -1;
-  switch (base[quote - 2] | 0x20) {
+  std::size_t end = quote;
+  while (end > 0 && is_blank(base[end - 1])) --end;
+  if (end < 2 || base[end - 1] != '=') return -1;
+  --end;
+  while (end > 0 && is_blank(base[end - 1])) --end;
+  if (end == 0) return -1;
+  const std::size_t quote_at = end;  // where the name ends
+  switch (base[end - 1] | 0x20) {
     case 'd':
-      return name_before(base, quote, "tvg-id") ? kTvgId : -1;
+      return name_before(base, quote_at, "tvg-id") ? kTvgId : -1;
     case 'o':
-      return name_before(base, quote, "tvg-logo") ? kTvgLogo : -1;
+      return name_before(base, quote_at, "tvg-logo") ? kTvgLogo : -1;
     case 'e':
-      if (name_before(base, quote, "group-title")) return kGroupTitle;
-      return name_before(base, quote, "tvg-name") ? kTvgName : -1;
+      if (name_before(base, quote_at, "group-title")) return kGroupTitle;
+      return name_before(base, quote_at, "tvg-name") ? kTvgName : -1;
     case 't':
-      if (name_before(base, quote, "user-agent")) return kUserAgent;
-      return name_before(base, quote, "timeshift") ? kTimeshift : -1;
+      if (name_before(base, quote_at, "user-agent")) return kUserAgent;
+      return name_before(base, quote_at, "timeshift") ? kTimeshift : -1;
     case 's':
-      return name_before(base, quote, "catchup-days") ? kCatchupDays : -1;
+      return name_before(base, quote_at, "catchup-days") ? kCatchupDays : -1;
     case 'c':
-      return name_before(base, quote, "tvg-rec") ? kTvgRec : -1;
+      return name_before(base, quote_at, "tvg-rec") ? kTvgRec : -1;
     default:
       return -1;
   }
@@ -163,18 +177,8 @@ inline std::size_t group_hash(std::string_view s) {
   return static_cast<std::size_t>(h ^ (h >> 31));
 }
 
-// ASCII case-insensitive: does `text` start with `lower` (lower case)?
-inline bool starts_with_folded(std::string_view text, std::string_view lower) {
-  if (text.size() < lower.size()) return false;
-  for (std::size_t i = 0; i < lower.size(); ++i) {
-    const char c = text[i];
-    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != lower[i]) return false;
-  }
-  return true;
-}
-
 inline bool same_folded(std::string_view text, std::string_view lower) {
-  return text.size() == lower.size() && starts_with_folded(text, lower);
+  return text.size() == lower.size() && begins_folded(text, lower);
 }
 
 inline int hex_digit(char c) {
@@ -491,12 +495,12 @@ void M3uParser::note_group(std::string_view group, std::size_t hash) {
 // http-referer). As in media players, the options gathered since the last
 // address line go with the next address.
 void M3uParser::player_option(std::string_view text) {
-  if (!starts_with_folded(text, "#extvlcopt:")) return;
+  if (!begins_folded(text, "#extvlcopt:")) return;
   text.remove_prefix(11);
   const auto eq = text.find('=');
   if (eq == std::string_view::npos) return;
   const std::string_view name = trim(text.substr(0, eq));
-  if (!starts_with_folded(name, "http-")) return;
+  if (!begins_folded(name, "http-")) return;
   const int which = header_option(name.substr(5));
   std::string_view value = trim(text.substr(eq + 1));
   if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = trim(value.substr(1, value.size() - 2));
@@ -507,7 +511,7 @@ void M3uParser::player_option(std::string_view text) {
 
 // #EXTGRP:<group>, between an entry and its address.
 void M3uParser::group_line(std::string_view text) {
-  if (!pending_ || !starts_with_folded(text, "#extgrp:")) return;
+  if (!pending_ || !begins_folded(text, "#extgrp:")) return;
   const std::string_view group = trim(text.substr(8));
   if (!group.empty()) entry_group_ = in_source(group);
 }

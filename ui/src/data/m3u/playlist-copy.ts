@@ -40,14 +40,6 @@ export async function writePlaylistCopy(playlistId: string, text: string): Promi
   await files.writeText(playlistCopyPath(playlistId), text);
 }
 
-export async function readPlaylistCopy(playlistId: string): Promise<string | null> {
-  try {
-    return await files.readText(playlistCopyPath(playlistId));
-  } catch {
-    return null;
-  }
-}
-
 export async function removePlaylistCopy(playlistId: string): Promise<void> {
   const path = playlistCopyPath(playlistId);
   if (await files.exists(path)) await files.remove(path);
