@@ -1,11 +1,8 @@
 #include "core/shell/m3u_source_command.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <fstream>
 
 #include "core/common/event_names.h"
@@ -34,12 +31,8 @@ class PartFile {
   PartFile() = default;
   Result<OwnedFile> create(const fs::path& copy) {
     std::string name = copy.string() + ".XXXXXX.part";
-    OwnedFd fd(mkostemps(name.data(), 5, O_CLOEXEC));
-    if (!fd) return fail(std::strerror(errno));
-    path_ = name;
-    OwnedFile file(fdopen(fd.get(), "wb"));
-    if (!file) return fail(std::strerror(errno));
-    (void)fd.release();  // the stream closes it now
+    auto file = net::create_unique_file(name, 5);
+    if (file) path_ = name;
     return file;
   }
   PartFile(const PartFile&) = delete;
