@@ -1,43 +1,41 @@
 // Benchmark of the interface data layer, run in Node with the interface's own
-// modules: parseM3U on a 100k-entry playlist beside iptv-playlist-parser, and
-// the channel cache (encipher + SQL + decipher) for 100k channels beside a
+// modules: the channel cache (encipher + SQL + decipher) for 100k channels beside a
 // plain synchronous JSON + OpenSSL round trip. Prints wall times, throughput
 // and the longest stretch the event loop was held ("longest task").
 import { createCipheriv, createDecipheriv, randomBytes } from "node:crypto";
-import { existsSync, readFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { dirname, resolve } from "node:path";
 import { cpus, loadavg } from "node:os";
 import { monitorEventLoopDelay } from "node:perf_hooks";
 import { fileURLToPath } from "node:url";
 import { Worker } from "node:worker_threads";
-import { parseM3U } from "../../ui/src/data/m3u/parse-m3u";
+import type { M3UEntry } from "../../ui/src/data/m3u/m3u-types";
 import { m3uChannelRecords } from "../../ui/src/data/sources/records";
 import { channelCache } from "../../ui/src/data/cache/channel-cache";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, "../..");
-const benchRequire = createRequire(resolve(root, "bench/ui-data/package.json"));
-const peerParser = benchRequire("iptv-playlist-parser") as { parse(text: string): { items: unknown[] } };
 
 const ENTRIES = Number(process.env.ENTRIES ?? 100_000);
 const RUNS = Number(process.env.RUNS ?? 3);
 
-function syntheticPlaylist(count: number): string {
-  const lines = ['#EXTM3U x-tvg-url="https://guide.example.net/epg.xml.gz"'];
+/** Entries as a provider's 100k-entry playlist reads (M3U parsing itself is the core's). */
+function syntheticEntries(count: number): M3UEntry[] {
+  const entries: M3UEntry[] = [];
   for (let i = 1; i <= count; i++) {
-    const group = `Group ${i % 120}`;
-    lines.push(
-      `#EXTINF:-1 tvg-id="channel${i}.example" tvg-name="Channel ${i} HD" tvg-logo="https://logos.example.net/channels/${i}.png" group-title="${group}",Channel ${i} HD`,
-    );
-    if (i % 20 === 0) lines.push("#EXTVLCOPT:http-user-agent=Mozilla/5.0");
-    lines.push(
-      i % 25 === 0
-        ? `http://provider.example.net:8080/live/user/pass/${i}.m3u8|User-Agent=Mozilla%2F5.0&Referer=https%3A%2F%2Fexample.net%2F`
-        : `http://provider.example.net:8080/live/user/pass/${i}.ts`,
-    );
+    const logo = `https://logos.example.net/channels/${i}.png`;
+    entries.push({
+      id: String(i),
+      name: `Channel ${i} HD`,
+      tvgId: `channel${i}.example`,
+      tvgName: `Channel ${i} HD`,
+      tvgLogo: logo,
+      logo,
+      stream_icon: logo,
+      group: `Group ${i % 120}`,
+      url: `http://provider.example.net:8080/live/user/pass/${i}.ts`,
+    });
   }
-  return lines.join("\n") + "\n";
+  return entries;
 }
 
 interface Measure {
@@ -93,43 +91,6 @@ async function main(): Promise<void> {
   // Shared machines: figures are only comparable within one run.
   console.log(`load average ${loadavg().map((l) => l.toFixed(2)).join(" ")} on ${cpus().length} cores\n`);
 
-  // --- M3U parsing
-  const synthetic = syntheticPlaylist(ENTRIES);
-  // The shared samples sit beside the clone (a worktree may be one level deeper).
-  const sample = ["../shared/data", "../../shared/data"]
-    .map((base) => resolve(root, base, "m3u/free-tv-playlist.m3u8"))
-    .find((path) => existsSync(path))!;
-  const real = readFileSync(sample, "utf8");
-  for (const [label, text] of [
-    [`synthetic playlist (${mb(synthetic).toFixed(1)} MB)`, synthetic],
-    [`real-world sample (${mb(real).toFixed(2)} MB)`, real],
-  ] as const) {
-    console.log(label);
-    let ours = 0;
-    let theirs = 0;
-    const a = await best(async () => (ours = (await parseM3U(text)).channels.length));
-    const b = await best(() => (theirs = peerParser.parse(text).items.length));
-    row("  parseM3U (yields every 2,000 lines)", a, `${(mb(text) / (a.ms / 1000)).toFixed(0)} MB/s, ${ours} entries`);
-    const parser = new Worker(resolve(here, ".parse-worker.mjs"));
-    let viaWorker = 0;
-    const w = await best(
-      () =>
-        new Promise<void>((done) => {
-          parser.once("message", (result: { channels: unknown[] }) => {
-            viaWorker = result.channels.length;
-            done();
-          });
-          parser.postMessage(text);
-        }),
-    );
-    await parser.terminate();
-    row("  parseM3U on a worker, result sent back", w, `${(mb(text) / (w.ms / 1000)).toFixed(0)} MB/s, ${viaWorker} entries`);
-    row("  iptv-playlist-parser 0.15.2 parse()", b, `${(mb(text) / (b.ms / 1000)).toFixed(0)} MB/s, ${theirs} entries`);
-    console.log(`  speed-up of parseM3U: ${(b.ms / a.ms).toFixed(1)}x by wall time, ${(b.cpuMs / a.cpuMs).toFixed(1)}x by cpu time\n`);
-  }
-
-  if (process.env.ONLY === "parse") return;
-
   // --- Channel cache
   installShell();
   // SQL runs on a worker thread, as it runs in the core, not in the web view.
@@ -154,7 +115,7 @@ async function main(): Promise<void> {
       arrayBuffer: async () => reply.bytes.buffer.slice(reply.bytes.byteOffset, reply.bytes.byteOffset + reply.bytes.byteLength),
     } as unknown as Response;
   }) as typeof fetch;
-  const channels = m3uChannelRecords((await parseM3U(synthetic)).channels, new Date());
+  const channels = m3uChannelRecords(syntheticEntries(ENTRIES), new Date());
   console.log(`channel cache, ${channels.length.toLocaleString("en-US")} channels (${mb(JSON.stringify(channels)).toFixed(1)} MB of JSON)`);
   const origLog = console.log;
   console.log = () => {};

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the interface data-layer benchmark in Node (not part of the test run):
-#   bench/ui-data/run.sh            (ENTRIES=100000 RUNS=3 by default; ONLY=parse skips the cache)
+#   bench/ui-data/run.sh            (ENTRIES=100000 RUNS=3 by default)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -10,7 +10,5 @@ root=$(cd "$here/../.." && pwd)
   --external sql.js --external iptv-playlist-parser -o "$here/.bench.mjs" >/dev/null
 "$root/ui/node_modules/.bin/rolldown" "$here/sql-worker.ts" --platform node --format esm \
   --external sql.js -o "$here/.sql-worker.mjs" >/dev/null
-"$root/ui/node_modules/.bin/rolldown" "$here/parse-worker.ts" --platform node --format esm \
-  -o "$here/.parse-worker.mjs" >/dev/null
-trap 'rm -f "$here/.bench.mjs" "$here/.sql-worker.mjs" "$here/.parse-worker.mjs"' EXIT
+trap 'rm -f "$here/.bench.mjs" "$here/.sql-worker.mjs"' EXIT
 node "$here/.bench.mjs"

@@ -1,43 +1,20 @@
 // Benchmark of the interface data layer in the real web view: starts the built
-// application under the end-to-end harness, builds a 100k-entry playlist and
-// its channel records in the page, and runs parseM3U and the channel cache's
-// save and load (encipher + SQL + decipher) through the interface's own
+// application under the end-to-end harness, builds the channel records of
+// 100k entries in the page, and runs the channel cache's save and load (encipher + SQL + decipher) through the interface's own
 // modules. For each operation it prints the wall time and the longest stretch
 // the page's main thread was held, seen by heartbeats: a timer chain, a
 // message-channel ping-pong and requestAnimationFrame timestamps (plus
-// long-task entries where the engine reports them). iptv-playlist-parser runs
-// in the same page for comparison. STEPS=1 adds the single steps of the cache
+// long-task entries where the engine reports them). STEPS=1 adds the single steps of the cache
 // round trip, timed one by one, each beside the one-step form it replaces.
 //
 //   scripts/build.sh && node bench/ui-data/webview.mjs     (ENTRIES=100000 RUNS=3 STEPS=1)
-import { execFileSync } from "node:child_process";
-import { existsSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { cpus, loadavg, tmpdir } from "node:os";
-import { dirname, join, resolve } from "node:path";
+import { cpus, loadavg } from "node:os";
+import { dirname, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { startApp } from "../../tests/e2e/harness/index.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const root = resolve(here, "../..");
-
-/** iptv-playlist-parser bundled for the page, so that it runs in the same engine. */
-function peerParserScript() {
-  if (!existsSync(join(here, "node_modules/iptv-playlist-parser"))) {
-    execFileSync("npm", ["ci", "--no-audit", "--no-fund"], { cwd: here, stdio: "ignore" });
-  }
-  const entry = join(here, ".peer-entry.mjs");
-  const out = join(tmpdir(), `kestro-peer-${process.pid}.js`);
-  writeFileSync(entry, 'import parser from "iptv-playlist-parser";\nwindow.__peerParser = parser;\n');
-  try {
-    execFileSync(join(root, "ui/node_modules/.bin/rolldown"), [entry, "--format", "iife", "--platform", "browser", "-o", out], {
-      stdio: "ignore",
-    });
-    return readFileSync(out, "utf8");
-  } finally {
-    rmSync(entry, { force: true });
-    rmSync(out, { force: true });
-  }
-}
 
 const ENTRIES = Number(process.env.ENTRIES ?? 100_000);
 const RUNS = Number(process.env.RUNS ?? 3);
@@ -146,11 +123,12 @@ async function main() {
     console.log(`${"operation".padEnd(40)}${"wall ms".padStart(8)}${"timer".padStart(8)}${"message".padStart(8)}${"frame".padStart(8)}${"longtask".padStart(8)}${"per run".padStart(16)}   (longest gaps, ms)`);
 
     const info = await app.runAsync(
-      `const text = window.__bench.playlist(arguments[0]);
-       window.__benchText = text;
-       const parsed = await window.__KESTRO_DATA__.parseM3U(text);
-       window.__benchChannels = window.__KESTRO_DATA__.m3uChannelRecords(parsed.channels, new Date());
-       return { mb: new Blob([text]).size / 1048576, json: new Blob([JSON.stringify(window.__benchChannels)]).size / 1048576, n: window.__benchChannels.length };`,
+      // Entries as the core reads a provider's playlist (parsing is the core's).
+      `const entries = Array.from({ length: arguments[0] }, (_, k) => ({ id: String(k + 1), name: "Channel " + (k + 1) + " HD",
+         tvgId: "channel" + (k + 1) + ".example", logo: "https://logos.example.net/channels/" + (k + 1) + ".png",
+         group: "Group " + ((k + 1) % 120), url: "http://provider.example.net:8080/live/user/pass/" + (k + 1) + ".ts" }));
+       window.__benchChannels = window.__KESTRO_DATA__.m3uChannelRecords(entries, new Date());
+       return { json: new Blob([JSON.stringify(window.__benchChannels)]).size / 1048576, n: window.__benchChannels.length };`,
       ENTRIES,
     );
 
@@ -164,10 +142,6 @@ async function main() {
       return m;
     };
 
-    const ours = await runOp(
-      `parseM3U (${info.mb.toFixed(1)} MB playlist)`,
-      "return (await window.__KESTRO_DATA__.parseM3U(window.__benchText)).channels.length + ' entries';",
-    );
     await runOp(
       `saveChannels (${info.json.toFixed(1)} MB of JSON)`,
       "await window.__KESTRO_DATA__.channelCache.saveChannels('bench', window.__benchChannels); return null;",
@@ -177,16 +151,6 @@ async function main() {
       "return (await window.__KESTRO_DATA__.channelCache.loadChannels('bench'))?.length + ' channels';",
     );
 
-    // The peer parser last: its garbage should not land in the cache's figures.
-    await app.run(peerParserScript());
-    const peer = await runOp(
-      "iptv-playlist-parser 0.15.2 parse()",
-      "return window.__peerParser.parse(window.__benchText).items.length + ' entries';",
-    );
-    console.log(
-      `${"speed-up of parseM3U".padEnd(40)}${(peer.ms / ours.ms).toFixed(1).padStart(8)}x   ` +
-        `(${(info.mb / (ours.ms / 1000)).toFixed(0)} vs ${(info.mb / (peer.ms / 1000)).toFixed(0)} MB/s)`,
-    );
     // The noise floor of a busy shared machine: work that yields every 5 ms.
     await runOp(
       "reference: 5 ms tasks for 2 s",

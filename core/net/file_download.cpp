@@ -1,5 +1,8 @@
 #include "core/net/file_download.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -29,6 +32,15 @@ Status finish_file(OwnedFile file) {
 }
 
 }  // namespace
+
+Result<OwnedFile> create_unique_file(std::string& pattern, int suffix_length) {
+  OwnedFd fd(mkostemps(pattern.data(), suffix_length, O_CLOEXEC));
+  if (!fd) return fail(std::strerror(errno));
+  OwnedFile file(fdopen(fd.get(), "wb"));
+  if (!file) return fail(std::strerror(errno));
+  (void)fd.release();  // the stream closes it now
+  return file;
+}
 
 Result<std::uint64_t> download_to_file(const FileDownload& download) {
   auto client = HttpClient::create(download.profile);

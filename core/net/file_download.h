@@ -30,6 +30,11 @@ struct FileDownload {
   std::function<bool(std::uint64_t received, std::optional<std::int64_t> announced)> progress;
 };
 
+// A new file of its own, open for writing: `pattern` is its name with
+// "XXXXXX" followed by `suffix_length` characters at the end; the X's are
+// replaced, so `pattern` then names the file.
+Result<OwnedFile> create_unique_file(std::string& pattern, int suffix_length);
+
 // The number of bytes written. The file is closed either way; a failed
 // download leaves what was written.
 Result<std::uint64_t> download_to_file(const FileDownload& download);

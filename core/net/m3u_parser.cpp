@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/net/byte_scan.h"
+#include "core/net/json_text.h"
 #include "core/net/text_codec.h"
 
 namespace kestro::net {
@@ -60,30 +61,87 @@ inline std::string_view trim(std::string_view s) {
   return s;
 }
 
+// Whether `text` begins with `lower` (lower case) in any letter case.
+inline bool begins_folded(std::string_view text, std::string_view lower) {
+  if (text.size() < lower.size()) return false;
+  for (std::size_t i = 0; i < lower.size(); ++i) {
+    const char c = text[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != lower[i]) return false;
+  }
+  return true;
+}
+
+// "#EXTINF:" in any letter case, also written "#EXTINF :".
 inline bool starts_entry(std::string_view text) {
   if (text.size() < 8) return false;
   std::uint64_t head;
   std::memcpy(&head, text.data(), 8);
-  std::uint64_t upper, lower;
+  std::uint64_t upper;
   std::memcpy(&upper, "#EXTINF:", 8);
-  std::memcpy(&lower, "#extinf:", 8);
-  return head == upper || head == lower;
+  if (head == upper) return true;  // nearly every entry
+  return text[0] == '#' && (begins_folded(text, "#extinf:") || begins_folded(text, "#extinf :"));
 }
 
-// Which attribute marker (name="), if any, ends at the quote at `quote`:
-// 0 tvg-id, 1 tvg-logo, 2 group-title, -1 none.
+// The attributes read from an #EXTINF line; those that are a channel's
+// fields have their M3uField's number.
+enum Attribute : int {
+  kTvgId,
+  kTvgLogo,
+  kGroupTitle,
+  kTvgName = 4,  // M3uField::kTvgName
+  kUserAgent,
+  kCatchupDays,
+  kTvgRec,
+  kTimeshift,
+  kAttributes
+};
+
+// Whether the `lower` name (lower case) ends just before `end`, in any
+// letter case.
+inline bool name_before(const char* base, std::size_t end, std::string_view lower) {
+  return end >= lower.size() && begins_folded(std::string_view(base + end - lower.size(), lower.size()), lower);
+}
+
+inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// Which attribute marker (name=", the name in any letter case, blanks
+// allowed around the '='), if any, ends at the quote at `quote`: an
+// Attribute, or -1.
 inline int marker_ending_at(const char* base, std::size_t quote) {
-  if (quote < 2 || base[quote - 1] != '=') return -1;
-  switch (base[quote - 2]) {
+  std::size_t end = quote;
+  while (end > 0 && is_blank(base[end - 1])) --end;
+  if (end < 2 || base[end - 1] != '=') return -1;
+  --end;
+  while (end > 0 && is_blank(base[end - 1])) --end;
+  if (end == 0) return -1;
+  const std::size_t quote_at = end;  // where the name ends
+  switch (base[end - 1] | 0x20) {
     case 'd':
-      return quote >= 7 && std::memcmp(base + quote - 7, "tvg-id", 6) == 0 ? 0 : -1;
+      return name_before(base, quote_at, "tvg-id") ? kTvgId : -1;
     case 'o':
-      return quote >= 9 && std::memcmp(base + quote - 9, "tvg-logo", 8) == 0 ? 1 : -1;
+      return name_before(base, quote_at, "tvg-logo") ? kTvgLogo : -1;
     case 'e':
-      return quote >= 12 && std::memcmp(base + quote - 12, "group-title", 11) == 0 ? 2 : -1;
+      if (name_before(base, quote_at, "group-title")) return kGroupTitle;
+      return name_before(base, quote_at, "tvg-name") ? kTvgName : -1;
+    case 't':
+      if (name_before(base, quote_at, "user-agent")) return kUserAgent;
+      return name_before(base, quote_at, "timeshift") ? kTimeshift : -1;
+    case 's':
+      return name_before(base, quote_at, "catchup-days") ? kCatchupDays : -1;
+    case 'c':
+      return name_before(base, quote_at, "tvg-rec") ? kTvgRec : -1;
     default:
       return -1;
   }
+}
+
+// Days of catch-up written as a whole number ("3", " 7 "); 0 otherwise.
+std::uint16_t catchup_days(std::string_view text) {
+  text = trim(text);
+  unsigned days = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), days);
+  if (error != std::errc{} || end != text.data() + text.size()) return 0;
+  return static_cast<std::uint16_t>(std::min(days, 0xFFFFu));
 }
 
 inline std::uint64_t load8(const char* p) {
@@ -119,18 +177,8 @@ inline std::size_t group_hash(std::string_view s) {
   return static_cast<std::size_t>(h ^ (h >> 31));
 }
 
-// ASCII case-insensitive: does `text` start with `lower` (lower case)?
-inline bool starts_with_folded(std::string_view text, std::string_view lower) {
-  if (text.size() < lower.size()) return false;
-  for (std::size_t i = 0; i < lower.size(); ++i) {
-    const char c = text[i];
-    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != lower[i]) return false;
-  }
-  return true;
-}
-
 inline bool same_folded(std::string_view text, std::string_view lower) {
-  return text.size() == lower.size() && starts_with_folded(text, lower);
+  return text.size() == lower.size() && begins_folded(text, lower);
 }
 
 inline int hex_digit(char c) {
@@ -170,22 +218,29 @@ inline int header_option(std::string_view name) {
 
 bool M3uChannel::has(M3uField field) const {
   const int i = static_cast<int>(field);
-  return i < 4 ? size[i] != kAbsent : field == M3uField::kUrl;
+  return i < kM3uLineFields ? size[i] != kAbsent : field == M3uField::kUrl;
 }
 
 std::string_view M3uPlaylist::field(const M3uChannel& channel, M3uField which) const {
   const int i = static_cast<int>(which);
-  if (i < 4) {
+  if (i < kM3uLineFields) {
     if (channel.size[i] == M3uChannel::kAbsent) return {};
     return {source.data() + channel.line + channel.at[i], channel.size[i]};
   }
   if (which == M3uField::kUrl) return {source.data() + channel.url, channel.url_size};
   if (channel.options == M3uChannel::kAbsent) return {};
   const M3uOptions& o = options[channel.options];
-  const M3uText& text = which == M3uField::kUserAgent ? o.user_agent : o.referer;
+  const M3uText& text = which == M3uField::kUserAgent ? o.user_agent
+                        : which == M3uField::kReferer ? o.referer
+                                                      : o.headers;
   if (text.size == M3uChannel::kAbsent) return {};
   if ((text.at & M3uText::kDecoded) != 0) return {decoded.data() + (text.at & ~M3uText::kDecoded), text.size};
   return {source.data() + text.at, text.size};
+}
+
+std::string_view M3uPlaylist::display_name(const M3uChannel& channel) const {
+  const std::string_view name = field(channel, M3uField::kName);
+  return name.empty() ? field(channel, M3uField::kTvgName) : name;
 }
 
 void M3uParser::expect(std::uint64_t file_bytes) {
@@ -303,8 +358,10 @@ void M3uParser::line(std::string_view raw, bool valid) {
     entry(text);
   } else if (text[0] != '#') {
     url_line(text);
-  } else if (text.size() > 11 && (text[4] | 0x20) == 'v') {  // a cheap first look: only #EXTVLCOPT matters
+  } else if (text.size() > 11 && (text[4] | 0x20) == 'v') {  // a cheap first look: #EXTVLCOPT
     player_option(text);
+  } else if (text.size() > 8 && (text[4] | 0x20) == 'g') {  // #EXTGRP
+    group_line(text);
   }
 }
 
@@ -313,14 +370,19 @@ void M3uParser::entry(std::string_view text) {
   entry_ = M3uChannel{};
   entry_.id = static_cast<std::uint32_t>(++counter_);
   entry_.line = in_source(text).at;
+  attribute_user_agent_ = entry_group_ = M3uText{};
 
   // Each marker is name="; its first occurrence decides, and its value runs
   // to the next quote. Every marker ends at a quote preceded by '=', so one
-  // walk over the quotes of the line finds all three. The first comma
+  // walk over the quotes of the line finds them all. The first comma
   // outside quotes, where the name begins, comes from the same blocks'
   // masks: a comma is outside when an even number of quotes precede it.
-  bool decided[3] = {false, false, false};
-  int undecided = 3;
+  std::uint32_t value_at[kAttributes] = {};
+  std::uint32_t value_size[kAttributes];
+  std::fill(std::begin(value_size), std::end(value_size), M3uChannel::kAbsent);
+  bool decided[kAttributes] = {};
+  decided[3] = true;  // (the name's number: no attribute)
+  int undecided = kAttributes - 1;
   int open = -1;  // the attribute whose value the next quote closes
   std::size_t value_start = 0;
   std::uint64_t inside = 0;  // all ones when the blocks so far leave a quote open
@@ -351,8 +413,8 @@ void M3uParser::entry(std::string_view text) {
     for (std::uint64_t quotes = found.quotes; quotes != 0 && (undecided > 0 || open >= 0); quotes &= quotes - 1) {
       const std::size_t quote = at + static_cast<std::size_t>(__builtin_ctzll(quotes));
       if (open >= 0) {
-        entry_.at[open] = static_cast<std::uint32_t>(value_start);
-        entry_.size[open] = static_cast<std::uint32_t>(quote - value_start);
+        value_at[open] = static_cast<std::uint32_t>(value_start);
+        value_size[open] = static_cast<std::uint32_t>(quote - value_start);
         open = -1;
       }
       const int which = marker_ending_at(base, quote);
@@ -366,24 +428,29 @@ void M3uParser::entry(std::string_view text) {
     inside = (quoted >> 63) != 0 ? ~std::uint64_t{0} : 0;
     if (undecided == 0 && open < 0 && name_comma != std::string_view::npos) break;
   }
+  for (const int i : {kTvgId, kTvgLogo, kGroupTitle, kTvgName}) {
+    if (value_size[i] == M3uChannel::kAbsent || (i == kGroupTitle && value_size[i] == 0)) continue;
+    entry_.at[i] = value_at[i];
+    entry_.size[i] = value_size[i];
+  }
+  if (value_size[kUserAgent] != M3uChannel::kAbsent) {
+    const std::string_view agent = trim(text.substr(value_at[kUserAgent], value_size[kUserAgent]));
+    if (!agent.empty() && !has_control_byte(agent)) attribute_user_agent_ = in_source(agent);
+  }
+  for (const int days : {kCatchupDays, kTvgRec, kTimeshift}) {
+    if (value_size[days] == M3uChannel::kAbsent || entry_.catchup_days != 0) continue;
+    entry_.catchup_days = catchup_days(text.substr(value_at[days], value_size[days]));
+  }
   // (Without a name comma every block was walked: `inside` tells whether a
   // quote never closed.)
   const bool quoted = inside != 0;
-  if (entry_.size[2] != M3uChannel::kAbsent) {
-    // The group is looked up while the next entry is read: its slot is
-    // fetched into the cache meanwhile.
-    flush_group();
-    const std::string_view group = text.substr(entry_.at[2], entry_.size[2]);
-    next_group_ = in_source(group);
-    next_group_hash_ = group_hash(group);
-    __builtin_prefetch(&group_slots_[next_group_hash_ & (group_slots_.size() - 1)]);
-  }
   if (name_comma == std::string_view::npos && quoted) {
     // A quote that never closes: the last comma is the best guess.
     if (const void* last = memrchr(base, ',', n))
       name_comma = static_cast<std::size_t>(static_cast<const char*>(last) - base);
   }
-  const std::string_view name = name_comma != std::string_view::npos ? trim(text.substr(name_comma + 1)) : text;
+  const std::string_view name =
+      name_comma != std::string_view::npos ? trim(text.substr(name_comma + 1)) : text.substr(n);
   entry_.at[3] = static_cast<std::uint32_t>(name.data() - base);
   entry_.size[3] = static_cast<std::uint32_t>(name.size());
   pending_ = true;
@@ -428,17 +495,91 @@ void M3uParser::note_group(std::string_view group, std::size_t hash) {
 // http-referer). As in media players, the options gathered since the last
 // address line go with the next address.
 void M3uParser::player_option(std::string_view text) {
-  if (!starts_with_folded(text, "#extvlcopt:")) return;
+  if (!begins_folded(text, "#extvlcopt:")) return;
   text.remove_prefix(11);
   const auto eq = text.find('=');
   if (eq == std::string_view::npos) return;
   const std::string_view name = trim(text.substr(0, eq));
-  if (!starts_with_folded(name, "http-")) return;
+  if (!begins_folded(name, "http-")) return;
   const int which = header_option(name.substr(5));
-  const std::string_view value = trim(text.substr(eq + 1));
+  std::string_view value = trim(text.substr(eq + 1));
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = trim(value.substr(1, value.size() - 2));
   // A header value must not be able to start another header line.
   if (which < 0 || value.empty() || has_control_byte(value)) return;
   (which == 0 ? user_agent_ : referer_) = in_source(value);
+}
+
+// #EXTGRP:<group>, between an entry and its address.
+void M3uParser::group_line(std::string_view text) {
+  if (!pending_ || !begins_folded(text, "#extgrp:")) return;
+  const std::string_view group = trim(text.substr(8));
+  if (!group.empty()) entry_group_ = in_source(group);
+}
+
+bool is_header_option_name(std::string_view name) {
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (name.empty() || !letter(name.front()) || name.back() == '-') return false;
+  bool hyphen = false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (c == '-') {
+      if (name[i - 1] == '-') return false;
+      hyphen = true;
+    } else if (!letter(c) && !(c >= '0' && c <= '9')) {
+      return false;
+    }
+  }
+  if (hyphen || (name.front() >= 'A' && name.front() <= 'Z')) return true;
+  for (const std::string_view known : {"accept", "authorization", "cookie", "origin", "referer", "referrer"}) {
+    if (name == known) return true;
+  }
+  return false;
+}
+
+// "Name=value&Name=value" after the '|' of an address line: false, with
+// nothing taken, unless every pair reads as a header. A value runs to the
+// next '&' and is percent-decoded; a value that is empty or holds a control
+// byte (it could start another header line) is left out.
+bool M3uParser::read_address_options(std::string_view options) {
+  bool any = false;
+  for (std::string_view rest = options; !rest.empty();) {
+    const std::string_view pair = rest.substr(0, rest.find('&'));
+    rest.remove_prefix(std::min(rest.size(), pair.size() + 1));
+    if (trim(pair).empty()) continue;
+    const auto eq = pair.find('=');
+    if (eq == std::string_view::npos || !is_header_option_name(trim(pair.substr(0, eq)))) return false;
+    any = true;
+  }
+  if (!any) return false;
+  std::string others;  // the other headers, as "Name\nvalue\n"
+  for (std::string_view rest = options; !rest.empty();) {
+    const std::string_view pair = rest.substr(0, rest.find('&'));
+    rest.remove_prefix(std::min(rest.size(), pair.size() + 1));
+    const auto eq = pair.find('=');
+    if (eq == std::string_view::npos) continue;
+    const std::string_view name = trim(pair.substr(0, eq));
+    const std::string_view raw = pair.substr(eq + 1);
+    std::string value = percent_decoded(raw);
+    const std::string_view kept = trim(value);
+    if (kept.empty() || has_control_byte(kept)) continue;
+    const int which = header_option(name);
+    if (which < 0) {
+      others.append(name).append(1, '\n').append(kept).append(1, '\n');
+      continue;
+    }
+    M3uText& option = which == 0 ? user_agent_ : referer_;
+    if (value == raw) {  // as written: it stays where it is
+      option = in_source(trim(raw));
+    } else {
+      option = {M3uText::kDecoded | out_.decoded.size(), static_cast<std::uint32_t>(kept.size())};
+      out_.decoded.append(kept);
+    }
+  }
+  if (!others.empty()) {
+    headers_ = {M3uText::kDecoded | out_.decoded.size(), static_cast<std::uint32_t>(others.size())};
+    out_.decoded.append(others);
+  }
+  return true;
 }
 
 void M3uParser::url_line(std::string_view text) {
@@ -448,48 +589,36 @@ void M3uParser::url_line(std::string_view text) {
   }
   std::string_view address = text;
   if (const void* bar = std::memchr(text.data(), '|', text.size())) {
-    // address|Name=value&Name=value: a value ends at the next '=' or '&'.
     const auto at = static_cast<std::size_t>(static_cast<const char*>(bar) - text.data());
-    address = trim(text.substr(0, at));
-    std::string_view options = text.substr(at + 1);
-    while (true) {
-      const auto amp = options.find('&');
-      const std::string_view pair = options.substr(0, amp);
-      const auto eq = pair.find('=');
-      const int which = header_option(trim(pair.substr(0, eq)));
-      if (which >= 0) {
-        std::string_view raw;
-        if (eq != std::string_view::npos) {
-          raw = pair.substr(eq + 1);
-          raw = raw.substr(0, raw.find('='));
-        }
-        std::string value = percent_decoded(raw);
-        const std::string_view kept = trim(value);
-        if (!kept.empty() && !has_control_byte(kept)) {
-          M3uText& option = which == 0 ? user_agent_ : referer_;
-          if (value == raw) {  // as written: it stays where it is
-            option = in_source(trim(raw));
-          } else {
-            option = {M3uText::kDecoded | out_.decoded.size(), static_cast<std::uint32_t>(kept.size())};
-            out_.decoded.append(kept);
-          }
-        }
+    if (read_address_options(text.substr(at + 1))) {
+      address = trim(text.substr(0, at));
+      if (address.empty()) {  // options without an address: the entry is dropped
+        pending_ = false;
+        forget_options();
+        return;
       }
-      if (amp == std::string_view::npos) break;
-      options.remove_prefix(amp + 1);
-    }
-    if (address.empty()) {  // options without an address: the entry is dropped
-      pending_ = false;
-      forget_options();
-      return;
     }
   }
   const M3uText url = in_source(address);
   entry_.url = url.at;
   entry_.url_size = url.size;
-  if (user_agent_.size != M3uChannel::kAbsent || referer_.size != M3uChannel::kAbsent) {  // rare
+  if (entry_.size[kGroupTitle] == M3uChannel::kAbsent && entry_group_.size != M3uChannel::kAbsent) {
+    entry_.at[kGroupTitle] = static_cast<std::uint32_t>(entry_group_.at - entry_.line);
+    entry_.size[kGroupTitle] = entry_group_.size;
+  }
+  if (entry_.size[kGroupTitle] != M3uChannel::kAbsent) {
+    // The group is looked up while the next entry is read: its slot is
+    // fetched into the cache meanwhile.
+    flush_group();
+    next_group_ = {entry_.line + entry_.at[kGroupTitle], entry_.size[kGroupTitle]};
+    next_group_hash_ = group_hash(std::string_view(out_.source.data() + next_group_.at, next_group_.size));
+    __builtin_prefetch(&group_slots_[next_group_hash_ & (group_slots_.size() - 1)]);
+  }
+  if (user_agent_.size == M3uChannel::kAbsent) user_agent_ = attribute_user_agent_;
+  if (user_agent_.size != M3uChannel::kAbsent || referer_.size != M3uChannel::kAbsent ||
+      headers_.size != M3uChannel::kAbsent) {  // rare
     entry_.options = static_cast<std::uint32_t>(out_.options.size());
-    out_.options.push_back(M3uOptions{user_agent_, referer_});
+    out_.options.push_back(M3uOptions{user_agent_, referer_, headers_});
   }
   out_.channels.push_back(entry_);
   pending_ = false;
@@ -518,51 +647,6 @@ Result<M3uPlaylist> read_m3u_file(const std::string& path) {
 
 namespace {
 
-struct EscapeTable {
-  bool needed[256] = {};
-  constexpr EscapeTable() {
-    for (int c = 0; c < 0x20; ++c) needed[c] = true;
-    needed[static_cast<unsigned char>('"')] = true;
-    needed[static_cast<unsigned char>('\\')] = true;
-  }
-};
-constexpr EscapeTable kEscape;
-
-void append_json_string(std::string& out, std::string_view s) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out.push_back('"');
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (!kEscape.needed[c]) continue;
-    out.append(s.data() + run, i - run);
-    run = i + 1;
-    switch (c) {
-      case '"':
-        out.append("\\\"");
-        break;
-      case '\\':
-        out.append("\\\\");
-        break;
-      case '\n':
-        out.append("\\n");
-        break;
-      case '\r':
-        out.append("\\r");
-        break;
-      case '\t':
-        out.append("\\t");
-        break;
-      default:
-        out.append("\\u00");
-        out.push_back(kHex[c >> 4]);
-        out.push_back(kHex[c & 0x0F]);
-    }
-  }
-  out.append(s.data() + run, s.size() - run);
-  out.push_back('"');
-}
-
 void append_optional(std::string& out, const M3uChannel& c, M3uField field, std::string_view text) {
   if (c.has(field)) {
     append_json_string(out, text);
@@ -589,6 +673,21 @@ std::size_t expected_json_size(const M3uPlaylist& playlist) {
   return size;
 }
 
+// "Name\nvalue\n..." as JSON members "Name":"value",...
+void append_header_pairs(std::string& out, std::string_view pairs) {
+  bool first = true;
+  while (!pairs.empty()) {
+    const auto name_end = pairs.find('\n');
+    const auto value_end = pairs.find('\n', name_end + 1);
+    if (!first) out.push_back(',');
+    first = false;
+    append_json_string(out, pairs.substr(0, name_end));
+    out.push_back(':');
+    append_json_string(out, pairs.substr(name_end + 1, value_end - name_end - 1));
+    pairs.remove_prefix(value_end + 1);
+  }
+}
+
 }  // namespace
 
 std::string playlist_json(const M3uPlaylist& playlist) {
@@ -608,7 +707,11 @@ std::string playlist_json(const M3uPlaylist& playlist) {
     out.append("{\"id\":\"");
     out.append(digits, static_cast<std::size_t>(id_end - digits));
     out.append("\",\"name\":");
-    append_json_string(out, text[static_cast<int>(M3uField::kName)]);
+    if (const std::string_view name = playlist.display_name(c); !name.empty()) {
+      append_json_string(out, name);
+    } else {
+      out.append("\"Channel ").append(digits, static_cast<std::size_t>(id_end - digits)).push_back('"');
+    }
     out.append(",\"logo\":");
     append_optional(out, c, M3uField::kLogo, text[static_cast<int>(M3uField::kLogo)]);
     out.append(",\"group\":");
@@ -617,20 +720,35 @@ std::string playlist_json(const M3uPlaylist& playlist) {
     append_json_string(out, text[static_cast<int>(M3uField::kUrl)]);
     out.append(",\"tvgId\":");
     append_optional(out, c, M3uField::kTvgId, text[static_cast<int>(M3uField::kTvgId)]);
-    out.append(",\"tvgName\":null,\"tvgLogo\":");
+    out.append(",\"tvgName\":");
+    append_optional(out, c, M3uField::kTvgName, text[static_cast<int>(M3uField::kTvgName)]);
+    out.append(",\"tvgLogo\":");
     append_optional(out, c, M3uField::kLogo, text[static_cast<int>(M3uField::kLogo)]);
-    const bool user_agent = !text[static_cast<int>(M3uField::kUserAgent)].empty();
-    const bool referer = !text[static_cast<int>(M3uField::kReferer)].empty();
-    if (user_agent || referer) {
+    if (c.catchup_days != 0) {
+      out.append(",\"catchupDays\":");
+      const auto days_end = std::to_chars(digits, digits + sizeof digits, c.catchup_days).ptr;
+      out.append(digits, static_cast<std::size_t>(days_end - digits));
+    }
+    const std::string_view user_agent = text[static_cast<int>(M3uField::kUserAgent)];
+    const std::string_view referer = text[static_cast<int>(M3uField::kReferer)];
+    const std::string_view headers = text[static_cast<int>(M3uField::kHeaders)];
+    if (!user_agent.empty() || !referer.empty() || !headers.empty()) {
       out.append(",\"http\":{");
-      if (user_agent) {
+      const char* comma = "";
+      if (!user_agent.empty()) {
         out.append("\"userAgent\":");
-        append_json_string(out, text[static_cast<int>(M3uField::kUserAgent)]);
+        append_json_string(out, user_agent);
+        comma = ",";
       }
-      if (referer) {
-        if (user_agent) out.push_back(',');
-        out.append("\"referer\":");
-        append_json_string(out, text[static_cast<int>(M3uField::kReferer)]);
+      if (!referer.empty()) {
+        out.append(comma).append("\"referer\":");
+        append_json_string(out, referer);
+        comma = ",";
+      }
+      if (!headers.empty()) {
+        out.append(comma).append("\"headers\":{");
+        append_header_pairs(out, headers);
+        out.push_back('}');
       }
       out.push_back('}');
     }

@@ -74,12 +74,8 @@ class TempPlaylist {
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
     std::string name = (dir / ("kestro_playlist_" + std::to_string(ms) + "_XXXXXX.m3u")).string();
-    OwnedFd fd(mkostemps(name.data(), 4, O_CLOEXEC));
-    if (!fd) return fail(std::strerror(errno));
-    path_ = name;
-    OwnedFile file(fdopen(fd.get(), "wb"));
-    if (!file) return fail(std::strerror(errno));
-    (void)fd.release();  // the stream closes it now
+    auto file = create_unique_file(name, 4);
+    if (file) path_ = name;
     return file;
   }
   const std::string& path() const { return path_; }

@@ -3,6 +3,7 @@
 #include "core/shell/command_families.h"
 #include "core/shell/guide_command.h"
 #include "core/shell/guide_parse_command.h"
+#include "core/shell/m3u_source_command.h"
 #include "core/shell/services/service_commands.h"
 #include "core/shell/stored_guide_commands.h"
 
@@ -24,6 +25,7 @@ CommandTable app_command_table() {
   services::add_system_commands(rows);
   add_net_commands(rows);
   add_guide_download_command(rows);
+  add_m3u_source_commands(rows);
   add_player_commands(rows);
   add_proxy_commands(rows);
   services::add_sql_commands(rows);

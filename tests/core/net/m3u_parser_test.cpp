@@ -37,29 +37,25 @@ TEST(M3uParser, ReadsEntriesAsTheFormatHasThem) {
       {"full entry",
        "#EXTM3U\n#EXTINF:-1 tvg-id=\"bbc.uk\" tvg-logo=\"http://l/bbc.png\" group-title=\"News\",BBC One\nhttp://s/1\n",
        {channel("1", "BBC One", "http://s/1", "http://l/bbc.png", "News", "bbc.uk")}},
-      {"no comma: the whole line",
+      {"no comma: no name, so the running number",
        "#EXTINF:-1 tvg-id=\"x\"\nhttp://s/1\n",
-       {channel("1", "#EXTINF:-1 tvg-id=\"x\"", "http://s/1", nullptr, nullptr, "x")}},
-      {"empty name", "#EXTINF:-1,\nhttp://s/1\n", {channel("1", "", "http://s/1")}},
+       {channel("1", "Channel 1", "http://s/1", nullptr, nullptr, "x")}},
+      {"empty name", "#EXTINF:-1,\nhttp://s/1\n", {channel("1", "Channel 1", "http://s/1")}},
       {"two entries in a row: the first is dropped",
        "#EXTINF:-1,A\n#EXTINF:-1,B\nhttp://s/b\n",
        {channel("2", "B", "http://s/b")}},
-      {"mixed-case directive is a comment",
-       "#ExtInf:-1,A\nhttp://s/a\n#EXTINF:-1,B\nhttp://s/b\n",
-       {channel("1", "B", "http://s/b")}},
-      {"mixed-case directive keeps the pending entry",
-       "#EXTINF:-1,A\n#ExtInf:-1,X\nhttp://s/a\n",
-       {channel("1", "A", "http://s/a")}},
-      {"lower-case directive counts", "#extinf:-1,a\nhttp://s/a\n", {channel("1", "a", "http://s/a")}},
+      {"the directive in any letter case, or with a blank before its colon",
+       "#ExtInf:-1,A\nhttp://s/a\n#EXTINF :-1,B\nhttp://s/b\n#extinf:-1,c\nhttp://s/c\n#EXTINFO:-1,D\nhttp://s/d\n",
+       {channel("1", "A", "http://s/a"), channel("2", "B", "http://s/b"), channel("3", "c", "http://s/c")}},
       {"blanks and CRLF trimmed",
        "#EXTINF:-1 , Spaced \r\n   http://s/1   \r\n",
        {channel("1", "Spaced", "http://s/1")}},
       {"unicode spaces trimmed",
        "#EXTINF:-1,\xC2\xA0Name\xE3\x80\x80\n\xE2\x80\x83http://s/1\n",
        {channel("1", "Name", "http://s/1")}},
-      {"single quotes and blanks are not markers",
-       "#EXTINF:-1 tvg-id='a' tvg-logo =\"b\" group-title=\"G,1\",Name\nudp://239.0.0.1:1234\n",
-       {channel("1", "Name", "udp://239.0.0.1:1234", nullptr, "G,1")}},
+      {"single quotes are not markers, blanks around '=' are",
+       "#EXTINF:-1 tvg-id='a' tvg-logo =\"b\" group-title= \"G,1\",Name\nudp://239.0.0.1:1234\n",
+       {channel("1", "Name", "udp://239.0.0.1:1234", "b", "G,1")}},
       {"marker without a closing quote",
        "#EXTINF:-1 tvg-id=\"open,Name\nrtmp://s/1\n",
        {channel("1", "Name", "rtmp://s/1")}},
@@ -67,7 +63,7 @@ TEST(M3uParser, ReadsEntriesAsTheFormatHasThem) {
        "#EXTINF:-1 tvg-logo=\"a tvg-id=\"b\" tvg-id=\"c\",N\nhttp://s/1\n",
        {channel("1", "N", "http://s/1", "a tvg-id=", nullptr, "b")}},
       {"other directives and comments ignored",
-       "#EXTM3U\n#EXTVLCOPT:x=y\n# comment\n#EXTINF:-1,A\n#EXTGRP:G\nhttp://s/a\n",
+       "#EXTM3U\n#EXTVLCOPT:x=y\n# comment\n#EXTINF:-1,A\n#EXTALB:G\nhttp://s/a\n",
        {channel("1", "A", "http://s/a")}},
       {"no header, no final newline", "#EXTINF:-1,A\nhttp://s/a", {channel("1", "A", "http://s/a")}},
       {"address without entry ignored",
@@ -130,13 +126,15 @@ TEST(M3uParser, ReadsTheSharedCasesAsTheInterfaceDoes) {
   }
 }
 
-TEST(M3uParser, CollectsEachGroupOnceIncludingEmptyAndDroppedOnes) {
+// Groups as the category list shows them: in order of first use, never
+// empty, never one whose entry got no address.
+TEST(M3uParser, CollectsTheGroupOfEachKeptChannelOnce) {
   const json result = parse_text(
       "#EXTINF:-1 group-title=\"News\",A\nhttp://a\n#EXTINF:-1 group-title=\"\",B\nhttp://b\n"
-      "#EXTINF:-1 group-title=\"News\",C\nhttp://c\n#EXTINF:-1 group-title=\"Kids\",D\n");
-  std::vector<std::string> groups = result["groups"];
-  std::sort(groups.begin(), groups.end());
-  EXPECT_EQ(groups, (std::vector<std::string>{"", "Kids", "News"}));
+      "#EXTINF:-1 group-title=\"Kids\",E\n#EXTINF:-1,F\n#EXTGRP:Music\nhttp://f\n"
+      "#EXTINF:-1 group-title=\"News\",C\nhttp://c\n#EXTINF:-1 group-title=\"Films\",D\n");
+  EXPECT_EQ(result["groups"], json({"News", "Music"}));
+  EXPECT_EQ(result["channels"][1]["group"], nullptr);
 }
 
 TEST(M3uParser, ParsesTheFileAndDeletesIt) {

@@ -15,7 +15,6 @@ import {
 import { base64Pieces, bytesFromBase64Pieces } from "../lib/base64";
 import { decryptPieces, encryptParts } from "../lib/crypto/openssl-aes";
 import { loadEpgForChannels } from "./guide/guide-store";
-import { parseM3U } from "./m3u/parse-m3u";
 import { loadDatabase } from "./sql/sql-database";
 import { m3uChannelRecords } from "./sources/records";
 import { decodeUtf8Pieces, encodeUtf8 } from "../lib/utf8-slices";
@@ -28,7 +27,6 @@ declare global {
 
 window.__KESTRO_DATA__ = {
   channelCache,
-  parseM3U,
   m3uChannelRecords,
   listCodec: {
     stringifyList,

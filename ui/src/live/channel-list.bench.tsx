@@ -97,8 +97,7 @@ const playlist = { id: "big", name: "Big", type: "xtream" } as Playlist;
 const deps = {
   loadCachedChannels: async () => cached,
   xtreamOf: () => ({ getLiveCategories: async () => [], getLiveStreams: async () => [] }),
-  readPlaylistCopy: async () => null,
-  parseM3U: async () => ({ channels: [], groups: [] }),
+  readM3USource: async () => ({ channels: [], groups: [] }),
   loadM3UPlaylist: async () => ({ channels: [], groups: [] }),
 } satisfies LiveContentDeps;
 const rules = {

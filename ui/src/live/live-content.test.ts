@@ -47,8 +47,7 @@ function deps(overrides: Partial<LiveContentDeps> = {}) {
     loadCachedChannels: vi.fn(async () => []),
     xtreamOf: vi.fn((_playlist: Playlist) => xtream),
     xtream,
-    readPlaylistCopy: vi.fn(async () => null),
-    parseM3U: vi.fn(),
+    readM3USource: vi.fn(async () => Promise.reject(new Error("Failed to read the local playlist copy"))),
     loadM3UPlaylist: vi.fn(),
     ...overrides,
   };
@@ -114,13 +113,13 @@ describe("Live TV content", () => {
     };
     const d = deps({ loadM3UPlaylist: vi.fn(async () => parsed) });
     const content = await loadM3UContent(m3uSource, d, { ...noRules, hiddenCategories: ["Kids"] });
-    expect(d.loadM3UPlaylist).toHaveBeenCalledWith(m3uSource.url);
+    expect(d.loadM3UPlaylist).toHaveBeenCalledWith(m3uSource.id, m3uSource.url);
     expect(content.categories.map((c) => c.id)).toEqual(["all", "News"]);
     expect(content.channels.map((c) => c.name)).toEqual(["CNN"]);
     // The store keeps every channel: the content manager must still offer the hidden group.
     expect(content.all.map((c) => c.name)).toEqual(["CNN", "Cartoons"]);
 
-    const local = deps({ readPlaylistCopy: vi.fn(async () => "#EXTM3U"), parseM3U: vi.fn(async () => parsed) });
+    const local = deps({ readM3USource: vi.fn(async () => parsed) });
     await loadM3UContent(m3uSource, local, noRules);
     expect(local.loadM3UPlaylist).not.toHaveBeenCalled();
   });

@@ -19,9 +19,9 @@ export interface LiveContentDeps {
   loadCachedChannels(playlistId: string): Promise<ChannelRecord[]>;
   /** The live lists of the source's own account. */
   xtreamOf(playlist: Playlist): XtreamLiveLists;
-  readPlaylistCopy(playlistId: string): Promise<string | null>;
-  parseM3U(text: string): Promise<{ channels: M3UChannelSource[]; groups: string[] }>;
-  loadM3UPlaylist(address: string): Promise<{ channels: M3UChannelSource[]; groups: string[] }>;
+  /** The source's local copy, read by the core (fails when there is none). */
+  readM3USource(playlistId: string): Promise<{ channels: M3UChannelSource[]; groups: string[] }>;
+  loadM3UPlaylist(playlistId: string, address: string): Promise<{ channels: M3UChannelSource[]; groups: string[] }>;
 }
 
 export interface StoreChannels {
@@ -130,15 +130,14 @@ export async function loadM3UContent(
 ): Promise<M3UContent> {
   let parsed: { channels: M3UChannelSource[]; groups: string[] } | null = null;
   try {
-    const text = await deps.readPlaylistCopy(playlist.id);
-    if (text) parsed = await deps.parseM3U(text);
+    parsed = await deps.readM3USource(playlist.id);
   } catch (error) {
     console.warn("[LiveTV] Local playlist copy unreadable:", String(error));
   }
   if (!parsed) {
     if (!playlist.url) throw new Error(M3U_MESSAGES.missingUrl);
     console.log("Cache miss, downloading from URL:", playlist.url.replace(/(password=)[^&]*/i, "$1***"));
-    parsed = await deps.loadM3UPlaylist(playlist.url);
+    parsed = await deps.loadM3UPlaylist(playlist.id, playlist.url);
   }
   if (parsed.channels.length === 0) throw new Error(M3U_MESSAGES.noChannels);
   const groups = filterCategories(m3uCategories(parsed.groups).slice(1), rules);

@@ -4,8 +4,7 @@
 import { useCallback, useEffect, useEffectEvent, useMemo, useRef, useState, type RefObject } from "react";
 import { channelCache } from "../data/cache/channel-cache";
 import { loadM3UPlaylist } from "../data/m3u/load-m3u";
-import { parseM3U } from "../data/m3u/parse-m3u";
-import { readPlaylistCopy } from "../data/m3u/playlist-copy";
+import { readM3USource } from "../data/m3u/core-m3u";
 import { sourceClient } from "../data/xtream/xtream-api";
 import { appStore, useAppStore, useSettings } from "../state/app-store";
 import { emptyFilters } from "../state/defaults";
@@ -33,9 +32,8 @@ import { autoSelectCategory, FAVORITES_ID, RECENT_ID } from "./selection-rules";
 const contentDeps: LiveContentDeps = {
   loadCachedChannels: async (id) => (await channelCache.loadChannels(id)) ?? [],
   xtreamOf: sourceClient,
-  readPlaylistCopy,
-  parseM3U: (text) => parseM3U(text),
-  loadM3UPlaylist: (address) => loadM3UPlaylist(address),
+  readM3USource,
+  loadM3UPlaylist: (playlistId, address) => loadM3UPlaylist(playlistId, address),
 };
 
 /** The special lists are always offered; a category only while it is listed. */

@@ -3,7 +3,7 @@
 // less what the visibility rule leaves out.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { VisibilityRules } from "../frame/content-visibility";
-import { loadM3UPlaylist } from "../data/m3u/load-m3u";
+import { m3uSourceEntries } from "../data/m3u/load-m3u";
 import { sourceClient } from "../data/xtream/xtream-api";
 import { text } from "../lib/text";
 import { useAppStore } from "../state/app-store";
@@ -34,7 +34,7 @@ async function loadContent(playlist: Playlist, rules: VisibilityRules): Promise<
       all: shownChannels(streams.map(xtreamChannel), rules, (c) => names.get(c.group)),
     };
   }
-  const playlistResult = await loadM3UPlaylist(playlist.url ?? "");
+  const playlistResult = await m3uSourceEntries(playlist);
   const categories = playlistResult.groups.map((g) => ({ id: g, name: g }));
   return {
     categories: shownCategories(categories, rules),

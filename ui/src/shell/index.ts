@@ -76,6 +76,19 @@ export const relay = {
 };
 
 /**
+ * M3U sources read by the core. `load` downloads the playlist (or, without
+ * `url`, takes the local copy already written for a picked file), writes the
+ * source's channel cache row and local copy, and answers its entries and
+ * groups ("m3u_download_progress" events while it downloads); `read` parses
+ * the local copy again. A failure changes nothing stored.
+ */
+export const m3uSources = {
+  load: <T>(args: { playlistId: string; url?: string; database: string; passphrase: string; loadedAt: string }) =>
+    invoke<T>("load_m3u_source", args),
+  read: <T>(playlistId: string) => invoke<T>("read_m3u_source", { playlistId }),
+};
+
+/**
  * The body of an address as text, fetched by the core (no cross-origin
  * limits, the system's proxy settings); `signal` cancels the transfer.
  */

@@ -1,24 +1,58 @@
-import { afterEach, describe, expect, it, vi } from "vitest";
-import { CommandFailure, installFakeBridge, type FakeBridge } from "../../test/fake-bridge";
-import { fetchM3UPlaylist } from "./load-m3u";
+import { afterEach, describe, expect, it } from "vitest";
+import { CHANNEL_CACHE_PASSPHRASE } from "../../config/build-settings";
+import { installFakeBridge, type FakeBridge } from "../../test/fake-bridge";
+import { CHANNEL_DB } from "../cache/channel-cache";
+import { readM3USource } from "./core-m3u";
+import { loadM3UPlaylist } from "./load-m3u";
 
 let bridge: FakeBridge | undefined;
-afterEach(() => {
-  bridge?.restore();
-  vi.unstubAllGlobals();
-  vi.restoreAllMocks();
-});
+afterEach(() => bridge?.restore());
 
-function collect() {
-  const reports: string[] = [];
-  return { reports, report: (text: string) => reports.push(text) };
-}
+const coreEntry = {
+  id: "1",
+  name: "A",
+  logo: "http://l/a.png",
+  group: null,
+  url: "http://s/a.ts",
+  tvgId: null,
+  tvgName: null,
+  tvgLogo: "http://l/a.png",
+};
 
-describe("fetchM3UPlaylist", () => {
-  it("downloads through the core", async () => {
-    bridge = installFakeBridge({ fetch_playlist: ({ url }) => `#EXTM3U from ${url}` });
-    const { reports, report } = collect();
-    await expect(fetchM3UPlaylist("https://h/list.m3u", report)).resolves.toBe("#EXTM3U from https://h/list.m3u");
+describe("loadM3UPlaylist", () => {
+  it("has the core download, store and read the playlist, and gives its entries without the core's nulls", async () => {
+    const calls: Record<string, unknown>[] = [];
+    bridge = installFakeBridge({
+      load_m3u_source: (args) => {
+        calls.push(args);
+        return { channels: [coreEntry], groups: [] };
+      },
+    });
+    const reports: string[] = [];
+    const result = await loadM3UPlaylist("p1", "https://h/list.m3u", (t) => reports.push(t), new Date(0));
+    expect(calls).toEqual([
+      {
+        playlistId: "p1",
+        url: "https://h/list.m3u",
+        database: CHANNEL_DB,
+        passphrase: CHANNEL_CACHE_PASSPHRASE,
+        loadedAt: "1970-01-01T00:00:00.000Z",
+      },
+    ]);
+    expect(result).toEqual({
+      channels: [
+        {
+          id: "1",
+          name: "A",
+          logo: "http://l/a.png",
+          tvgLogo: "http://l/a.png",
+          stream_icon: "http://l/a.png",
+          url: "http://s/a.ts",
+        },
+      ],
+      groups: [],
+      cached: true,
+    });
     expect(reports).toEqual([
       "Loading playlist...",
       "Connecting to server...",
@@ -27,42 +61,21 @@ describe("fetchM3UPlaylist", () => {
     ]);
   });
 
-  it("reads local files through the shell and names their failure", async () => {
-    bridge = installFakeBridge({
-      read_text_file: ({ path }) =>
-        path === "/home/me/list.m3u" ? "#EXTM3U" : new CommandFailure("No such file or directory"),
+  it("tells a playlist without channels, which the core stores nothing of", async () => {
+    bridge = installFakeBridge({ load_m3u_source: () => ({ channels: [], groups: [] }) });
+    await expect(loadM3UPlaylist("p1", "https://h/empty.m3u")).resolves.toEqual({
+      channels: [],
+      groups: [],
+      cached: false,
     });
-    const { reports, report } = collect();
-    await expect(fetchM3UPlaylist("/home/me/list.m3u", report)).resolves.toBe("#EXTM3U");
-    expect(reports).toEqual(["Loading playlist...", "Reading local file..."]);
-    await expect(fetchM3UPlaylist("/missing.m3u")).rejects.toThrow(
-      "Failed to read local file: No such file or directory",
-    );
   });
 
-  it("falls back to the web view's own download, reporting sizes", async () => {
-    vi.spyOn(console, "warn").mockImplementation(() => {});
-    bridge = installFakeBridge({ fetch_playlist: () => new CommandFailure("Failed to download playlist: refused") });
-    const realFetch = globalThis.fetch;
-    const body = "#EXTM3U\n" + "x".repeat(3 * 1024 * 1024);
-    vi.stubGlobal(
-      "fetch",
-      vi.fn(async (input: RequestInfo | URL, init?: RequestInit) =>
-        String(input).startsWith("ipc:")
-          ? realFetch(input, init)
-          : String(input).endsWith("missing")
-            ? new Response("", { status: 404, statusText: "Not Found" })
-            : new Response(body),
-      ),
-    );
-    const { reports, report } = collect();
-    await expect(fetchM3UPlaylist("http://h/list.m3u", report)).resolves.toBe(body);
-    expect(reports).toContain("Trying browser download...");
-    expect(reports.slice(-2)).toEqual([
-      "Download finished (3.00 MB). Assembling...",
-      "Download complete. Processing...",
-    ]);
-    expect(reports.some((r) => /^Downloading\.\.\. \d+\.\d\d MB$/.test(r))).toBe(true);
-    await expect(fetchM3UPlaylist("http://h/missing")).rejects.toThrow("Failed to fetch M3U: 404 Not Found");
+  it("reads a source's local copy through the core", async () => {
+    bridge = installFakeBridge({
+      read_m3u_source: ({ playlistId }) => ({ channels: [{ ...coreEntry, id: playlistId }], groups: ["G"] }),
+    });
+    const { channels, groups } = await readM3USource("p9");
+    expect(channels[0].id).toBe("p9");
+    expect(groups).toEqual(["G"]);
   });
 });

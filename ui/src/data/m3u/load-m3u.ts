@@ -1,76 +1,13 @@
-// Downloads and reads M3U playlists; an address that is an Xtream account's
-// playlist is loaded through the account's API instead when it authenticates.
-import { fetchText, files } from "../../shell";
+// Loads an M3U source's playlist through the core; an address that is an
+// Xtream account's playlist is loaded through the account's API instead when
+// it authenticates.
 import { errorText } from "../time-limit";
 import { xtreamClient } from "../xtream/xtream-api";
 import { withPanelText } from "../xtream/panel-text";
 import { maskPassword } from "../xtream/xtream-urls";
 import type { M3UEntry, M3UParseResult, ProgressReport } from "./m3u-types";
-import { parseM3U } from "./parse-m3u";
+import { loadM3USource, readM3USource } from "./core-m3u";
 import { isXtreamUrl } from "./xtream-detection";
-
-const MB = 1024 * 1024;
-const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
-
-export async function fetchM3UPlaylist(address: string, onProgress?: ProgressReport): Promise<string> {
-  onProgress?.("Loading playlist...");
-  if (!address.startsWith("http://") && !address.startsWith("https://")) {
-    onProgress?.("Reading local file...");
-    try {
-      return await files.readText(address);
-    } catch (error) {
-      throw new Error(`Failed to read local file: ${errorText(error)}`);
-    }
-  }
-  onProgress?.("Connecting to server...");
-  onProgress?.("Downloading via backend...");
-  try {
-    const text = await fetchText(address);
-    onProgress?.("Download complete. Processing...");
-    return text;
-  } catch (error) {
-    console.warn("[M3U] Download through the core failed:", maskPassword(errorText(error)));
-  }
-  onProgress?.("Trying browser download...");
-  return downloadInWebView(address, onProgress);
-}
-
-async function downloadInWebView(address: string, onProgress?: ProgressReport): Promise<string> {
-  const response = await fetch(address);
-  if (!response.ok) throw new Error(`Failed to fetch M3U: ${response.status} ${response.statusText}`);
-  const chunks: Uint8Array[] = [];
-  let received = 0;
-  let lastReport = 0;
-  const reader = response.body?.getReader();
-  if (reader) {
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      chunks.push(value);
-      received += value.length;
-      const now = Date.now();
-      if (now - lastReport >= 200) {
-        lastReport = now;
-        onProgress?.(`Downloading... ${(received / MB).toFixed(2)} MB`);
-      }
-    }
-  } else {
-    const whole = new Uint8Array(await response.arrayBuffer());
-    chunks.push(whole);
-    received = whole.length;
-  }
-  onProgress?.(`Download finished (${(received / MB).toFixed(2)} MB). Assembling...`);
-  await sleep(100);
-  const joined = new Uint8Array(received);
-  let offset = 0;
-  for (const chunk of chunks) {
-    joined.set(chunk, offset);
-    offset += chunk.length;
-  }
-  const text = new TextDecoder("utf-8").decode(joined);
-  onProgress?.("Download complete. Processing...");
-  return text;
-}
 
 async function loadThroughXtream(address: string, onProgress?: ProgressReport): Promise<M3UParseResult> {
   const url = new URL(address);
@@ -115,7 +52,17 @@ async function loadThroughXtream(address: string, onProgress?: ProgressReport): 
   return { channels, groups, xtreamDetails: credentials };
 }
 
-export async function loadM3UPlaylist(address: string, onProgress?: ProgressReport): Promise<M3UParseResult> {
+/**
+ * The playlist of source `playlistId` at `address`. Read by the core, which
+ * also writes the source's channel cache row and local copy (`cached`);
+ * through the Xtream shortcut, nothing is written.
+ */
+export async function loadM3UPlaylist(
+  playlistId: string,
+  address: string,
+  onProgress?: ProgressReport,
+  loadedAt = new Date(),
+): Promise<M3UParseResult> {
   // Recognised by the same rules as the add flow's detection (get.php,
   // player_api.php, or an M3U "type" with user name and password).
   if (isXtreamUrl(address)) {
@@ -126,6 +73,21 @@ export async function loadM3UPlaylist(address: string, onProgress?: ProgressRepo
       onProgress?.("Smart optimization failed. Reverting to standard download...");
     }
   }
-  const text = await fetchM3UPlaylist(address, onProgress);
-  return parseM3U(text, onProgress);
+  onProgress?.("Loading playlist...");
+  onProgress?.("Connecting to server...");
+  onProgress?.("Downloading via backend...");
+  const result = await loadM3USource(playlistId, address, loadedAt);
+  onProgress?.("Download complete. Processing...");
+  return result;
+}
+
+/** A source's entries from its local copy (read by the core), else from its address. */
+export async function m3uSourceEntries(playlist: { id: string; url?: string }): Promise<M3UParseResult> {
+  try {
+    return await readM3USource(playlist.id);
+  } catch (error) {
+    if (!playlist.url) return { channels: [], groups: [] };
+    console.warn("[M3U] No local copy, downloading:", maskPassword(errorText(error)));
+    return loadM3UPlaylist(playlist.id, playlist.url);
+  }
 }

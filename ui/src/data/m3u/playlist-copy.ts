@@ -20,12 +20,17 @@ export function serializePlaylist(entries: readonly M3UEntry[]): string {
       attribute("tvg-name", entry.tvgName),
       attribute("tvg-logo", entry.tvgLogo),
       attribute("group-title", entry.group),
+      attribute("catchup-days", entry.catchupDays ? String(entry.catchupDays) : undefined),
     ].filter((a) => a !== null);
     lines.push(`#EXTINF:-1 ${attributes.join(" ")},${entry.name}`);
     // The channel's request headers survive the copy (values hold no line breaks).
     if (entry.http?.userAgent) lines.push(`#EXTVLCOPT:http-user-agent=${entry.http.userAgent}`);
     if (entry.http?.referer) lines.push(`#EXTVLCOPT:http-referrer=${entry.http.referer}`);
-    lines.push(entry.url);
+    // Other headers can only follow the address.
+    const others = Object.entries(entry.http?.headers ?? {}).map(
+      ([name, value]) => `${name}=${encodeURIComponent(value)}`,
+    );
+    lines.push(others.length ? `${entry.url}|${others.join("&")}` : entry.url);
   }
   return lines.join("\n") + "\n";
 }
@@ -33,14 +38,6 @@ export function serializePlaylist(entries: readonly M3UEntry[]): string {
 export async function writePlaylistCopy(playlistId: string, text: string): Promise<void> {
   if (!(await files.exists(PLAYLIST_FOLDER))) await files.createDir(PLAYLIST_FOLDER);
   await files.writeText(playlistCopyPath(playlistId), text);
-}
-
-export async function readPlaylistCopy(playlistId: string): Promise<string | null> {
-  try {
-    return await files.readText(playlistCopyPath(playlistId));
-  } catch {
-    return null;
-  }
 }
 
 export async function removePlaylistCopy(playlistId: string): Promise<void> {

@@ -5,9 +5,10 @@ import type { AppState } from "../../state/store-types";
 import { newId } from "../../state/ids";
 import type { NewPlaylist, Playlist } from "../../state/types";
 import { channelCache } from "../cache/channel-cache";
+import { loadM3USource } from "../m3u/core-m3u";
 import { loadM3UPlaylist } from "../m3u/load-m3u";
 import type { M3UParseResult } from "../m3u/m3u-types";
-import { parseM3U } from "../m3u/parse-m3u";
+import { checkPlaylistText } from "../m3u/playlist-text";
 import { serializePlaylist, writePlaylistCopy } from "../m3u/playlist-copy";
 import { extractXtreamCredentials, isXtreamUrl } from "../m3u/xtream-detection";
 import { errorText } from "../time-limit";
@@ -157,6 +158,8 @@ interface M3uTarget {
   steps: StepTracker;
   store: StoreApi<AppState>;
   now: () => Date;
+  /** The time the channel records carry ("added"). */
+  loadedAt: Date;
   /** The account behind an Xtream address that answered, which the source becomes. */
   xtream: XtreamCredentials | null;
 }
@@ -164,7 +167,7 @@ interface M3uTarget {
 /** What the address and file flows share once the playlist is read. */
 async function storeM3u(
   parsed: M3UParseResult,
-  { form, url, id, name, steps, store, now, xtream }: M3uTarget,
+  { form, url, id, name, steps, store, now, loadedAt, xtream }: M3uTarget,
 ): Promise<FlowResult<Playlist>> {
   if (parsed.channels.length === 0) {
     steps.fail("parse");
@@ -227,9 +230,10 @@ async function storeM3u(
   }
 
   steps.progress(`Saving ${parsed.channels.length} channels...`);
-  const channels = m3uChannelRecords(parsed.channels, now());
+  const channels = m3uChannelRecords(parsed.channels, loadedAt);
   state.setChannels(channels);
-  await channelCache.saveChannels(id, channels);
+  // A playlist the core read is in the channel cache already.
+  if (!parsed.cached) await channelCache.saveChannels(id, channels);
   steps.complete("save");
   steps.progress("Complete!");
   return finish(store, {
@@ -264,15 +268,16 @@ export async function addM3uUrlSource(
     steps.start("fetch");
     const detected = isXtreamUrl(url) ? extractXtreamCredentials(url) : null;
     if (detected) progress("Detected Xtream API credentials...");
-    const parsed = await loadM3UPlaylist(url, progress);
+    const loadedAt = now();
+    const parsed = await loadM3UPlaylist(id, url, progress, loadedAt);
     steps.complete("fetch");
     steps.start("parse");
     progress("Saving local copy...");
-    await writePlaylistCopy(id, serializePlaylist(parsed.channels));
+    if (!parsed.cached) await writePlaylistCopy(id, serializePlaylist(parsed.channels));
     // Only an account that answered the shortcut becomes an Xtream source;
     // otherwise the playlist was read as plain M3U and stays one.
     const xtream = detected && parsed.xtreamDetails ? detected : null;
-    return await storeM3u(parsed, { form, url, id, name, steps, store, now, xtream });
+    return await storeM3u(parsed, { form, url, id, name, steps, store, now, loadedAt, xtream });
   } catch (error) {
     steps.failActive();
     return fail(`Failed to load M3U playlist: ${errorText(error)}`);
@@ -297,9 +302,12 @@ export async function addM3uFileSource(
   try {
     steps.start("parse");
     steps.progress("Parsing file...");
-    const parsed = await parseM3U(form.fileText, (text) => steps.progress(text));
+    checkPlaylistText(form.fileText);
+    // The page's copy of the file is what the core reads.
     await writePlaylistCopy(id, form.fileText);
-    return await storeM3u(parsed, { form, url: "", id, name, steps, store, now, xtream: null });
+    const loadedAt = now();
+    const parsed = await loadM3USource(id, null, loadedAt);
+    return await storeM3u(parsed, { form, url: "", id, name, steps, store, now, loadedAt, xtream: null });
   } catch (error) {
     steps.failActive();
     return fail(`Failed to load M3U playlist: ${errorText(error)}`);

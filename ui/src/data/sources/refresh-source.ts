@@ -116,12 +116,13 @@ async function refreshM3u(
   );
   try {
     steps.start("download");
-    const parsed = await loadM3UPlaylist(playlist.url, (text) => steps.progress(text));
+    const parsed = await loadM3UPlaylist(playlist.id, playlist.url, (text) => steps.progress(text), now());
     steps.complete("download");
     steps.start("parse");
     steps.complete("parse", parsed.channels.length);
     steps.start("save");
-    await writePlaylistCopy(playlist.id, serializePlaylist(parsed.channels));
+    // The core keeps the copy (and the channel cache row) of what it read.
+    if (!parsed.cached) await writePlaylistCopy(playlist.id, serializePlaylist(parsed.channels));
     const time = now().toISOString();
     store.getState().updatePlaylist(playlist.id, {
       channelCount: parsed.channels.length,

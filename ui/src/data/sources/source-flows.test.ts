@@ -5,7 +5,6 @@ import { createAppStore } from "../../state/app-store";
 import { loadPersisted, startPersisting, type PersistenceDeps } from "../../state/persistence";
 import { CommandFailure, installFakeBridge, type CommandHandler, type FakeBridge } from "../../test/fake-bridge";
 import { fakeShellState, shellHandlers, type FakeShellState } from "../../test/fake-shell";
-import { readSample } from "../../test/shared-data";
 import { sqlHandlers, type SqlFiles } from "../../test/sql-bridge";
 import { channelCache } from "../cache/channel-cache";
 import { addSource } from "./add-source";
@@ -44,6 +43,43 @@ const VOD = [
 const SERIES = [{ series_id: 8, name: "Show", cover: "http://i/s.jpg", rating_5based: 3, category_id: "9" }];
 const M3U_TEXT =
   '#EXTM3U\n#EXTINF:-1 tvg-id="a.1" group-title="News",Alpha\nhttp://s/a.ts\n#EXTINF:-1 tvg-id="dummy-x",Beta\nhttp://s/b.ts\n';
+
+/** The core's reading of M3U_TEXT (load_m3u_source answers entries with nulls for what is absent). */
+const M3U_ENTRIES = [
+  {
+    id: "1",
+    name: "Alpha",
+    logo: null,
+    group: "News",
+    url: "http://s/a.ts",
+    tvgId: "a.1",
+    tvgName: null,
+    tvgLogo: null,
+  },
+  {
+    id: "2",
+    name: "Beta",
+    logo: null,
+    group: null,
+    url: "http://s/b.ts",
+    tvgId: "dummy-x",
+    tvgName: null,
+    tvgLogo: null,
+  },
+];
+
+/**
+ * load_m3u_source as the core answers it: the entries and groups, and (for
+ * an address, when there are channels) the downloaded text kept as the copy.
+ * Its channel cache row is the core's own work, tested there.
+ */
+function coreM3u(entries: Record<string, unknown>[] = M3U_ENTRIES, text = M3U_TEXT): CommandHandler {
+  return ({ playlistId, url }) => {
+    if (url && entries.length > 0) shell.files.set(`playlists/playlist_${String(playlistId)}.m3u`, text);
+    const groups = [...new Set(entries.map((e) => e.group).filter((g): g is string => typeof g === "string"))];
+    return { channels: entries, groups };
+  };
+}
 
 let bridge: FakeBridge;
 let sql: SqlFiles;
@@ -98,6 +134,7 @@ beforeEach(async () => {
     get_vod_streams: () => VOD,
     get_series: () => SERIES,
     fetch_playlist: () => M3U_TEXT,
+    load_m3u_source: coreM3u(),
   };
   await install();
   for (const level of ["log", "warn", "error"] as const) vi.spyOn(console, level).mockImplementation(() => {});
@@ -255,8 +292,15 @@ describe("adding an M3U playlist", () => {
     expect(shell.files.get(`playlists/playlist_${playlist.id}.m3u`)).toBe(
       '#EXTM3U\n#EXTINF:-1 tvg-id="a.1" group-title="News",Alpha\nhttp://s/a.ts\n#EXTINF:-1 tvg-id="dummy-x",Beta\nhttp://s/b.ts\n',
     );
-    const channels = await channelCache.loadChannels(playlist.id);
-    expect(channels).toEqual([
+    expect(bridge.calls.find((c) => c.name === "load_m3u_source")?.args).toMatchObject({
+      playlistId: playlist.id,
+      url: "https://lists.test/path/my%20list.m3u",
+      database: "sqlite:zozedivure_epg.db",
+      loadedAt: NOW.toISOString(),
+    });
+    // The core wrote the row; the page only keeps the records in the store.
+    expect(await channelCache.loadChannels(playlist.id)).toBeNull();
+    expect(store.getState().channels).toEqual([
       {
         num: 1,
         name: "Alpha",
@@ -324,7 +368,7 @@ describe("adding an M3U playlist", () => {
         "Fetching VOD Movies...",
       ]),
     );
-    expect(bridge.calls.some((c) => c.name === "fetch_playlist")).toBe(false);
+    expect(bridge.calls.some((c) => c.name === "load_m3u_source")).toBe(false);
   });
 
   it("from an Xtream get.php address whose login fails: read as a plain playlist", async () => {
@@ -343,23 +387,30 @@ describe("adding an M3U playlist", () => {
   });
 
   it.each([
-    ["a blank address", { url: " " }, M3U_TEXT, "Please enter an M3U URL", "none"],
+    ["a blank address", { url: " " }, coreM3u(), "Please enter an M3U URL", "none"],
     [
       "an empty playlist",
       { url: "http://h/empty.m3u" },
-      "#EXTM3U\n",
+      coreM3u([]),
       "No channels found in M3U playlist. Please check the URL.",
       "parse",
     ],
     [
-      "a page that is no playlist",
+      "a failed download",
       { url: "http://h/x.m3u" },
-      "<html>",
-      "Failed to load M3U playlist: Invalid M3U file format - missing #EXTM3U header",
+      () => new CommandFailure("Download failed: HTTP 404 Not Found"),
+      "Failed to load M3U playlist: Download failed: HTTP 404 Not Found",
       "fetch",
     ],
-  ])("stops on %s", async (_label, fields, text, message, failedStep) => {
-    panel.fetch_playlist = () => text;
+    [
+      "a picked file that is no playlist",
+      { m3uSource: "file" as const, fileName: "x.m3u", fileText: "<html>" },
+      coreM3u(),
+      "Failed to load M3U playlist: Invalid M3U file format - missing #EXTM3U header",
+      "parse",
+    ],
+  ])("stops on %s", async (_label, fields, core, message, failedStep) => {
+    panel.load_m3u_source = core;
     await install();
     const store = newStore();
     const r = recorder();
@@ -386,15 +437,8 @@ describe("adding an M3U playlist", () => {
     const playlist = store.getState().playlists[0];
     expect(playlist).toMatchObject({ name: "Family", type: "m3u", url: "", channelCount: 2 });
     expect(shell.files.get(`playlists/playlist_${playlist.id}.m3u`)).toBe(M3U_TEXT);
-  });
-
-  it("parses the real-world sample end to end", async () => {
-    panel.fetch_playlist = () => readSample("m3u/free-tv-playlist.m3u8");
-    await install();
-    const store = newStore();
-    const result = await addSource(form({ type: "m3u", url: "https://h/free-tv.m3u8" }), {}, context(store));
-    expect(result.ok).toBe(true);
-    expect(store.getState().playlists[0].channelCount).toBeGreaterThan(2000);
+    // The core reads the copy the page wrote: no address given.
+    expect(bridge.calls.filter((c) => c.name === "load_m3u_source").at(-1)?.args).not.toHaveProperty("url");
   });
 });
 
@@ -476,7 +520,8 @@ describe("editing, refreshing and removing a source", () => {
     const store = newStore();
     const added = await addSource(form({ type: "m3u", url: "http://h/list.m3u" }), {}, context(store));
     const playlist = added.ok ? added.value : null!;
-    panel.fetch_playlist = () => M3U_TEXT + "#EXTINF:-1,Gamma\nhttp://s/c.ts\n";
+    const gamma = { ...M3U_ENTRIES[1], id: "3", name: "Gamma", url: "http://s/c.ts" };
+    panel.load_m3u_source = coreM3u([...M3U_ENTRIES, gamma], M3U_TEXT + "#EXTINF:-1,Gamma\nhttp://s/c.ts\n");
     await install();
     expect((await refreshSource(playlist, {}, { store })).ok).toBe(true);
     expect(store.getState().playlists[0].channelCount).toBe(3);
@@ -485,19 +530,12 @@ describe("editing, refreshing and removing a source", () => {
       ok: false,
       error: "No URL found for M3U playlist.",
     });
-    panel.fetch_playlist = () => new CommandFailure("refused");
+    panel.load_m3u_source = () => new CommandFailure("Request failed: refused");
     await install();
-    vi.stubGlobal(
-      "fetch",
-      vi.fn(async () => {
-        throw new TypeError("Load failed");
-      }),
-    );
     expect(await refreshSource(playlist, {}, { store })).toEqual({
       ok: false,
       error: "Failed to update playlist. Check your connection.",
     });
-    vi.unstubAllGlobals();
   });
 
   it("removes a source with its caches, copy and password even when a cleanup fails", async () => {

@@ -1,10 +1,8 @@
 import { useCallback, useEffect, useId, useMemo, useRef, useState, type ReactNode } from "react";
 import { useNavigate } from "react-router-dom";
 import { Bell, BellRing, CalendarClock, Clapperboard, Film, Loader2, Search, SearchX, Tv } from "lucide-react";
-import { loadM3UPlaylist } from "../../data/m3u/load-m3u";
-import { parseM3U } from "../../data/m3u/parse-m3u";
+import { m3uSourceEntries } from "../../data/m3u/load-m3u";
 import { isSeparatorName } from "../../data/m3u/separator";
-import { readPlaylistCopy } from "../../data/m3u/playlist-copy";
 import { xtreamClient } from "../../data/xtream/xtream-api";
 import { appStore, useAppStore } from "../../state/app-store";
 import type { ChannelRecord, MovieRecord, Playlist, SeriesRecord } from "../../state/types";
@@ -32,11 +30,7 @@ const resultKey = (result: Result) =>
 const str = (v: unknown) => (v === undefined || v === null || v === "" ? undefined : String(v));
 const yearOf = (m: MovieRecord) => str(m.year) ?? str(m.releaseDate)?.slice(0, 4);
 
-async function loadM3UForSearch(playlist: Playlist) {
-  if (playlist.url) return loadM3UPlaylist(playlist.url);
-  const copy = await readPlaylistCopy(playlist.id);
-  return copy ? parseM3U(copy) : { channels: [], groups: [] };
-}
+const loadM3UForSearch = (playlist: Playlist) => m3uSourceEntries(playlist);
 
 function loadActiveContent(kinds: SearchKinds): Promise<void> {
   return loadActiveSearchContent(

@@ -61,7 +61,8 @@ export function refreshedChannels(entries: readonly M3UEntry[], now: Date): Chan
 
 export interface RefreshDeps {
   authenticate(credentials: { server: string; username: string; password: string }): Promise<XtreamAccount>;
-  loadM3UPlaylist(url: string): Promise<M3UParseResult>;
+  /** Through the core, which also refreshes the source's channel cache row and local copy. */
+  loadM3UPlaylist(playlistId: string, url: string): Promise<M3UParseResult>;
   updatePlaylist(id: string, changes: Partial<Playlist>): void;
   setChannels(channels: ChannelRecord[]): void;
   /** The store's lists belong to the active source only. */
@@ -80,7 +81,7 @@ export async function refreshSource(playlist: Playlist, deps: RefreshDeps): Prom
       });
       deps.updatePlaylist(playlist.id, accountFields(account, deps.now()));
     } else if (playlist.url) {
-      const result = await deps.loadM3UPlaylist(playlist.url);
+      const result = await deps.loadM3UPlaylist(playlist.id, playlist.url);
       if (result.channels.length === 0) return;
       const now = deps.now();
       if (deps.isActive(playlist.id)) deps.setChannels(refreshedChannels(result.channels, now));

@@ -16,7 +16,7 @@ function refreshActive(intervalHours: number): void {
     if (!isRefreshDue(playlist, state.activePlaylistId, intervalHours, now)) continue;
     void refreshSource(playlist, {
       authenticate: (c) => xtreamClient(c).authenticate(),
-      loadM3UPlaylist: (url) => loadM3UPlaylist(url),
+      loadM3UPlaylist: (playlistId, url) => loadM3UPlaylist(playlistId, url),
       updatePlaylist: (id, changes) => appStore.getState().updatePlaylist(id, changes),
       setChannels: (list) => appStore.getState().setChannels(list),
       isActive: (id) => appStore.getState().activePlaylistId === id,
