@@ -43,13 +43,16 @@ struct ProcessOutput {
   int exit_status = -1;  // -1 when it did not end normally
   std::string out;
   std::string err;
+  bool out_cut = false;  // standard output passed its limit: the program was killed
 };
 
 // Runs argv[0] (found on the search path) to its end, capturing standard
 // output and error. When the command call running on this thread is
 // cancelled, the program is killed. Errors: "program not found", else the
-// system's reason. Blocks: call from a worker.
-Result<ProcessOutput> run_captured(const std::vector<std::string>& argv);
+// system's reason. Blocks: call from a worker. A program whose standard
+// output passes `output_limit` bytes is killed, and `out` ends at the limit.
+Result<ProcessOutput> run_captured(const std::vector<std::string>& argv,
+                                   std::size_t output_limit = static_cast<std::size_t>(-1));
 
 namespace process_detail {
 // The platform's way of keeping the application's open files out of a

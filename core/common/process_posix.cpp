@@ -128,7 +128,7 @@ void wait_process(pid_t pid) {
   }
 }
 
-Result<ProcessOutput> run_captured(const std::vector<std::string>& argv) {
+Result<ProcessOutput> run_captured(const std::vector<std::string>& argv, std::size_t output_limit) {
   if (argv.empty()) return fail("program not found");
   int out_pipe[2];
   int err_pipe[2];
@@ -170,6 +170,13 @@ Result<ProcessOutput> run_captured(const std::vector<std::string>& argv) {
       const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
       if (n > 0) {
         sinks[i]->append(buffer, static_cast<std::size_t>(n));
+        if (i == 0 && result.out.size() > output_limit && !result.out_cut) {
+          result.out.resize(output_limit);
+          result.out_cut = true;
+          ::kill(pid, SIGKILL);
+          killed = true;
+          out_read.reset();  // nothing more is kept
+        }
       } else if (n == 0 || errno != EINTR) {
         sources[i]->reset();
       }

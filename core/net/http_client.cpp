@@ -1,7 +1,10 @@
 // The HTTP client facility on libcurl. Redirects are followed here, hop by
 // hop, rather than by libcurl: each hop is checked for its scheme (http and
-// https only) and gets the proxy its own scheme calls for.
+// https only) and gets the proxy its own scheme calls for. A redirect's own
+// body is never read: the hop ends as soon as its body begins.
 #include "core/net/http_client.h"
+
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <array>
@@ -28,6 +31,9 @@ constexpr const char* kAnnouncedEncodings = "gzip, br, deflate";
 constexpr long kNoConnectLimitMs = 24L * 60 * 60 * 1000;
 constexpr long kReceiveBuffer = 256L * 1024;
 constexpr const char* kControlCharacters = "invalid address: it contains line breaks or other control characters";
+// A profile without a total limit still waits only so long for an answer to
+// begin; once the head is there, the stall limit watches the body.
+constexpr auto kHeadWaitWithoutTotal = std::chrono::seconds(300);
 
 bool iequals(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -47,6 +53,12 @@ bool has_header(const Headers& headers, std::string_view name) {
   return std::any_of(headers.begin(), headers.end(), [&](const Header& h) { return iequals(h.first, name); });
 }
 
+bool asks_identity(const Headers& headers) {
+  return std::any_of(headers.begin(), headers.end(), [](const Header& h) {
+    return iequals(h.first, "Accept-Encoding") && iequals(trim(h.second), "identity");
+  });
+}
+
 // Lower-case scheme of an absolute http(s) address, or empty.
 std::string http_scheme_of(std::string_view url) {
   CurlUrl parsed;
@@ -59,6 +71,43 @@ std::string http_scheme_of(std::string_view url) {
   std::transform(result.begin(), result.end(), result.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return (result == "http" || result == "https") ? result : std::string();
+}
+
+// What the desktop's proxy settings are asked about: scheme, host and port,
+// never the path or query (a panel's address holds the password).
+std::string proxy_lookup_address(const std::string& url) {
+  if (!system_proxy_lookup()) return {};
+  CurlUrl parsed;
+  if (parsed.get() == nullptr || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return {};
+  std::string address;
+  for (auto [part, before] :
+       {std::pair{CURLUPART_SCHEME, ""}, std::pair{CURLUPART_HOST, "://"}, std::pair{CURLUPART_PORT, ":"}}) {
+    char* text = nullptr;
+    if (curl_url_get(parsed.get(), part, &text, 0) != CURLUE_OK || text == nullptr) continue;
+    address += std::string(before) + text;
+    curl_free(text);
+  }
+  return address + "/";
+}
+
+// A redirect's Location resolved against the address that answered it. The
+// hop ends before libcurl would work it out itself (its body is not read).
+std::optional<std::string> redirect_target(const std::string& url, const Headers& headers) {
+  std::optional<std::string> location;
+  for (const auto& [name, value] : headers) {
+    if (iequals(name, "Location")) location = value;
+  }
+  if (!location || location->empty()) return std::nullopt;
+  CurlUrl resolved;
+  if (resolved.get() == nullptr || curl_url_set(resolved.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
+      curl_url_set(resolved.get(), CURLUPART_URL, location->c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+    return std::nullopt;
+  }
+  char* text = nullptr;
+  if (curl_url_get(resolved.get(), CURLUPART_URL, &text, 0) != CURLUE_OK || text == nullptr) return std::nullopt;
+  std::string target(text);
+  curl_free(text);
+  return target;
 }
 
 // Error texts never carry the address: a panel's address holds the password.
@@ -86,7 +135,20 @@ struct HopState {
   bool final_head = false;
   bool aborted = false;
   ResponseHead head;
+  std::optional<std::uint64_t> body_limit;  // absent for a HEAD: its length is the GET's
+  std::uint64_t received = 0;               // body bytes handed on, decoded
+  std::optional<std::chrono::seconds> stall;
+  Clock::time_point last_data{};  // the head's arrival, then the latest body bytes
+  std::optional<Clock::time_point> head_deadline;
 };
+
+std::string size_text(std::uint64_t bytes) {
+  constexpr std::uint64_t kKiB = 1024;
+  if (bytes != 0 && bytes % (kKiB * kKiB * kKiB) == 0) return std::to_string(bytes / (kKiB * kKiB * kKiB)) + " GiB";
+  if (bytes != 0 && bytes % (kKiB * kKiB) == 0) return std::to_string(bytes / (kKiB * kKiB)) + " MiB";
+  if (bytes != 0 && bytes % kKiB == 0) return std::to_string(bytes / kKiB) + " KiB";
+  return std::to_string(bytes) + " bytes";
+}
 
 std::optional<std::int64_t> parse_length(const Headers& headers) {
   for (const auto& [name, value] : headers) {
@@ -137,10 +199,20 @@ size_t header_line(HopState& hop, char* data, size_t total) {
       return total;
     }
     hop.final_head = true;
+    hop.last_data = Clock::now();
     hop.head.status = hop.status;
     hop.head.headers = hop.headers;
     hop.head.effective_url = hop.url;
     hop.head.content_length = parse_length(hop.headers);
+    // An announced length already past the limit ends the exchange before
+    // its body (a compressed body's length says nothing of its decoded size).
+    if (hop.body_limit && hop.head.content_length &&
+        static_cast<std::uint64_t>(*hop.head.content_length) > *hop.body_limit &&
+        !has_header(hop.headers, "Content-Encoding")) {
+      hop.failure = answer_too_large(*hop.body_limit);
+      hop.aborted = true;
+      return 0;
+    }
     if (hop.callbacks->on_head && !hop.callbacks->on_head(hop.head)) {
       hop.aborted = true;
       return 0;
@@ -160,7 +232,17 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 }
 
 size_t body_chunk(HopState& hop, char* data, size_t total) {
-  if (hop.redirect || !hop.final_head) return total;  // a redirect's own body is not wanted
+  // A redirect's own body is not wanted: the hop ends here (run() follows the
+  // location), so a body that never ends cannot hold the transfer.
+  if (hop.redirect) return 0;
+  if (!hop.final_head) return total;
+  hop.last_data = Clock::now();
+  hop.received += total;
+  if (hop.body_limit && hop.received > *hop.body_limit) {
+    hop.failure = answer_too_large(*hop.body_limit);
+    hop.aborted = true;
+    return 0;
+  }
   if (hop.callbacks->on_chunk && !hop.callbacks->on_chunk(std::string_view(data, total))) {
     hop.aborted = true;
     return 0;
@@ -186,8 +268,34 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
       hop.aborted = true;
       return 1;
     }
+    const auto now = Clock::now();
+    if (!hop.final_head && !hop.redirect && hop.head_deadline && now > *hop.head_deadline) {
+      hop.failure = "no answer within " + std::to_string(kHeadWaitWithoutTotal.count()) + " seconds";
+      hop.aborted = true;
+      return 1;
+    }
+    // The stall rule watches the body only: a server may take its time (up
+    // to the total limit) to begin answering a large request.
+    if (hop.final_head && hop.stall && now - hop.last_data > *hop.stall) {
+      hop.failure = "Operation too slow: no data received for " + std::to_string(hop.stall->count()) + " seconds";
+      hop.aborted = true;
+      return 1;
+    }
     return 0;
   });
+}
+
+// Every new connection of a transfer whose caller vets addresses: the
+// address is the resolved one, so a name or a numeric form cannot hide it.
+curl_socket_t open_vetted_socket(void* user, curlsocktype, struct curl_sockaddr* address) {
+  auto& hop = *static_cast<HopState*>(user);
+  const bool allowed = guarded(hop, false, [&] { return hop.callbacks->allow_connection(address->addr); });
+  if (!allowed) {
+    if (!hop.failure) hop.failure = "refused: that address may not be reached from here";
+    hop.aborted = true;
+    return CURL_SOCKET_BAD;
+  }
+  return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
 }
 
 // libcurl's share interface wants a lock per data kind.
@@ -294,6 +402,9 @@ class CurlClient final : public HttpClient {
       HopState hop;
       hop.callbacks = &callbacks;
       hop.url = url;
+      if (!request.head) hop.body_limit = request.body_limit ? request.body_limit : settings_.body_limit;
+      hop.stall = request.stall_timeout ? request.stall_timeout : settings_.stall_timeout;
+      if (!deadline) hop.head_deadline = Clock::now() + kHeadWaitWithoutTotal;
       char error_text[CURL_ERROR_SIZE] = {0};
       CurlHeaderList header_list;
       if (!configure(handle, request, url, scheme, timeout_ms, hop, error_text, header_list)) {
@@ -301,7 +412,9 @@ class CurlClient final : public HttpClient {
       }
       const CURLcode code = curl_easy_perform(handle.get());
       if (hop.aborted) return fail(hop.failure.value_or("aborted"));
-      if (code != CURLE_OK) {
+      // A redirect hop ends at its first body byte (a write error here).
+      const bool cut_redirect = hop.redirect && code == CURLE_WRITE_ERROR;
+      if (code != CURLE_OK && !cut_redirect) {
         std::string text = error_text[0] != '\0' ? std::string(error_text) : curl_easy_strerror(code);
         return fail(scrub(scrub(std::move(text), url), request.url));
       }
@@ -312,10 +425,9 @@ class CurlClient final : public HttpClient {
       if (redirects >= settings_.redirect_limit) {
         return fail("too many redirects (more than " + std::to_string(settings_.redirect_limit) + ")");
       }
-      char* next = nullptr;
-      curl_easy_getinfo(handle.get(), CURLINFO_REDIRECT_URL, &next);
-      if (next == nullptr) return fail("redirect without a usable location");
-      encoded = encode_request_address(next);
+      const auto next = redirect_target(url, hop.headers);
+      if (!next) return fail("redirect without a usable location");
+      encoded = encode_request_address(*next);
       if (!encoded) return fail(kControlCharacters);
       url = std::move(*encoded);
     }
@@ -345,11 +457,10 @@ class CurlClient final : public HttpClient {
     set(CURLOPT_CONNECTTIMEOUT_MS,
         settings_.connect_timeout ? static_cast<long>(settings_.connect_timeout->count()) : kNoConnectLimitMs);
     set(CURLOPT_TIMEOUT_MS, timeout_ms);
-    // No byte at all for this long ends the transfer, so a server that sends
-    // its head and then nothing cannot hold a worker for good.
-    const auto stall = request.stall_timeout ? request.stall_timeout : settings_.stall_timeout;
-    set(CURLOPT_LOW_SPEED_LIMIT, stall ? 1L : 0L);
-    set(CURLOPT_LOW_SPEED_TIME, stall ? static_cast<long>(stall->count()) : 0L);
+    // The stall rule is on_progress's: libcurl's low-speed limit would also
+    // count the wait for the head.
+    set(CURLOPT_LOW_SPEED_LIMIT, 0L);
+    set(CURLOPT_LOW_SPEED_TIME, 0L);
     if (request.head) {
       set(CURLOPT_NOBODY, 1L);
     } else {
@@ -357,9 +468,13 @@ class CurlClient final : public HttpClient {
       set(CURLOPT_HTTPGET, 1L);
     }
 
-    // Decoding stays on whatever is announced; only a Range request goes
-    // without an automatic Accept-Encoding (the bytes must match the range).
-    set(CURLOPT_ACCEPT_ENCODING, kAnnouncedEncodings);
+    // Decoding stays on whatever is announced, except where the request asks
+    // for "identity": then the bytes are taken as they come, so a compressed
+    // answer cannot grow in memory past what was received. A Range request
+    // goes without an automatic Accept-Encoding (the bytes must match the range).
+    const bool identity = asks_identity(settings_.fixed_headers) || asks_identity(request.headers);
+    set(CURLOPT_ACCEPT_ENCODING, identity ? nullptr : kAnnouncedEncodings);
+    set(CURLOPT_HTTP_CONTENT_DECODING, identity ? 0L : 1L);
     set(CURLOPT_USERAGENT, settings_.user_agent ? settings_.user_agent->c_str() : nullptr);
     bool appended = true;
     for (const auto& [name, value] : settings_.fixed_headers) appended &= header_list.append(name + ": " + value);
@@ -371,7 +486,7 @@ class CurlClient final : public HttpClient {
     if (!appended) return false;
     set(CURLOPT_HTTPHEADER, header_list.get());
 
-    const ProxyChoice proxy = choose_proxy(scheme, process_env);
+    const ProxyChoice proxy = choose_proxy(scheme, process_env, proxy_lookup_address(url), system_proxy_lookup());
     set(CURLOPT_PROXY, proxy.proxy.c_str());  // empty: direct, and libcurl reads no variables itself
     set(CURLOPT_NOPROXY, proxy.no_proxy.c_str());
 
@@ -382,6 +497,13 @@ class CurlClient final : public HttpClient {
     set(CURLOPT_NOPROGRESS, 0L);  // also how a cancelled call is noticed
     set(CURLOPT_XFERINFOFUNCTION, &on_progress);
     set(CURLOPT_XFERINFODATA, &hop);
+    if (hop.callbacks->allow_connection) {
+      set(CURLOPT_OPENSOCKETFUNCTION, &open_vetted_socket);
+      set(CURLOPT_OPENSOCKETDATA, &hop);
+    } else {
+      set(CURLOPT_OPENSOCKETFUNCTION, static_cast<curl_opensocket_callback>(nullptr));
+      set(CURLOPT_OPENSOCKETDATA, static_cast<void*>(nullptr));
+    }
     return ok;
   }
 
@@ -394,6 +516,10 @@ class CurlClient final : public HttpClient {
 };
 
 }  // namespace
+
+std::string answer_too_large(std::uint64_t limit) {
+  return "answer too large: more than " + size_text(limit) + " once decoded";
+}
 
 std::optional<std::string> ResponseHead::header(std::string_view name) const {
   for (const auto& [key, value] : headers) {

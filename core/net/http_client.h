@@ -3,6 +3,8 @@
 // Only http and https are spoken, also across redirects.
 #pragma once
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -36,9 +38,14 @@ struct ProfileSettings {
   std::optional<std::string> user_agent;  // absent: no User-Agent header
   std::optional<std::chrono::milliseconds> total_timeout;
   std::optional<std::chrono::milliseconds> connect_timeout;
-  // No byte received for this long ends the transfer ("too slow"); absent:
-  // wait as long as the server keeps the connection open.
+  // No byte received for this long, once the response head has arrived,
+  // ends the transfer ("too slow"); absent: wait as long as the server keeps
+  // the connection open. Before the head only the total limit counts.
   std::optional<std::chrono::seconds> stall_timeout;
+  // The most bytes an answer may have once decoded; a larger one ends the
+  // transfer with answer_too_large(). Absent: no limit (the relay streams
+  // in constant memory).
+  std::optional<std::uint64_t> body_limit;
   int redirect_limit = 10;
   std::optional<int> idle_connections_per_host;
   bool no_delay = true;
@@ -60,6 +67,10 @@ inline constexpr std::string_view kBrowserAcceptLanguage = "en-US,en;q=0.9";
 // spaces and the like encoded, control characters refused.
 bool is_http_url(std::string_view url);
 
+// "answer too large: more than 512 MiB once decoded": the failure of an
+// answer that passes its limit.
+std::string answer_too_large(std::uint64_t limit);
+
 struct Request {
   std::string url;
   Headers headers{};  // added after the profile's fixed headers, in order
@@ -67,6 +78,8 @@ struct Request {
   // Tests may shorten the profile's time limits.
   std::optional<std::chrono::milliseconds> total_timeout{};
   std::optional<std::chrono::seconds> stall_timeout{};
+  // A smaller (or, in tests, any) limit than the profile's for this answer.
+  std::optional<std::uint64_t> body_limit{};
 };
 
 struct ResponseHead {
@@ -81,7 +94,9 @@ struct ResponseHead {
 
 struct Response {
   ResponseHead head;
-  std::string body;  // decoded (gzip / br / deflate)
+  // Decoded (gzip / br / deflate), unless the request asked for
+  // "Accept-Encoding: identity": then the bytes as they came.
+  std::string body;
 };
 
 // Streamed delivery. on_head is called once before the first chunk; either
@@ -93,6 +108,9 @@ struct StreamCallbacks {
   // Asked about once a second even while nothing arrives; false ends the
   // transfer ("aborted"), so a silent upstream is dropped once nobody wants it.
   std::function<bool()> keep_going{};
+  // Asked before each new connection with the address it is about to reach
+  // (after name resolution, on every redirect hop); false refuses it.
+  std::function<bool(const sockaddr& address)> allow_connection{};
 };
 
 class HttpClient {

@@ -37,23 +37,34 @@ std::string megabytes(std::uint64_t bytes) {
   return std::string(text, written.ptr);
 }
 
+// The most a document may have once decoded, by either method.
+std::uint64_t document_limit() { return *settings_of(Profile::Browser).body_limit; }
+
 // Decoded text of a download: gunzipped when the address says ".gz" (kept
 // as it came when it is not gzip after all), invalid UTF-8 replaced.
-std::string document_text(std::string bytes, bool compressed) {
+Result<std::string> document_text(std::string bytes, bool compressed) {
   if (compressed) {
-    if (auto plain = gunzip(bytes)) bytes = std::move(*plain);
+    bool too_large = false;
+    if (auto plain = gunzip(bytes, document_limit(), &too_large)) {
+      bytes = std::move(*plain);
+    } else if (too_large) {
+      return fail(answer_too_large(document_limit()));
+    }
   }
   return utf8_lossy(std::move(bytes));
 }
 
-std::optional<std::string> first_method(const std::string& url, bool compressed) {
+// The document, a failure that ends the command (an answer past the
+// limit), or nothing: the second method is tried.
+std::optional<Result<std::string>> first_method(const std::string& url, bool compressed) {
   // The tool gets the address as the HTTP client would send it.
   const auto encoded = encode_request_address(url);
   if (!encoded || !is_http_url(*encoded)) return std::nullopt;
-  auto tool = run_captured(curl_arguments(*encoded));
+  auto tool = run_captured(curl_arguments(*encoded), document_limit());
+  if (tool && tool->out_cut) return Result<std::string>(fail(answer_too_large(document_limit())));
   if (!tool || tool->exit_status != 0 || tool->out.empty()) return std::nullopt;
-  std::string text = document_text(std::move(tool->out), compressed);
-  if (text.empty()) return std::nullopt;
+  auto text = document_text(std::move(tool->out), compressed);
+  if (text && text->empty()) return std::nullopt;
   return text;
 }
 
@@ -110,7 +121,10 @@ std::string progress_complete(std::uint64_t bytes) {
 Outcome fetch_playlist(const std::string& given_url) {
   const std::string url = rewrite_share_link(given_url, configured_share_service());
   const bool compressed = ends_with(url, ".gz");
-  if (auto text = first_method(url, compressed)) return Reply{nlohmann::json(std::move(*text))};
+  if (auto text = first_method(url, compressed)) {
+    if (!*text) return fail("All download methods failed. Last error: " + text->error());
+    return Reply{nlohmann::json(std::move(text->value()))};
+  }
 
   auto client = HttpClient::create(Profile::Browser);
   if (!client) return fail("Failed to create HTTP client: " + client.error());
@@ -135,7 +149,9 @@ Outcome fetch_playlist(const std::string& given_url) {
     if (head_seen) return fail("Failed to read response body: " + head.error());
     return fail("All download methods failed. Last error: " + head.error());
   }
-  return Reply{nlohmann::json(document_text(std::move(body), compressed))};
+  auto text = document_text(std::move(body), compressed);
+  if (!text) return fail("Failed to read response body: " + text.error());
+  return Reply{nlohmann::json(std::move(text.value()))};
 }
 
 Outcome fetch_and_parse_playlist(const std::string& url, EventSink& events) {

@@ -6,7 +6,8 @@
 
 namespace kestro::net {
 
-std::optional<std::string> gunzip(std::string_view data) {
+std::optional<std::string> gunzip(std::string_view data, std::uint64_t limit, bool* too_large) {
+  if (too_large != nullptr) *too_large = false;
   z_stream z{};
   if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return std::nullopt;
   std::string out;
@@ -18,7 +19,13 @@ std::optional<std::string> gunzip(std::string_view data) {
     z.next_out = reinterpret_cast<Bytef*>(block.data());
     z.avail_out = static_cast<uInt>(block.size());
     const int rc = inflate(&z, Z_NO_FLUSH);
-    out.append(block.data(), block.size() - z.avail_out);
+    const std::size_t produced = block.size() - z.avail_out;
+    if (out.size() + produced > limit) {
+      if (too_large != nullptr) *too_large = true;
+      ended = false;
+      break;
+    }
+    out.append(block.data(), produced);
     if (rc == Z_STREAM_END) {
       ended = true;
       // Another member follows (files joined with cat); anything else after

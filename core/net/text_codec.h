@@ -2,6 +2,7 @@
 // replacement characters, gunzip.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +22,8 @@ using kestro::is_valid_utf8;
 using kestro::utf8_lossy;
 
 // A whole gzip stream (members one after another), decoded in 32 KiB blocks;
-// nothing when the data is not gzip or is cut short.
-std::optional<std::string> gunzip(std::string_view data);
+// nothing when the data is not gzip or is cut short, and nothing either
+// (with `*too_large` set) once the decoded text would pass `limit` bytes.
+std::optional<std::string> gunzip(std::string_view data, std::uint64_t limit = UINT64_MAX, bool* too_large = nullptr);
 
 }  // namespace kestro::net

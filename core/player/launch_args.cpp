@@ -1,5 +1,6 @@
 #include "core/player/launch_args.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -125,8 +126,10 @@ std::vector<std::string> mpv_arguments(const NativePlayerOptions& o, std::string
   if (o.use_stream_caching) args.push_back(*o.use_stream_caching ? "--cache=yes" : "--cache=no");
   append_fit(args, o.aspect_ratio);
   if (has_placement(o)) {
+    // mpv reads "+X+Y" from the top left only ("+-10" is not its form): a
+    // window partly past the left or top edge starts at that edge.
     args.push_back("--geometry=" + std::to_string(*o.width) + "x" + std::to_string(*o.height) + "+" +
-                   std::to_string(*o.x) + "+" + std::to_string(*o.y));
+                   std::to_string(std::max(*o.x, 0)) + "+" + std::to_string(std::max(*o.y, 0)));
   }
   args.push_back("--input-ipc-server=" + std::string(socket_path));
   if (has_extra_args(o.mpv_extra_args)) {

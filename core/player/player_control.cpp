@@ -136,8 +136,7 @@ void PlayerControl::watch_exit(std::uint64_t launch, std::stop_token token) {
     switch (check_exited(process_->pid)) {
       case ExitCheck::Running:
         break;
-      case ExitCheck::Failed:
-        return;
+      case ExitCheck::Failed:  // no longer ours to wait for: its number may be given to another process
       case ExitCheck::Ended:
         events_.emit(event_names::kNativePlayerExit, nullptr);
         process_.reset();

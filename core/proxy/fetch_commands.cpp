@@ -7,6 +7,11 @@
 namespace kestro::proxy {
 namespace {
 
+// A playlist is text a player reads whole: the longest real ones (a film of
+// three hours in two-second segments) are about 1 MB. Segments have the
+// profile's larger limit.
+constexpr std::uint64_t kManifestLimit = std::uint64_t{64} * 1024 * 1024;
+
 // "404 Not Found"
 std::string status_text(long status) {
   const auto phrase = net::reason_phrase(status);
@@ -32,6 +37,8 @@ Result<Fetched> fetch(FetchKind kind, const std::string& url, const FetchOptions
   request.url = url;
   request.headers = fetch_headers(kind, url, channel.value());
   request.total_timeout = options.total_timeout;
+  if (kind == FetchKind::Manifest) request.body_limit = kManifestLimit;
+  if (options.body_limit) request.body_limit = options.body_limit;
 
   Fetched fetched;
   bool head_seen = false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,8 @@ enum class FetchKind { Manifest, Stream };
 struct FetchOptions {
   // Shortens the profile's 60-second limit (tests).
   std::optional<std::chrono::milliseconds> total_timeout{};
+  // Replaces the limit on the answer's size (tests).
+  std::optional<std::uint64_t> body_limit{};
   // The channel's own user agent and referer, sent instead of the player's.
   ChannelHeaders channel{};
 };

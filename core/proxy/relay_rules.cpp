@@ -1,6 +1,9 @@
 #include "core/proxy/relay_rules.h"
 
+#include <arpa/inet.h>
+
 #include <array>
+#include <charconv>
 
 #include "core/common/text.h"
 #include "core/common/utf8.h"
@@ -165,15 +168,21 @@ UpstreamFacts read_upstream_facts(const net::ResponseHead& head) {
   facts.content_range = visible(head.header("Content-Range"));
   facts.accept_ranges = visible(head.header("Accept-Ranges"));
   // The length frames the relayed body, so only a plain number is passed on.
-  if (facts.content_length &&
-      (facts.content_length->empty() || facts.content_length->find_first_not_of("0123456789") != std::string::npos)) {
-    facts.content_length.reset();
-  }
+  if (facts.content_length && !length_value(*facts.content_length)) facts.content_length.reset();
   // The client hands over a decoded body when the upstream compressed it;
   // the upstream's length then describes other bytes.
   if (auto encoding = head.header("Content-Encoding")) {
     const std::string e = ascii_lowercase(trim_blanks(*encoding));
     if (!e.empty() && e != "identity") facts.content_length.reset();
+  }
+  // A transfer-coded body is framed by its chunks, whatever length is also
+  // announced; two different lengths frame nothing.
+  std::optional<std::string_view> length_seen;
+  for (const auto& [name, value] : head.headers) {
+    if (ascii_lowercase(name) == "transfer-encoding") facts.content_length.reset();
+    if (ascii_lowercase(name) != "content-length") continue;
+    if (length_seen && *length_seen != value) facts.content_length.reset();
+    length_seen = value;
   }
   return facts;
 }
@@ -274,6 +283,32 @@ Decision plan_request(const IncomingRequest& request, const RelayGuard& guard) {
   if (auto o = usable_origin(origin)) plan.origin = std::string(*o);
   plan.url = std::move(url);
   return plan;
+}
+
+std::optional<std::uint64_t> length_value(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+bool leads_to_relay(const sockaddr& address, std::uint16_t own_port) {
+  if (address.sa_family == AF_INET) {
+    const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
+    const std::uint32_t host = ntohl(v4.sin_addr.s_addr);
+    // 127.0.0.0/8 and 0.0.0.0 (which reaches the local machine) on the relay's port.
+    return ntohs(v4.sin_port) == own_port && ((host >> 24) == 127 || host == 0);
+  }
+  if (address.sa_family == AF_INET6) {
+    const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
+    if (ntohs(v6.sin6_port) != own_port) return false;
+    const in6_addr& a = v6.sin6_addr;
+    if (IN6_IS_ADDR_LOOPBACK(&a) || IN6_IS_ADDR_UNSPECIFIED(&a)) return true;
+    // ::ffff:127.x.y.z and ::ffff:0.0.0.0
+    if (IN6_IS_ADDR_V4MAPPED(&a))
+      return a.s6_addr[12] == 127 || (a.s6_addr[12] | a.s6_addr[13] | a.s6_addr[14] | a.s6_addr[15]) == 0;
+  }
+  return false;
 }
 
 std::string upstream_error_body(std::string_view reason) { return "Upstream error: " + std::string(reason); }

@@ -4,6 +4,9 @@
 // token. The server only moves bytes according to these answers.
 #pragma once
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -95,6 +98,14 @@ struct RelayPlan {
 using Decision = std::variant<PlainAnswer, RelayPlan>;
 
 Decision plan_request(const IncomingRequest& request, const RelayGuard& guard);
+
+// A Content-Length value as a number: digits only, within 64 bits.
+std::optional<std::uint64_t> length_value(std::string_view text);
+
+// True when a connection to `address` (resolved, as the system will dial it)
+// reaches the relay itself: a loopback or unspecified address, in either
+// family or v4-mapped, on the relay's port.
+bool leads_to_relay(const sockaddr& address, std::uint16_t own_port);
 
 // The body of a 502 answer.
 std::string upstream_error_body(std::string_view reason);

@@ -158,8 +158,9 @@ class Session : public std::enable_shared_from_this<Session> {
   void start_relay(RelayPlan plan) {
     plan_ = std::move(plan);
     pipe_ = std::make_shared<RelayPipe>(state_->options.max_waiting_bytes);
-    head_seen_ = writing_ = upstream_done_ = truncated_ = false;
+    head_seen_ = writing_ = upstream_done_ = truncated_ = overrun_ = false;
     framing_ = Framing::None;
+    length_left_ = 0;
     stream_.expires_never();
     watch_for_close();
 
@@ -174,11 +175,17 @@ class Session : public std::enable_shared_from_this<Session> {
     net::Request request;
     request.url = plan.url;
     request.headers = plan.upstream_headers;
+    request.head = plan.head_only;  // a HEAD stays a HEAD upstream
     net::StreamCallbacks callbacks;
     callbacks.on_head = [&](const net::ResponseHead& head) {
       if (pipe->cancelled()) return false;
       asio::post(executor, [self, head] { self->on_upstream_head(head); });
-      return !plan.head_only;
+      return true;
+    };
+    // Whatever name or number the address (or a redirect) gives, the
+    // connection it resolves to must not be the relay's own.
+    callbacks.allow_connection = [own_port = state_->guard.own_port](const sockaddr& address) {
+      return !leads_to_relay(address, own_port);
     };
     callbacks.on_chunk = [&](std::string_view chunk) {
       switch (pipe->push(std::string(chunk))) {
@@ -208,6 +215,7 @@ class Session : public std::enable_shared_from_this<Session> {
       framing_ = Framing::None;
     } else if (facts.content_length) {
       framing_ = Framing::Length;
+      length_left_ = *length_value(*facts.content_length);
     } else if (version_ >= 11) {
       framing_ = Framing::Chunked;
     } else {
@@ -278,14 +286,21 @@ class Session : public std::enable_shared_from_this<Session> {
       if (upstream_done_) finish();
       return;
     }
-    std::size_t total = 0;
-    for (const auto& chunk : batch_) total += chunk.size();
+    const std::size_t total = batch_size();
     if (framing_ == Framing::None) {  // no body may be sent (HEAD, 204, 304)
       pipe_->release(total);
       batch_.clear();
       pump();
       return;
     }
+    if (framing_ == Framing::Length && total > length_left_) {
+      // More than the announced length: what exceeds it would be read as the
+      // next response on a kept-alive connection. Write up to the length,
+      // then close.
+      keep_within(length_left_);
+      overrun_ = true;
+    }
+    if (framing_ == Framing::Length) length_left_ -= batch_size();
     out_.clear();
     if (framing_ == Framing::Chunked) {
       chunk_prefix_ = to_hex(total) + "\r\n";
@@ -297,7 +312,7 @@ class Session : public std::enable_shared_from_this<Session> {
     write_out([self = shared_from_this(), total](beast::error_code ec) {
       self->batch_.clear();
       if (self->pipe_) self->pipe_->release(total);
-      if (ec) {
+      if (ec || self->overrun_) {
         self->abort_connection();
       } else {
         self->pump();
@@ -321,7 +336,26 @@ class Session : public std::enable_shared_from_this<Session> {
     pump();
   }
 
+  // Cuts batch_ to its first `bytes` bytes.
+  void keep_within(std::size_t bytes) {
+    std::size_t kept = 0;
+    std::size_t i = 0;
+    for (; i < batch_.size() && kept < bytes; ++i) {
+      if (batch_[i].size() > bytes - kept) batch_[i].resize(bytes - kept);
+      kept += batch_[i].size();
+    }
+    batch_.resize(i);
+  }
+
+  std::size_t batch_size() const {
+    std::size_t total = 0;
+    for (const auto& chunk : batch_) total += chunk.size();
+    return total;
+  }
+
   void finish() {
+    // Fewer bytes than announced: the web view would wait for the rest.
+    if (framing_ == Framing::Length && length_left_ != 0) truncated_ = true;
     if (truncated_ || framing_ == Framing::UntilClose) {
       // An upstream that broke off ends the relayed body here; closing
       // tells the web view the body is incomplete.
@@ -420,6 +454,8 @@ class Session : public std::enable_shared_from_this<Session> {
   bool writing_ = false;
   bool upstream_done_ = false;
   bool truncated_ = false;
+  bool overrun_ = false;           // the upstream sent more than it announced
+  std::uint64_t length_left_ = 0;  // Framing::Length: body bytes still owed
   Framing framing_ = Framing::None;
   std::string header_text_;
   std::string chunk_prefix_;

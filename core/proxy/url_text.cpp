@@ -11,6 +11,16 @@ namespace {
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// A byte a user part, host or port can hold: unreserved, sub-delims, '%',
+// ':', '@', brackets, and bytes of non-ASCII (international) names. A space,
+// a control character or any of "<>\^`{|} cannot be in an authority.
+bool authority_byte(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  if (u >= 0x80) return true;
+  if (is_alpha(c) || is_digit(c)) return true;
+  return std::string_view("-._~!$&'()*+,;=%:@[]").find(c) != std::string_view::npos;
+}
+
 }  // namespace
 
 std::optional<UrlAuthority> parse_authority(std::string_view url) {
@@ -21,6 +31,9 @@ std::optional<UrlAuthority> parse_authority(std::string_view url) {
   }
   std::string_view rest = url.substr(colon + 3);
   std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+  for (char c : authority) {
+    if (!authority_byte(c)) return std::nullopt;
+  }
   if (const auto at = authority.rfind('@'); at != std::string_view::npos) {
     authority.remove_prefix(at + 1);
   }

@@ -16,8 +16,9 @@ struct UrlAuthority {
   std::optional<std::uint16_t> port;  // as written; absent when not given
 };
 
-// `scheme://[userinfo@]host[:port]...`; nullopt when it does not parse or
-// has no host.
+// `scheme://[userinfo@]host[:port]...`; nullopt when it does not parse, has
+// no host, or its authority holds a byte no user part or host can hold (a
+// space, a control character, one of "<>\^`{|}).
 std::optional<UrlAuthority> parse_authority(std::string_view url);
 
 // "<scheme>://<host>", or empty when the URL does not parse.

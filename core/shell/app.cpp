@@ -6,6 +6,7 @@
 
 #include "core/common/cancel.h"
 #include "core/common/task_runtime.h"
+#include "core/net/proxy_env.h"
 #include "core/shell/app_config.h"
 #include "core/shell/bridge.h"
 #include "core/shell/command_table.h"
@@ -15,6 +16,7 @@
 #include "core/shell/platform.h"
 #include "core/shell/services/service_commands.h"
 #include "core/shell/services/shell_services.h"
+#include "core/shell/system_proxy.h"
 #include "core/shell/tray_events.h"
 
 namespace kestro::shell {
@@ -63,6 +65,9 @@ int run(int argc, char** argv) {
       {std::string(config::kTrayShowId), "Show"}, {"", ""}, {std::string(config::kTrayQuitId), "Quit"}};
   for (int i = 1; i < argc; ++i) options.launch_args.emplace_back(argv[i]);
 
+  // Before any request: the core's requests follow the desktop's proxy
+  // settings as the web view does, unless a proxy variable is set.
+  net::set_system_proxy_lookup(desktop_proxy_for);
   TaskRuntime runtime;
   auto platform = make_platform();
   PageEvents events(*platform);

@@ -35,6 +35,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import content  # noqa: E402
 import guides  # noqa: E402
+import hostile  # noqa: E402
 import media  # noqa: E402
 import posters  # noqa: E402
 import relay_content  # noqa: E402
@@ -79,6 +80,8 @@ class Reply:
         self.stall_after = None  # send this many bytes of the body, then nothing
         self.truncate = False  # announce the whole body, send half, hang up
         self.stream = None  # an iterator of bytes sent instead of body
+        self.chunked = False  # Transfer-Encoding: chunked (hostile.py)
+        self.head_delay = 0.0  # seconds before anything is sent
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -182,6 +185,8 @@ class Handler(BaseHTTPRequestHandler):
         directive = segments[0] if segments else ""
         rest = "/" + "/".join(segments[2:])
         extra = relay_content.route(self, directive, segments, query_text, self._route, Reply)
+        if extra is None:
+            extra = hostile.route(directive, segments, query_text, self._route, Reply)
         if extra is not None:
             return extra
 
@@ -406,12 +411,16 @@ class Handler(BaseHTTPRequestHandler):
         return reply
 
     def _send(self, reply, head):
+        if reply.head_delay:
+            time.sleep(reply.head_delay)
         self.send_response(reply.status)
         if reply.ctype is not None:
             self.send_header("Content-Type", reply.ctype)
         for k, v in reply.headers:
             self.send_header(k, v)
-        if reply.send_length:
+        if reply.chunked:
+            self.send_header("Transfer-Encoding", "chunked")
+        elif reply.send_length:
             self.send_header("Content-Length", str(len(reply.body)))
         else:
             self.send_header("Connection", "close")
@@ -427,6 +436,8 @@ class Handler(BaseHTTPRequestHandler):
                 pass
             time.sleep(3600)
             return
+        if reply.chunked:
+            return hostile.send_chunked(self, reply)
         if reply.stream is not None:
             return relay_content.send_stream(self, reply)
         try:

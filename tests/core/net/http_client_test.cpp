@@ -233,6 +233,79 @@ TEST_F(HttpClientTest, StallLimitEndsATransferThatStopsSending) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
 }
 
+TEST_F(HttpClientTest, TheStallRuleStartsWhenTheHeadHasArrived) {
+  // A panel that needs longer than the stall limit to begin a large answer
+  // is within its rights while the total limit allows it.
+  auto client = HttpClient::create(Profile::XtreamLive).value();
+  auto slow_start = client->get(Request{.url = panel->url("/firstbyte/2500/text/hello"), .stall_timeout = 1s});
+  ASSERT_TRUE(slow_start.ok()) << slow_start.error();
+  EXPECT_EQ(slow_start->body, "hello from the fake panel\n");
+  // The total limit still holds before the head.
+  auto too_late = client->get(
+      Request{.url = panel->url("/firstbyte/3000/text/hello"), .total_timeout = 1000ms, .stall_timeout = 1s});
+  ASSERT_FALSE(too_late.ok());
+  EXPECT_NE(too_late.error().find("timed out"), std::string::npos) << too_late.error();
+}
+
+TEST_F(HttpClientTest, ARedirectsOwnBodyIsNotReadBeforeTheHop) {
+  // The 302 sends a body that never ends; the hop must not wait for it.
+  auto client = HttpClient::create(Profile::Update).value();
+  auto response = client->get(Request{.url = panel->url("/redirectbody/text/hello"), .total_timeout = 5000ms});
+  ASSERT_TRUE(response.ok()) << response.error();
+  EXPECT_EQ(response->body, "hello from the fake panel\n");
+  EXPECT_EQ(response->head.effective_url, panel->url("/text/hello"));
+}
+
+TEST_F(HttpClientTest, AnswersEndAtTheirLimitOnTheDecodedSize) {
+  struct Case {
+    const char* path;
+    std::uint64_t limit;
+    bool passes;
+  };
+  const std::vector<Case> cases = {
+      {"/bomb/64/x", 1 << 20, false},               // 64 KiB of gzip, 64 MiB decoded
+      {"/bytes/3000000", 1 << 20, false},           // refused on its announced length
+      {"/nolength/bytes/3000000", 1 << 20, false},  // counted as it arrives
+      {"/bytes/1048576", 1 << 20, true},            // exactly the limit
+      {"/gzip/bytes/1048576", 1 << 20, true},
+  };
+  auto client = HttpClient::create(Profile::Xtream).value();
+  for (const auto& c : cases) {
+    auto response = client->get(Request{.url = panel->url(c.path), .body_limit = c.limit});
+    if (c.passes) {
+      ASSERT_TRUE(response.ok()) << c.path << ": " << response.error();
+      EXPECT_EQ(response->body.size(), c.limit) << c.path;
+    } else {
+      ASSERT_FALSE(response.ok()) << c.path;
+      EXPECT_EQ(response.error(), "answer too large: more than 1 MiB once decoded") << c.path;
+    }
+  }
+  EXPECT_EQ(answer_too_large(std::uint64_t{512} << 20), "answer too large: more than 512 MiB once decoded");
+  // Every profile of a command has a limit far above real answers; the
+  // relay streams in constant memory and has none.
+  for (Profile profile : {Profile::Xtream, Profile::XtreamLive, Profile::XtreamList, Profile::XtreamBare,
+                          Profile::Browser, Profile::Download, Profile::Update, Profile::Fetch}) {
+    ASSERT_TRUE(settings_of(profile).body_limit.has_value());
+    EXPECT_GE(*settings_of(profile).body_limit, std::uint64_t{256} << 20);
+    EXPECT_LE(*settings_of(profile).body_limit, std::uint64_t{2} << 30);
+  }
+  EXPECT_FALSE(settings_of(Profile::SharedRelay).body_limit.has_value());
+}
+
+TEST_F(HttpClientTest, AskingForIdentityTakesTheBytesAsTheyCame) {
+  // A server may compress anyway; the bytes are then kept as sent, not
+  // grown in memory.
+  auto client = HttpClient::create(Profile::Fetch).value();
+  auto raw = client->get(Request{.url = panel->url("/bomb/64/x"), .headers = {{"Accept-Encoding", "identity"}}});
+  ASSERT_TRUE(raw.ok()) << raw.error();
+  EXPECT_LT(raw->body.size(), 100000u);
+  EXPECT_EQ(raw->body.substr(0, 2), "\x1f\x8b");
+  // Without the request for identity the same profile decodes.
+  auto decoded = client->get(Request{.url = panel->url("/gzip/text/hello")});
+  ASSERT_TRUE(decoded.ok()) << decoded.error();
+  EXPECT_EQ(decoded->body, "hello from the fake panel\n");
+}
+
 TEST_F(HttpClientTest, AThrowingConsumerEndsTheTransferWithItsReason) {
   auto client = HttpClient::create(Profile::Download).value();
   StreamCallbacks throws_on_head{[](const ResponseHead&) -> bool { throw std::bad_alloc(); }, nullptr};
@@ -320,6 +393,63 @@ TEST(ChooseProxy, ReadsTheVariablesInEitherCase) {
     EXPECT_EQ(choice.proxy, c.proxy);
     EXPECT_EQ(choice.no_proxy, c.no_proxy);
   }
+}
+
+TEST(ChooseProxy, AsksTheDesktopOnlyWhenNoVariableIsSet) {
+  using Env = std::map<std::string, std::string>;
+  std::vector<std::string> asked;
+  const SystemProxyLookup desktop = [&](const std::string& address) -> std::optional<std::string> {
+    asked.push_back(address);
+    if (address.starts_with("https://")) return "socks5://s:1080";
+    if (address == "http://direct.example/") return "direct://";
+    if (address == "http://odd.example/") return "ftp://x:21";
+    return "http://p:3128";
+  };
+  struct Case {
+    Env env;
+    std::string scheme;
+    std::string address;
+    std::string proxy;
+    bool asked;
+  };
+  const std::vector<Case> cases = {
+      {{}, "http", "http://h:8080/", "http://p:3128", true},
+      {{}, "https", "https://h/", "socks5://s:1080", true},
+      {{}, "http", "http://direct.example/", "", true},
+      {{}, "http", "http://odd.example/", "", true},  // a form the transfer cannot speak: direct
+      {{{"https_proxy", "http://b:2"}}, "http", "http://h/", "", false},
+      {{{"NO_PROXY", "*"}}, "http", "http://h/", "", false},
+      {{{"HTTP_PROXY", ""}}, "http", "http://h/", "http://p:3128", true},  // empty counts as unset
+  };
+  for (const auto& c : cases) {
+    asked.clear();
+    const auto choice = choose_proxy(
+        c.scheme,
+        [&](const char* name) -> std::optional<std::string> {
+          auto it = c.env.find(name);
+          if (it == c.env.end()) return std::nullopt;
+          return it->second;
+        },
+        c.address, desktop);
+    EXPECT_EQ(choice.proxy, c.proxy) << c.address;
+    EXPECT_EQ(asked.size(), c.asked ? 1u : 0u) << c.address;
+  }
+}
+
+TEST_F(HttpClientTest, RequestsFollowTheDesktopsProxyAndTellItNoMoreThanTheHost) {
+  std::vector<std::string> asked;
+  const std::string proxy = panel->url();
+  set_system_proxy_lookup([&](const std::string& address) -> std::optional<std::string> {
+    asked.push_back(address);
+    return proxy;
+  });
+  auto proxied = get(Profile::Xtream, "http://panel.invalid:8080/player_api.php?username=u&password=s3cret");
+  set_system_proxy_lookup(nullptr);
+  ASSERT_TRUE(proxied.ok()) << proxied.error();
+  EXPECT_EQ(panel->requests()[0]["request_line"],
+            "GET http://panel.invalid:8080/player_api.php?username=u&password=s3cret HTTP/1.1");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], "http://panel.invalid:8080/");
 }
 
 }  // namespace

@@ -181,6 +181,26 @@ TEST_F(PlaylistTest, FetchPlaylistDecodesGzAndTextWithEitherMethod) {
   setenv("PATH", original.c_str(), 1);
 }
 
+TEST_F(PlaylistTest, DocumentsPastTheLimitAreRefused) {
+  const char* saved_path = getenv("PATH");
+  const std::string original = saved_path ? saved_path : "";
+  setenv("PATH", "/nonexistent", 1);  // the client's own path
+  const std::string too_large = "answer too large: more than 512 MiB once decoded";
+  // A ".gz" file of 600 KB holding 600 MiB: its unpacking stops at the limit.
+  auto bomb = harness.call("fetch_playlist", {{"url", panel->url("/bombfile/600/list.m3u.gz")}});
+  EXPECT_EQ(bomb.error, "Failed to read response body: " + too_large);
+  // 600 MB announced: refused on its head.
+  auto announced = harness.call("fetch_playlist", {{"url", panel->url("/gen/600000000/list.m3u")}});
+  EXPECT_EQ(announced.error, "All download methods failed. Last error: " + too_large);
+  setenv("PATH", original.c_str(), 1);
+  EXPECT_EQ(gunzip(gzip_member(std::string(5000, 'x')), 4096), std::nullopt);
+  bool too_large_flag = false;
+  EXPECT_EQ(gunzip(gzip_member(std::string(5000, 'x')), 5000, &too_large_flag), std::string(5000, 'x'));
+  EXPECT_FALSE(too_large_flag);
+  (void)gunzip(gzip_member(std::string(5000, 'x')), 4999, &too_large_flag);
+  EXPECT_TRUE(too_large_flag);
+}
+
 TEST_F(PlaylistTest, AddressesWithSpacesWorkWithEitherMethod) {
   const char* saved_path = getenv("PATH");
   const std::string original = saved_path ? saved_path : "";

@@ -159,6 +159,14 @@ TEST_F(XtreamCommandTest, RequestFailuresCarryTheContextButNeverThePassword) {
   EXPECT_EQ(bad.error.rfind("Failed to fetch categories: ", 0), 0u) << bad.error;
 }
 
+TEST_F(XtreamCommandTest, AnAnswerPastTheLimitIsRefused) {
+  // 600 MB announced: refused on its head, before any of it is read. (A
+  // compressed answer is counted as it is decoded: HttpClientTest.)
+  auto answer = harness.call("get_live_categories", account("/gen/600000000"));
+  ASSERT_FALSE(answer.ok);
+  EXPECT_EQ(answer.error, "Failed to fetch categories: answer too large: more than 512 MiB once decoded");
+}
+
 TEST_F(XtreamCommandTest, LiveStreamsLogLineLeavesThePasswordOut) {
   ::testing::internal::CaptureStdout();
   (void)harness.call("get_live_streams", with(account(), {{"password", "s3cret"}, {"categoryId", "4"}}));

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+
+#include <csignal>
 
 #include "core/player/launch_args.h"
 #include "core/player/mpv_ipc.h"
@@ -159,6 +162,24 @@ TEST_F(ControlTest, VlcEndingByItselfIsReported) {
   ASSERT_TRUE(eventually([&] { return events.count() == 1; }));
   EXPECT_EQ(events.all().front().first, "native-player-exit");
   EXPECT_FALSE(control.recorded_process());
+}
+
+TEST_F(ControlTest, APlayerNoLongerOursToWaitForLeavesItsSlot) {
+  // Something else reaps the player (the wait then fails): its number must
+  // not stay in the slot, where a later stop would kill whoever has it now.
+  write_executable(vlc, fake_vlc("60"));
+  PlayerControl control(environment(std::nullopt, vlc), events);
+  NativePlayerOptions options;
+  options.url = "http://h/live/1.ts";
+  options.title = "Live";
+  ASSERT_TRUE(control.play_in_native_player(options).ok());
+  const pid_t pid = *control.recorded_process();
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(eventually([&] { return !control.recorded_process(); }));
+  ASSERT_TRUE(eventually([&] { return events.count() == 1; }));
+  EXPECT_EQ(events.all().front().first, "native-player-exit");
 }
 
 TEST_F(ControlTest, LaunchFailureTexts) {

@@ -69,7 +69,7 @@ TEST(MpvArguments, EveryOptionInOrder) {
                      "--video-pan-x=0",
                      "--video-pan-y=0",
                      "--panscan=1.0",
-                     "--geometry=1280x720+10+-20",
+                     "--geometry=1280x720+10+0",  // mpv has no form for a negative offset
                      "--input-ipc-server=/tmp/s",
                      "--hwdec=auto-safe"}));
 }

@@ -173,6 +173,27 @@ TEST_F(FetchCommandsTest, FollowsTenRedirects) {
   EXPECT_EQ(manifest.value(), "hello from the fake panel\n");
 }
 
+TEST_F(FetchCommandsTest, AnswersAreBoundedAndTakenAsSent) {
+  // "Accept-Encoding: identity" was asked for: a server that compresses
+  // anyway gets its bytes passed on as sent, not 600 MiB of decoded text.
+  const auto bomb = proxy_stream(panel->url("/bomb/600/seg.ts"));
+  ASSERT_TRUE(bomb) << bomb.error();
+  EXPECT_LT(bomb.value().data.size(), 1000000u);
+  EXPECT_EQ(bomb.value().data[0], 0x1F);
+
+  FetchOptions small;
+  small.body_limit = 1000;
+  EXPECT_EQ(proxy_stream(panel->url("/nolength/bytes/5000"), small).error(),
+            "Failed to read response: answer too large: more than 1000 bytes once decoded");
+  EXPECT_EQ(proxy_hls_manifest(panel->url("/nolength/bytes/5000"), small).error(),
+            "Failed to read manifest: answer too large: more than 1000 bytes once decoded");
+  // A playlist's own limit is far above real ones (about 1 MB) and below a segment's.
+  const auto large = proxy_hls_manifest(panel->url("/gen/70000000/list.m3u8"));
+  ASSERT_FALSE(large);
+  EXPECT_EQ(large.error().rfind("Request failed: answer too large: more than 64 MiB once decoded", 0), 0u)
+      << large.error();
+}
+
 TEST_F(FetchCommandsTest, TimeLimitCoversTheBody) {
   // The body takes about 3 s; the limit (60 s in use) is shortened here.
   const FetchOptions quick{std::chrono::milliseconds(700)};

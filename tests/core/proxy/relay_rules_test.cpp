@@ -1,5 +1,6 @@
 #include "core/proxy/relay_rules.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include "core/proxy/proxy_endpoint.h"
@@ -263,6 +264,38 @@ TEST(RelayPlan, AnswersWithoutUpstream) {
        400,
        "Invalid url parameter: the relay's own address"},
       {"other local port", "GET", ok + "http%3A%2F%2F127.0.0.1%3A41001%2Fx", {}, {}, 0, ""},
+      // '+' is a space in a query: an authority with a space or a byte no
+      // host or user part can hold is not an address.
+      {"plus in the authority",
+       "GET",
+       "/stream?token=secret&url=http://+c",
+       {},
+       {},
+       502,
+       "Upstream error: malformed URL"},
+      {"space in the host",
+       "GET",
+       ok + "http%3A%2F%2Fexample.com%20x%2Flive%2F1.ts",
+       {},
+       {},
+       502,
+       "Upstream error: malformed URL"},
+      {"spaces in the user part",
+       "GET",
+       ok + "http%3A%2F%2Fuser%20name%3Apa%20ss%40h%2Fx",
+       {},
+       {},
+       502,
+       "Upstream error: malformed URL"},
+      {"space before the port",
+       "GET",
+       ok + "http%3A%2F%2Flocalhost%20%3A41000%2F",
+       {},
+       {},
+       502,
+       "Upstream error: malformed URL"},
+      {"brace in the host", "GET", ok + "http%3A%2F%2Fh%7Bx%7D%2F", {}, {}, 502, "Upstream error: malformed URL"},
+      {"international name", "GET", ok + "http%3A%2F%2Fb%C3%BCcher.example%2Fx.ts", {}, {}, 0, ""},
       {"https", "GET", ok + "https%3A%2F%2Fh%2Fx.ts", {}, {}, 0, ""},
   };
   for (const auto& c : cases) {
@@ -280,6 +313,70 @@ TEST(RelayPlan, AnswersWithoutUpstream) {
     ASSERT_NE(answer, nullptr) << c.name;
     EXPECT_EQ(answer->status, c.status) << c.name;
     EXPECT_EQ(answer->body, c.body) << c.name;
+  }
+}
+
+TEST(RelayGuard, ResolvedAddressesOfTheRelayItself) {
+  const auto v4 = [](const char* text, std::uint16_t port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    inet_pton(AF_INET, text, &a.sin_addr);
+    return a;
+  };
+  const auto v6 = [](const char* text, std::uint16_t port) {
+    sockaddr_in6 a{};
+    a.sin6_family = AF_INET6;
+    a.sin6_port = htons(port);
+    inet_pton(AF_INET6, text, &a.sin6_addr);
+    return a;
+  };
+  const std::pair<sockaddr_in, bool> four[] = {
+      {v4("127.0.0.1", 41000), true},  {v4("127.1.2.3", 41000), true}, {v4("0.0.0.0", 41000), true},
+      {v4("127.0.0.1", 41001), false}, {v4("10.0.0.1", 41000), false}, {v4("128.0.0.1", 41000), false},
+  };
+  for (const auto& [address, itself] : four) {
+    EXPECT_EQ(leads_to_relay(reinterpret_cast<const sockaddr&>(address), 41000), itself)
+        << ntohl(address.sin_addr.s_addr);
+  }
+  const std::pair<const char*, bool> six[] = {
+      {"::1", true},
+      {"::", true},
+      {"::ffff:127.0.0.1", true},
+      {"::ffff:0.0.0.0", true},
+      {"::ffff:10.0.0.1", false},
+      {"2001:db8::1", false},
+      {"::2", false},
+  };
+  for (const auto& [text, itself] : six) {
+    const auto address = v6(text, 41000);
+    EXPECT_EQ(leads_to_relay(reinterpret_cast<const sockaddr&>(address), 41000), itself) << text;
+    const auto other_port = v6(text, 41001);
+    EXPECT_FALSE(leads_to_relay(reinterpret_cast<const sockaddr&>(other_port), 41000)) << text;
+  }
+}
+
+TEST(RelayHeaders, LengthIsPassedOnOnlyWhenItFramesTheBody) {
+  struct Case {
+    const char* name;
+    net::Headers upstream;
+    std::optional<std::string> length;
+  };
+  const Case cases[] = {
+      {"plain length", {{"Content-Length", "87"}}, "87"},
+      {"length and chunked", {{"Content-Length", "5"}, {"Transfer-Encoding", "chunked"}}, std::nullopt},
+      {"chunked first", {{"transfer-encoding", "chunked"}, {"content-length", "5"}}, std::nullopt},
+      {"two different lengths", {{"Content-Length", "5"}, {"Content-Length", "87"}}, std::nullopt},
+      {"the same length twice", {{"Content-Length", "87"}, {"Content-Length", "87"}}, "87"},
+      {"a list", {{"Content-Length", "5, 5"}}, std::nullopt},
+      {"past 64 bits", {{"Content-Length", "99999999999999999999999"}}, std::nullopt},
+      {"compressed", {{"Content-Length", "87"}, {"Content-Encoding", "gzip"}}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    net::ResponseHead head;
+    head.status = 200;
+    head.headers = c.upstream;
+    EXPECT_EQ(read_upstream_facts(head).content_length, c.length) << c.name;
   }
 }
 

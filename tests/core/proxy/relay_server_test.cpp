@@ -289,6 +289,9 @@ TEST_F(RelayServerTest, HeadAndKeepAlive) {
   EXPECT_EQ(head.status, 200);
   EXPECT_EQ(head.header("Content-Length"), "100");
   EXPECT_EQ(head.header("Content-Type"), "video/mp4");
+  // A HEAD stays a HEAD upstream: nothing is fetched in full for it.
+  ASSERT_EQ(panel->requests().size(), 1u);
+  EXPECT_EQ(panel->requests()[0]["method"], "HEAD");
   // The same connection serves the next requests: a sized body, then a chunked one.
   connection.send(request_for(panel->url("/bytes/100")));
   auto sized = connection.read_response();
@@ -304,6 +307,46 @@ TEST_F(RelayServerTest, HeadAndKeepAlive) {
   EXPECT_EQ(decoded.body.size(), 50000u);
   connection.send(request_for(panel->url("/bytes/10")));
   EXPECT_EQ(connection.read_response().body.size(), 10u);
+}
+
+TEST_F(RelayServerTest, FramingFollowsTheBytesActuallyRelayed) {
+  // The upstream announces a length and sends a chunked body of another
+  // size: the relay frames what it writes, and the connection stays sound
+  // for the next response.
+  RawConnection connection(port());
+  for (const char* path : {"/lengthchunked/5/bytes/87", "/lengthchunked/500/bytes/87"}) {
+    connection.send(request_for(panel->url(path)));
+    const auto r = connection.read_response();
+    EXPECT_EQ(r.status, 200) << path;
+    EXPECT_TRUE(r.complete) << path;
+    EXPECT_FALSE(r.header("Content-Length")) << path;
+    EXPECT_EQ(r.body.size(), 87u) << path;
+  }
+  connection.send(request_for(panel->url("/bytes/10")));
+  const auto next = connection.read_response();
+  EXPECT_EQ(next.status, 200);
+  EXPECT_EQ(next.body.size(), 10u);
+}
+
+TEST_F(RelayServerTest, NeverRelaysToItselfWhateverTheAddressSays) {
+  const std::string own = std::to_string(port());
+  const std::string inner = target(panel->url("/bytes/10"));
+  const std::string cases[] = {
+      "http://0:" + own + inner,
+      "http://2130706433:" + own + inner,
+      "http://127.1:" + own + inner,
+      "http://[::ffff:127.0.0.1]:" + own + inner,
+      // A redirect hop to the relay is checked as well.
+      panel->url("/redirect-to/" + percent_encode("http://127.0.0.1:" + own + inner)),
+  };
+  for (const auto& upstream : cases) {
+    panel->reset();
+    const auto r = raw_request(port(), target(upstream));
+    EXPECT_NE(r.status, 200) << upstream;
+    for (const auto& request : panel->requests()) {
+      EXPECT_EQ(request["path"].get<std::string>().find("/bytes/10"), std::string::npos) << upstream;
+    }
+  }
 }
 
 TEST_F(RelayServerTest, UpstreamBreakingOffEndsTheBody) {

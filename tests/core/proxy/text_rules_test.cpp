@@ -36,6 +36,9 @@ TEST(UrlText, RequestOrigin) {
       {"h/live/u/p/1.m3u8", ""},
       {"http:///x", ""},
       {"http://h:99999/x", ""},
+      {"http://example.com x/live/1.ts", ""},
+      {"http://user name:pa ss@h/x", ""},
+      {"http://h|x/", ""},
       {"", ""},
   };
   for (const auto& [url, origin] : cases) EXPECT_EQ(request_origin(url), origin) << url;
