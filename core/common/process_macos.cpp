@@ -1,8 +1,18 @@
-// The macOS choice of the process runner.
+// The macOS choices of the process runner.
+#include <unistd.h>
+
 #include "core/common/process.h"
 
 namespace kestro::process_detail {
 
-short close_inherited_files(posix_spawn_file_actions_t&) { return POSIX_SPAWN_CLOEXEC_DEFAULT; }
+void close_inherited_files(int keep, int highest) {
+  for (int fd = 3; fd < highest; ++fd) {
+    if (fd != keep) ::close(fd);
+  }
+}
+
+// macOS has no parent-death signal: the application's quit path stops the
+// player it started, and the tools it runs are waited for.
+bool end_with_parent(pid_t) { return true; }
 
 }  // namespace kestro::process_detail

@@ -60,7 +60,10 @@ std::optional<Result<std::string>> first_method(const std::string& url, bool com
   // The tool gets the address as the HTTP client would send it.
   const auto encoded = encode_request_address(url);
   if (!encoded || !is_http_url(*encoded)) return std::nullopt;
-  auto tool = run_captured(curl_arguments(*encoded), document_limit());
+  CaptureOptions options;
+  options.input = curl_config(*encoded);
+  options.output_limit = document_limit();
+  auto tool = run_captured(curl_arguments(), options);
   if (tool && tool->out_cut) return Result<std::string>(fail(answer_too_large(document_limit())));
   if (!tool || tool->exit_status != 0 || tool->out.empty()) return std::nullopt;
   auto text = document_text(std::move(tool->out), compressed);
@@ -99,17 +102,29 @@ class TempPlaylist {
 
 }  // namespace
 
-std::vector<std::string> curl_arguments(const std::string& url) {
-  return {"curl", "-L", "-s", "--compressed", "--user-agent", std::string(kBrowserUserAgent), "--header",
+std::vector<std::string> curl_arguments() {
+  // -q first: a user's ~/.curlrc (an "insecure" line) cannot switch off the
+  // certificate checks. -K - last: the address (with its login) comes on
+  // standard input, never on a command line other users can read.
+  return {"curl", "-q", "-L", "-s", "--compressed", "--user-agent", std::string(kBrowserUserAgent), "--header",
           "Accept: " + std::string(kBrowserAccept), "--header",
           "Accept-Language: " + std::string(kBrowserAcceptLanguage), "--max-time", "120",
           // A server that stops sending ends the transfer, as in the client.
           "--speed-limit", "1", "--speed-time", "60",
           // An HTTP error status is a failure, not a document; only http and
           // https, also across redirects; brackets and braces in an address
-          // are characters, not patterns; --url keeps an address that starts
-          // with "-" from being read as an option.
-          "--fail", "--proto", "=http,https", "--proto-redir", "=http,https", "--globoff", "--url", url};
+          // are characters, not patterns.
+          "--fail", "--proto", "=http,https", "--proto-redir", "=http,https", "--globoff", "-K", "-"};
+}
+
+std::string curl_config(const std::string& url) {
+  // A quoted value of curl's configuration format, where "\" escapes.
+  std::string quoted;
+  for (char c : url) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return "url = \"" + quoted + "\"\n";
 }
 
 std::string progress_downloading(std::uint64_t bytes) { return "Downloading... " + megabytes(bytes) + " MB"; }

@@ -12,9 +12,11 @@
 
 namespace kestro::net {
 
-// The external tool's argument vector for `url` (the URL can never be read
-// as an option, and only http and https are followed).
-std::vector<std::string> curl_arguments(const std::string& url);
+// The external tool's argument vector: no address on it (only http and https
+// are followed); the tool reads curl_config(url) from standard input.
+std::vector<std::string> curl_arguments();
+// "url = \"<url>\"" in curl's configuration format; the address stays data.
+std::string curl_config(const std::string& url);
 
 // "Downloading... 1.50 MB" / "Download Complete. 3.00 MB. processing..."
 std::string progress_downloading(std::uint64_t bytes);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <nlohmann/json.hpp>
 
 namespace kestro::player {
 namespace {
@@ -106,15 +107,13 @@ bool resumes(const NativePlayerOptions& options) {
   return options.start_position && *options.start_position >= kMinResumeSeconds;
 }
 
+std::string address_file_text(std::string_view url) { return "#EXTM3U\n" + clean_address(url) + "\n"; }
+
 std::vector<std::string> mpv_arguments(const NativePlayerOptions& o, std::string_view socket_path,
                                        const std::optional<std::filesystem::path>& config_file) {
-  std::vector<std::string> args{address_argument(clean_address(o.url)),
-                                "--keep-open=yes",
-                                "--force-window=immediate",
-                                "--no-fs",
-                                "--cache=yes",
-                                "--demuxer-max-bytes=150M",
-                                "--demuxer-max-back-bytes=75M"};
+  // Idle until the address arrives over the socket; ends after that item.
+  std::vector<std::string> args{"--idle=once", "--keep-open=yes",          "--force-window=immediate",    "--no-fs",
+                                "--cache=yes", "--demuxer-max-bytes=150M", "--demuxer-max-back-bytes=75M"};
   if (resumes(o)) args.push_back("--start=" + format_number(*o.start_position));
   const std::string agent = user_agent(o);
   args.push_back("--user-agent=" + agent);
@@ -140,7 +139,7 @@ std::vector<std::string> mpv_arguments(const NativePlayerOptions& o, std::string
   return args;
 }
 
-std::vector<std::string> vlc_arguments(const NativePlayerOptions& o) {
+std::vector<std::string> vlc_arguments(const NativePlayerOptions& o, std::string_view address_file) {
   std::vector<std::string> args{"-I", "dummy", "--mouse-hide-timeout=1000", "--play-and-exit"};
   args.push_back("--http-user-agent=" + user_agent(o));
   if (o.referer) args.push_back("--http-referrer=" + single_line(*o.referer));
@@ -152,12 +151,17 @@ std::vector<std::string> vlc_arguments(const NativePlayerOptions& o) {
     args.push_back("--width=" + std::to_string(*o.width));
     args.push_back("--height=" + std::to_string(*o.height));
   }
-  args.push_back(address_argument(clean_address(o.url)));
+  args.push_back(address_argument(address_file));
   return args;
 }
 
 std::vector<std::string> local_file_arguments(std::string_view file_path, std::string_view title) {
   return {address_argument(file_path), "--keep-open=yes", "--force-window=immediate", "--title=" + std::string(title)};
+}
+
+std::string mpv_load_message(std::string_view url) {
+  return nlohmann::json{{"command", {"loadfile", clean_address(url)}}}.dump(-1, ' ', false,
+                                                                            nlohmann::json::error_handler_t::replace);
 }
 
 std::string mpv_quit_message() { return R"({"command":["quit"]})"; }

@@ -33,12 +33,18 @@ bool has_extra_args(const std::optional<std::string>& extra);
 bool keeps_player_output(const std::optional<std::string>& extra);
 bool resumes(const NativePlayerOptions& options);
 
+// The address never goes on a command line, which every user of the machine
+// can read: mpv starts idle and gets it over its control socket
+// (mpv_load_message), VLC reads it from a playlist file of the user's alone
+// (`address_file`, holding address_file_text()).
 std::vector<std::string> mpv_arguments(const NativePlayerOptions& options, std::string_view socket_path,
                                        const std::optional<std::filesystem::path>& config_file);
-std::vector<std::string> vlc_arguments(const NativePlayerOptions& options);
+std::string address_file_text(std::string_view url);
+std::vector<std::string> vlc_arguments(const NativePlayerOptions& options, std::string_view address_file);
 std::vector<std::string> local_file_arguments(std::string_view file_path, std::string_view title);
 
 // Control messages for mpv's socket (without the line feed).
+std::string mpv_load_message(std::string_view url);  // the cleaned address
 std::string mpv_quit_message();
 std::string mpv_seek_message(double position);
 

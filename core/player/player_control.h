@@ -19,7 +19,9 @@
 
 #include "core/common/event_sink.h"
 #include "core/common/reply.h"
+#include "core/common/result.h"
 #include "core/player/background_threads.h"
+#include "core/player/mpv_commands.h"
 #include "core/player/native_player_options.h"
 #include "core/player/player_lookup.h"
 #include "core/player/player_paths.h"
@@ -32,10 +34,13 @@ struct PlayerEnvironment {
   std::optional<std::filesystem::path> executable_folder;
   FileExists exists;
   std::function<UserEnvironment()> user_environment = UserEnvironment::current;
-  std::filesystem::path socket_folder = "/tmp";
+  // The 0700 folder that holds each launch's own folder (socket, address).
+  std::function<Result<std::filesystem::path>()> private_folder = current_runtime_folder;
 
   // The running program's platform table, executable folder and file system.
   static PlayerEnvironment current();
+  // runtime_folder() of the user's environment and the system's temporary folder.
+  static Result<std::filesystem::path> current_runtime_folder();
 };
 
 // "<folder>/kestro_mpv_socket_<milliseconds since the epoch>"
@@ -54,9 +59,11 @@ class PlayerControl {
   Outcome play_in_native_player(const NativePlayerOptions& options);
   Outcome play_local_file(const std::string& file_path, const std::string& title);
   Outcome native_player_info() const;
-  Outcome send_mpv_command(std::string_view command);
-  // Quit over the socket, 100 ms grace, forced kill, socket file deleted.
-  // Never fails; a player stopped this way produces no exit event.
+  // Only the typed commands of mpv_commands.h reach mpv.
+  Outcome send_mpv_command(const MpvCommand& command);
+  // Quit over the socket; mpv gets up to kQuitBound to leave (its position
+  // script saves on the way out), then a forced kill; the launch's files
+  // are deleted. Never fails; a player stopped this way produces no exit event.
   void stop();
   Outcome stop_native_player();  // stop(), answering null
   Outcome mpv_positions() const;
@@ -74,7 +81,14 @@ class PlayerControl {
   PlayerLookup lookup() const;
   Outcome launch_mpv(const NativePlayerOptions& options);
   Outcome launch_vlc(const NativePlayerOptions& options);
-  void record_process(pid_t pid);
+  // A new 0700 folder for this launch (mpv's socket, VLC's address file);
+  // recorded so the stop procedure deletes it.
+  Result<std::filesystem::path> new_launch_folder();
+  std::uint64_t record_process(pid_t pid);  // answers the launch's number
+  // Sends mpv the address (`message`) once its socket listens; kills an mpv
+  // that never does.
+  void hand_over_address(std::uint64_t launch, const std::string& socket_path, const std::string& message,
+                         std::stop_token token);
   void watch_exit(std::uint64_t launch, std::stop_token token);
   void seek_later(std::string socket_path, double position, std::stop_token token);
 
@@ -86,6 +100,7 @@ class PlayerControl {
   std::uint64_t launches_ = 0;
   mutable std::mutex socket_mutex_;
   std::optional<std::string> socket_;
+  std::optional<std::filesystem::path> launch_folder_;  // with socket_mutex_
 
   // Last member: its threads use the members above and end first.
   BackgroundThreads threads_;

@@ -14,7 +14,7 @@ std::optional<std::string> variable(const char* name) {
 }  // namespace
 
 UserEnvironment UserEnvironment::current() {
-  return {variable("HOME"), variable("USERPROFILE"), variable("XDG_DATA_HOME")};
+  return {variable("HOME"), variable("USERPROFILE"), variable("XDG_DATA_HOME"), variable("XDG_RUNTIME_DIR")};
 }
 
 std::optional<std::filesystem::path> UserEnvironment::home_folder() const {

@@ -23,6 +23,7 @@ struct UserEnvironment {
   std::optional<std::string> home;
   std::optional<std::string> userprofile;
   std::optional<std::string> xdg_data_home;
+  std::optional<std::string> xdg_runtime_dir = std::nullopt;
 
   static UserEnvironment current();
   // HOME, else USERPROFILE.

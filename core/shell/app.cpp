@@ -41,10 +41,12 @@ bool has_flag(int argc, char** argv, std::string_view flag) {
 }
 
 [[noreturn]] void end_process(int status) {
+  hooks::on_quit();
   std::fflush(stdout);
   std::fflush(stderr);
   // Background tasks and the relay end with the process; nothing waits for
-  // a request that may still be in flight.
+  // a request that may still be in flight. Programs still running (curl,
+  // gpgv) get their parent-death signal.
   std::_Exit(status);
 }
 

@@ -12,4 +12,9 @@ void on_setup(TaskRuntime& runtime);
 // When the main window has been destroyed (the application is closing).
 void on_window_destroyed();
 
+// Just before the process ends, by "Quit" or at the end of the event loop:
+// stops what the application started (the external player quits and saves
+// its position). Programs it runs meanwhile end with it by themselves.
+void on_quit();
+
 }  // namespace kestro::shell::hooks

@@ -10,6 +10,7 @@
 #include "core/net/update_source.h"
 #include "core/net/xtream_request.h"
 #include "core/shell/command_families.h"
+#include "core/shell/services/shell_services.h"
 
 namespace kestro::shell {
 namespace {
@@ -71,11 +72,17 @@ void add_net_commands(std::vector<CommandSpec>& table) {
        [](const Args&, CommandContext&) -> Outcome {
          return Reply{nlohmann::json{{"releasesUrl", net::releases_url(net::configured_update_source())}}};
        }},
+      // The core names the file (in its own folder) and remembers it once
+      // checked, for open_update.
       {"download_update",
-       {{"url", Text}, {"filePath", Text}},
+       {{"url", Text}},
        RunMode::Transfer,
-       [](const Args& a, CommandContext& c) {
-         return net::download_update(a.text("url"), a.text("filePath"), c.events, net::configured_release_key());
+       [](const Args& a, CommandContext& c) -> Outcome {
+         if (c.services == nullptr) return fail("shell services are not available");
+         auto written = net::download_update(a.text("url"), update_folder(c.services->folders), c.events,
+                                             net::configured_release_key());
+         if (written) c.services->checked_update.set(std::get<nlohmann::json>(written.value()).get<std::string>());
+         return written;
        }},
   };
   table.insert(table.end(), std::begin(rows), std::end(rows));

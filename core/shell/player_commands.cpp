@@ -67,11 +67,19 @@ void add_player_commands(std::vector<CommandSpec>& table) {
        {},
        RunMode::Call,
        [](const Args&, CommandContext& c) { return player::app_player(c.events).stop_native_player(); }},
+      // Typed: the core writes the message (see core/player/mpv_commands.h).
       {"send_mpv_command",
-       {{"command", Text}},
+       {{"command", Text},
+        {"seconds", OptNumber},
+        {"mode", OptText},
+        {"paused", OptFlag},
+        {"level", OptNumber},
+        {"track", OptU32}},
        RunMode::Task,
        [](const Args& a, CommandContext& c) {
-         return player::app_player(c.events).send_mpv_command(a.text("command"));
+         return player::app_player(c.events).send_mpv_command({a.text("command"), a.opt_number("seconds"),
+                                                               a.opt_text("mode"), a.opt_flag("paused"),
+                                                               a.opt_number("level"), a.opt_u32("track")});
        }},
       {"get_mpv_all_positions",
        {},

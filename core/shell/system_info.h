@@ -1,6 +1,7 @@
 // Facts about the running system and process that the interface asks for.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,15 +18,11 @@ std::string cpu_arch();
 // names above.
 std::string normalize_arch(std::string_view machine);
 
-struct ProgramOutput {
-  int code = -1;  // exit status; -1 when ended by a signal
-  std::string stdout_text;
-  std::string stderr_text;
-};
-
-// Runs `program` (found on the program search path) with `args`, without a
-// shell, and waits for it to end. Blocks: call from a worker.
-Result<ProgramOutput> run_program(std::string_view program, const std::vector<std::string>& args);
+// Hands an installer to the system's opener (the package goes to the user's
+// software installer) and waits for the opener. The opener outlives the
+// application. Fails with "The installer could not be opened (<reason>)".
+// Blocks: call from a worker.
+Status open_installer(const std::filesystem::path& file);
 
 // Starts this executable again with `args`, detached from this process.
 Status start_new_instance(const std::vector<std::string>& args);

@@ -27,7 +27,7 @@ describe("movies", () => {
   const cardTitles = () =>
     app.run("return Array.from(document.querySelectorAll('.mv-card__title')).map((t) => t.textContent)");
 
-  const mpv = (...command) => app.invoke("send_mpv_command", { command: JSON.stringify({ command }) });
+  const mpv = (command) => app.invoke("send_mpv_command", command);
   // The application's mpv, a new one (not the one quitting) when `not` is the last one's socket.
   const ownMpv = async (not = null) => {
     let socket = null;
@@ -197,13 +197,13 @@ describe("movies", () => {
     // mpv is up once its control socket answers.
     await waitFor(async () => {
       try {
-        await app.invoke("send_mpv_command", { command: JSON.stringify({ command: ["get_property", "pid"] }) });
+        await mpv({ command: "pause", paused: false });
         return true;
       } catch {
         return false;
       }
     }, "mpv's control socket");
-    await app.invoke("send_mpv_command", { command: JSON.stringify({ command: ["set_property", "pause", true] }) });
+    await mpv({ command: "pause", paused: true });
     await app.screenshot("movies-playing");
     await app.run("document.querySelector('.ct-native__stop').click()");
     await waitFor(
@@ -227,8 +227,8 @@ describe("movies", () => {
     );
     await el("[data-testid=movie-native]");
     const firstMpv = await ownMpv();
-    await mpv("seek", 40, "absolute");
-    await mpv("set_property", "pause", true);
+    await mpv({ command: "seek", seconds: 40, mode: "absolute" });
+    await mpv({ command: "pause", paused: true });
     const near40 = (seconds) => seconds !== null && Math.abs(seconds - 40) < 1.5;
     await waitFor(async () => near40(await mpvProperty(firstMpv, "time-pos")), "mpv at 40 s");
     await app.run("document.querySelector('.ct-native__stop').click()");

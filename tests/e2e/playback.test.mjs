@@ -4,12 +4,13 @@
 // handed to mpv (headless) reports its exit.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { By, until } from "selenium-webdriver";
 import { artifactsDir, startApp } from "./harness/index.mjs";
 import { startPanel } from "./harness/fake-panel.mjs";
+import { mpvCommandLineOf, mpvSocketOf } from "./harness/mpv.mjs";
 import { addM3USource, addXtreamSource } from "./harness/sources.mjs";
 
 describe("playback", () => {
@@ -147,7 +148,7 @@ describe("playback", () => {
     await app.driver.wait(
       async () => {
         try {
-          await app.invoke("send_mpv_command", { command: JSON.stringify({ command: ["get_property", "pid"] }) });
+          await app.invoke("send_mpv_command", { command: "pause", paused: false });
           return true;
         } catch {
           return false;
@@ -162,7 +163,18 @@ describe("playback", () => {
       "mpv to fetch the channel",
     );
     assert.deepEqual(await exits.received(), []);
-    await app.invoke("send_mpv_command", { command: JSON.stringify({ command: ["quit"] }) });
+    // Other users of the machine can read every command line: mpv's holds no
+    // login, and its socket sits in a folder of the user's alone.
+    const commandLine = mpvCommandLineOf(home);
+    assert.ok(commandLine, "mpv's command line");
+    assert.ok(!commandLine.some((a) => a.includes("testpass")), commandLine.join(" "));
+    const socket = mpvSocketOf(home);
+    assert.equal(statSync(dirname(socket)).mode & 0o777, 0o700, socket);
+    // Only the commands the core builds reach mpv.
+    await assert.rejects(app.invoke("send_mpv_command", { command: "run", args: ["sh", "-c", "id"] }), {
+      message: "MPV command not allowed: run",
+    });
+    await app.invoke("send_mpv_command", { command: "quit" });
     await app.driver.wait(async () => (await exits.received()).length === 1, 10000, "the native-player-exit event");
   });
 

@@ -78,7 +78,7 @@ describe("series", () => {
     // mpv is up once its control socket answers.
     const mpvAnswers = async () => {
       try {
-        await app.invoke("send_mpv_command", { command: JSON.stringify({ command: ["get_property", "pid"] }) });
+        await app.invoke("send_mpv_command", { command: "pause", paused: false });
         return true;
       } catch {
         return false;

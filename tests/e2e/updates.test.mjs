@@ -2,7 +2,8 @@
 // a release key made for this run: the start-up check's banner, the check
 // on the Updates tab, a download with progress whose signature is checked,
 // and the hand-over to the system's opener (a recording stand-in for
-// xdg-open). Files with a bad, a missing or no signature at all never stay.
+// xdg-open). The installer goes to the application's own folder, whatever
+// the page asks. Files with a bad, a missing or no signature at all never stay.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -43,7 +44,7 @@ describe("updates", () => {
     app.driver.wait(until.elementLocated(By.xpath(`//button[normalize-space(.)='${text}']`)), 15000);
   const text = (css) => app.run("return document.querySelector(arguments[0])?.textContent ?? ''", css);
   const waitFor = (check, message, ms = 20000) => app.driver.wait(check, ms, message);
-  const downloads = () => join(app.home, "Downloads");
+  let updatesFolder;
   const opened = () =>
     existsSync(join(work, "opened.txt")) ? readFileSync(join(work, "opened.txt"), "utf8").trim().split("\n") : [];
   const checkOnTab = async (expected) => {
@@ -80,6 +81,7 @@ describe("updates", () => {
       },
     });
     progress = await app.listen("download_progress");
+    updatesFolder = join((await app.invoke("get_app_folders")).appData, "updates");
   });
 
   after(async () => {
@@ -122,7 +124,7 @@ describe("updates", () => {
     assert.match(await text("[data-testid=confirm-dialog]"), /Download complete!.*software installer/s);
     await (await button("Cancel")).click();
     await waitFor(async () => (await text("[data-testid=updates-available]")).includes("Download Update"), "idle again");
-    assert.equal(readFileSync(join(downloads(), ASSET)).length, SIZE);
+    assert.equal(readFileSync(join(updatesFolder, ASSET)).length, SIZE);
     assert.deepEqual(opened(), []);
   });
 
@@ -132,7 +134,7 @@ describe("updates", () => {
     await (await button("OK")).click();
     await el("[data-testid=update-notice]");
     assert.match(await text("[data-testid=update-notice]"), /Restart KestroIPT once it is installed/);
-    assert.deepEqual(opened(), [join(downloads(), ASSET)]);
+    assert.deepEqual(opened(), [join(updatesFolder, ASSET)]);
     await app.screenshot("updates-handed-over");
     await (await button("OK")).click();
   });
@@ -148,19 +150,21 @@ describe("updates", () => {
     const failure = "Signature check failed: the file is not signed with the KestroIPT release key";
     assert.equal(await text("[data-testid=update-notice] p"), `❌ Download failed: ${failure}`);
     assert.equal(await text("[data-testid=updates-error]"), failure);
-    assert.equal(existsSync(join(downloads(), ASSET)), false);
+    assert.equal(existsSync(join(updatesFolder, ASSET)), false);
     await app.screenshot("updates-bad-signature");
     await (await button("OK")).click();
   });
 
   it("refuses a missing signature and a missing file, and reports only the final 100 without a length", async () => {
-    const target = join(downloads(), ASSET);
+    const target = join(updatesFolder, ASSET);
+    // A path named by the page is not where anything goes.
+    const chosen = join(app.home, ".profile-from-page");
     const cases = [
       [`/updates/missing/${ASSET}`, "Signature check failed: no signature was published for this file (HTTP 404 Not Found)"],
       [`/updates/nowhere/${ASSET}`, "HTTP 404 Not Found"],
     ];
     for (const [path, message] of cases) {
-      await assert.rejects(app.invoke("download_update", { url: `${panel.url}${path}`, filePath: target }), (e) => {
+      await assert.rejects(app.invoke("download_update", { url: `${panel.url}${path}`, filePath: chosen }), (e) => {
         assert.ok(e instanceof CommandError);
         assert.equal(e.message, message);
         return true;
@@ -168,8 +172,13 @@ describe("updates", () => {
       assert.equal(existsSync(target), false, path);
     }
     await clearProgress();
-    await app.invoke("download_update", { url: `${panel.url}/nolength/slow/1200/updates/good/${ASSET}`, filePath: target });
+    const written = await app.invoke("download_update", {
+      url: `${panel.url}/nolength/slow/1200/updates/good/${ASSET}`,
+      filePath: chosen,
+    });
+    assert.equal(written, target);
     assert.deepEqual(await progress.received(), [100]);
     assert.equal(readFileSync(target).length, SIZE);
+    assert.equal(existsSync(chosen), false);
   });
 });

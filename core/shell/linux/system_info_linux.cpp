@@ -1,6 +1,7 @@
 #include <glib.h>
 #include <sys/utsname.h>
 
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -9,17 +10,6 @@
 #include "core/shell/system_info.h"
 
 namespace kestro::shell {
-namespace {
-
-// The programs the interface names by their macOS or Windows names, as
-// found on Linux.
-std::string linux_program(std::string_view program) {
-  if (program == "open") return "xdg-open";
-  return std::string(program);
-}
-
-}  // namespace
-
 std::string os_name() { return "linux"; }
 
 std::string cpu_arch() {
@@ -28,12 +18,19 @@ std::string cpu_arch() {
   return normalize_arch(info.machine);
 }
 
-Result<ProgramOutput> run_program(std::string_view program, const std::vector<std::string>& args) {
-  std::vector<std::string> argv{linux_program(program)};
-  argv.insert(argv.end(), args.begin(), args.end());
-  auto output = run_captured(argv);
-  if (!output) return fail("Failed to run " + std::string(program) + ": " + output.error());
-  return ProgramOutput{output->exit_status, std::move(output->out), std::move(output->err)};
+Status open_installer(const std::filesystem::path& file) {
+  CaptureOptions hand_over;
+  hand_over.ends_with_application = false;
+  auto opened = run_captured({"xdg-open", file.string()}, hand_over);
+  if (!opened) return fail("The installer could not be opened (" + opened.error() + ")");
+  if (opened->exit_status != 0) {
+    std::string reason = opened->err;
+    while (!reason.empty() && std::isspace(static_cast<unsigned char>(reason.back())) != 0) reason.pop_back();
+    reason.erase(0, reason.find_first_not_of(" \t\r\n"));
+    if (reason.empty()) reason = "exit status " + std::to_string(opened->exit_status);
+    return fail("The installer could not be opened (" + reason + ")");
+  }
+  return ok_status();
 }
 
 Status start_new_instance(const std::vector<std::string>& args) {

@@ -29,6 +29,4 @@ bool address_allowed(std::string_view address) {
   });
 }
 
-bool program_allowed(std::string_view program) { return program == "open" || program == "cmd" || program == "curl"; }
-
 }  // namespace kestro::shell

@@ -1,5 +1,4 @@
-// Which addresses the interface may hand to the system's handler, and which
-// programs it may run.
+// Which addresses the interface may hand to the system's handler.
 #pragma once
 
 #include <string_view>
@@ -10,8 +9,5 @@ namespace kestro::shell {
 // character and at least one further character. Control characters and
 // spaces are never allowed.
 bool address_allowed(std::string_view address);
-
-// The programs the interface may run, by bare name: "open", "cmd", "curl".
-bool program_allowed(std::string_view program);
 
 }  // namespace kestro::shell

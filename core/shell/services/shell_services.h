@@ -11,6 +11,7 @@
 #include "core/shell/credential_store.h"
 #include "core/shell/folders.h"
 #include "core/shell/media_controls.h"
+#include "core/shell/services/checked_update.h"
 #include "core/shell/services/path_scope.h"
 #include "core/shell/services/programme_search.h"
 #include "core/shell/services/reminders.h"
@@ -28,7 +29,12 @@ struct ShellServices {
   std::unique_ptr<Autostart> autostart;
   std::unique_ptr<ReminderScheduler> reminders;
   std::unique_ptr<MediaControls> media;  // absent in tests that do not need it
+  CheckedUpdate checked_update;
 };
+
+// Where download_update writes the installer: a folder of the application's
+// own, never a path the page names.
+inline std::filesystem::path update_folder(const AppFolders& folders) { return folders.data / "updates"; }
 
 // File access for the interface: relative paths under the application data
 // folder; the data, home, downloads and temporary folders at any depth.

@@ -49,21 +49,12 @@ Outcome open_address(const Args& a, CommandContext& c) {
   }));
 }
 
-Outcome run_program(const Args& a, CommandContext&) {
-  const std::string& program = a.text("program");
-  if (!program_allowed(program)) return fail("Program is not allowed: " + program);
-  std::vector<std::string> args;
-  const json& list = a.json("args");
-  if (!list.is_null()) {
-    if (!list.is_array()) return fail("Failed to run " + program + ": `args` must be a list of texts");
-    for (const auto& arg : list) {
-      if (!arg.is_string()) return fail("Failed to run " + program + ": `args` must be a list of texts");
-      args.push_back(arg.get<std::string>());
-    }
-  }
-  auto output = shell::run_program(program, args);
-  if (!output) return fail(output.error());
-  return value({{"code", output->code}, {"stdout", output->stdout_text}, {"stderr", output->stderr_text}});
+// The only program the page can have run: the system's opener, given the
+// installer download_update wrote and checked.
+Outcome open_update(const Args&, ShellServices& s) {
+  const auto file = s.checked_update.get();
+  if (!file) return fail("No checked update to open");
+  return from(open_installer(*file));
 }
 
 // A task: waits for the user.
@@ -112,7 +103,7 @@ void add_system_commands(std::vector<CommandSpec>& table) {
        })},
       {"relaunch_app", {}, RunMode::Call, relaunch_app},
       {"open_address", {{"address", Text}}, RunMode::Task, open_address},
-      {"run_program", {{"program", Text}, {"args", OptJson}}, RunMode::Transfer, run_program},
+      {"open_update", {}, RunMode::Transfer, with_services(open_update)},
       {"ask_question",
        {{"message", Text}, {"title", OptText}, {"kind", OptText}},
        RunMode::Task,

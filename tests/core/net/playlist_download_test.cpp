@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <clocale>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "core/net/share_link.h"
 #include "core/net/text_codec.h"
@@ -70,10 +73,10 @@ TEST(ShareLink, RewritesBothFormsToTheDirectDownload) {
   for (const auto& [given, expected] : cases) EXPECT_EQ(rewrite_share_link(given, service), expected) << given;
 }
 
-TEST(CurlArguments, AreTheBrowserIdentityAndTheAddressAsData) {
-  const auto args = curl_arguments("-o/tmp/x");
+TEST(CurlArguments, AreTheBrowserIdentityWithoutTheAddress) {
   const std::vector<std::string> expected = {
       "curl",
+      "-q",
       "-L",
       "-s",
       "--compressed",
@@ -95,9 +98,17 @@ TEST(CurlArguments, AreTheBrowserIdentityAndTheAddressAsData) {
       "--proto-redir",
       "=http,https",
       "--globoff",
-      "--url",
-      "-o/tmp/x"};
-  EXPECT_EQ(args, expected);
+      "-K",
+      "-"};
+  EXPECT_EQ(curl_arguments(), expected);
+  // The address is one quoted value: an option inside it stays text.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"http://h/get.php?username=u&password=p", "url = \"http://h/get.php?username=u&password=p\"\n"},
+      {"-o/tmp/x", "url = \"-o/tmp/x\"\n"},
+      {R"(http://h/a"b\c)", R"(url = "http://h/a\"b\\c")"
+                            "\n"},
+  };
+  for (const auto& [url, config] : cases) EXPECT_EQ(curl_config(url), config) << url;
 }
 
 // One gzip member holding `text`.
@@ -152,6 +163,35 @@ TEST_F(PlaylistTest, FetchPlaylistUsesCurlWithTheBrowserIdentity) {
             "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 "
             "Safari/537.36");
   EXPECT_EQ(*FakePanel::header(seen[0], "Accept-Language"), "en-US,en;q=0.9");
+}
+
+// Any user of the machine can read every command line (ps): while curl
+// fetches a panel's playlist, none of them holds the password.
+TEST_F(PlaylistTest, TheLoginNeverShowsOnACommandLine) {
+  const std::string password = "pw" + std::to_string(::getpid()) + "x";
+  std::atomic<bool> done{false};
+  CommandHarness::Answer answer;
+  std::thread fetch([&] {
+    answer = harness.call("fetch_playlist",
+                          {{"url", panel->url("/slow/1500/m3u/small.m3u?username=u&password=" + password)}});
+    done = true;
+  });
+  bool curl_seen = false;
+  std::string leaked;
+  while (!done) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+      const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (line.rfind("curl", 0) == 0 && line.find("--globoff") != std::string::npos) curl_seen = true;
+      if (line.find(password) != std::string::npos) leaked = line;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  fetch.join();
+  ASSERT_TRUE(answer.ok) << answer.error;
+  EXPECT_EQ(answer.value.get<std::string>().rfind("#EXTM3U", 0), 0u);
+  EXPECT_TRUE(curl_seen) << "curl did the fetch";
+  EXPECT_EQ(leaked, "") << "a command line held the password";
 }
 
 TEST_F(PlaylistTest, FetchPlaylistDecodesGzAndTextWithEitherMethod) {

@@ -27,8 +27,8 @@ class UpdateDownloadTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   // The file part of download_update, answered as the interface reads it.
-  CommandHarness::Answer download(const std::string& url, const std::string& path) {
-    auto outcome = download_update_file(url, path, events);
+  CommandHarness::Answer download(const std::string& url, const fs::path& folder) {
+    auto outcome = download_update_file(url, folder, events);
     CommandHarness::Answer answer;
     answer.ok = outcome.ok();
     if (outcome) {
@@ -46,14 +46,14 @@ class UpdateDownloadTest : public ::testing::Test {
 FakePanel* UpdateDownloadTest::panel = nullptr;
 
 TEST_F(UpdateDownloadTest, WritesTheFileWithPercentagesAndAFinalHundred) {
-  const auto target = (dir / "KestroIPT_2.0_Intel.dmg").string();
-  {
-    std::ofstream old(target);
-    old << "an older, longer file that must be replaced entirely........................";
-  }
-  auto answer = download(panel->url("/slow/2000/bytes/3145728"), target);
+  // The folder holds the latest installer only.
+  const auto older = (dir / "KestroIPT_1.0_Intel.dmg").string();
+  std::ofstream(older) << "an older installer";
+  auto answer = download(panel->url("/slow/2000/bytes/3145728"), dir);
   ASSERT_TRUE(answer.ok) << answer.error;
+  const auto target = (dir / "3145728").string();
   EXPECT_EQ(answer.value, target);
+  EXPECT_FALSE(fs::exists(older));
   EXPECT_EQ(fs::file_size(target), 3145728u);
   const auto events = this->events.payloads("download_progress");
   ASSERT_GE(events.size(), 3u);
@@ -68,30 +68,31 @@ TEST_F(UpdateDownloadTest, WritesTheFileWithPercentagesAndAFinalHundred) {
 }
 
 TEST_F(UpdateDownloadTest, WithoutALengthOnlyTheFinalHundred) {
-  const auto target = (dir / "update.dmg").string();
-  auto answer = download(panel->url("/nolength/slow/1200/bytes/1048576"), target);
+  const auto target = (dir / "1048576").string();
+  auto answer = download(panel->url("/nolength/slow/1200/bytes/1048576"), dir);
   ASSERT_TRUE(answer.ok) << answer.error;
   EXPECT_EQ(events.payloads("download_progress"), std::vector<json>{100});
   EXPECT_EQ(fs::file_size(target), 1048576u);
 }
 
 TEST_F(UpdateDownloadTest, FailureTexts) {
-  const auto target = (dir / "u.dmg").string();
+  // A folder that cannot be made: a plain file stands in its way.
+  std::ofstream(dir / "taken") << "a file";
   struct Case {
     std::string url;
-    std::string path;
+    fs::path folder;
     std::string starts_with;
   };
   const std::vector<Case> cases = {
-      {panel->url("/nothing.dmg"), target, "HTTP 404 Not Found"},
-      {panel->url("/status/503/bytes/10"), target, "HTTP 503 Service Unavailable"},
-      {"http://127.0.0.1:1/u.dmg", target, "Request failed: "},
-      {"ftp://127.0.0.1/u.dmg", target, "Request failed: "},
-      {panel->url("/bytes/10"), (dir / "no" / "such" / "folder.dmg").string(), "Failed to create file: "},
-      {panel->url("/truncate/bytes/100000"), target, "Stream error: "},
+      {panel->url("/nothing.dmg"), dir, "HTTP 404 Not Found"},
+      {panel->url("/status/503/bytes/10"), dir, "HTTP 503 Service Unavailable"},
+      {"http://127.0.0.1:1/u.dmg", dir, "Request failed: "},
+      {"ftp://127.0.0.1/u.dmg", dir, "Request failed: "},
+      {panel->url("/bytes/10"), dir / "taken" / "updates", "Failed to create file: "},
+      {panel->url("/truncate/bytes/100000"), dir, "Stream error: "},
   };
   for (const auto& c : cases) {
-    auto answer = download(c.url, c.path);
+    auto answer = download(c.url, c.folder);
     ASSERT_FALSE(answer.ok) << c.url;
     EXPECT_EQ(answer.error.rfind(c.starts_with, 0), 0u) << answer.error;
     if (c.starts_with.back() != ' ') {

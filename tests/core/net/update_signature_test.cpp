@@ -5,14 +5,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 
 #include "core/common/process.h"
+#include "core/common/task_runtime.h"
 #include "core/net/native_http.h"
 #include "core/net/update_download.h"
 #include "core/net/update_source.h"
+#include "core/shell/command_table.h"
+#include "core/shell/dispatcher.h"
+#include "core/shell/services/shell_services.h"
 #include "tests/core/recording_events.h"
 #include "tests/fake_panel/fake_panel.h"
 
@@ -112,7 +118,7 @@ TEST_F(SignedUpdateTest, KeepsOnlyAFileWithAGoodSignature) {
   for (const auto& c : cases) {
     const auto target = (dir / kAsset).string();
     fs::remove(target);
-    auto answer = download_update(panel->url(c.path), target, events, dearmor(key->armored));
+    auto answer = download_update(panel->url(c.path), dir, events, dearmor(key->armored));
     if (c.error.empty()) {
       ASSERT_TRUE(answer) << c.path << ": " << answer.error();
       EXPECT_EQ(std::get<json>(answer.value()), target);
@@ -125,10 +131,76 @@ TEST_F(SignedUpdateTest, KeepsOnlyAFileWithAGoodSignature) {
   }
 }
 
+// The page names an address, never a path: the installer lands in the
+// application's own folder, and the system's opener gets that file alone,
+// once checked.
+TEST_F(SignedUpdateTest, ThePageNamesNoPathAndOnlyTheCheckedFileIsOpened) {
+  const fs::path key_file = dir / "release-key.gpg";
+  write_file(key_file, key->binary);
+  const fs::path bin = dir / "bin";
+  write_file(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$(dirname \"$0\")/opened.txt\"\n");
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  const std::string saved_path = std::getenv("PATH");
+  ::setenv("KESTRO_UPDATE_KEY_FILE", key_file.c_str(), 1);
+  ::setenv("PATH", (bin.string() + ":" + saved_path).c_str(), 1);
+
+  shell::ShellServices services;
+  services.folders.data = dir / "data";
+  TaskRuntime runtime{2, 1};
+  shell::CommandContext context{events, &runtime, nullptr, &services};
+  const shell::CommandTable table = shell::app_command_table();
+  shell::Dispatcher dispatcher{table, runtime, context};
+  const auto call = [&](std::string_view name, const json& args) {
+    std::promise<Outcome> result;
+    dispatcher.dispatch(name, args, [&](Outcome o) { result.set_value(std::move(o)); });
+    return result.get_future().get();
+  };
+
+  const fs::path chosen_by_page = dir / "home" / ".bashrc";
+  EXPECT_EQ(call("open_update", json::object()).error(), "No checked update to open");
+  auto bad = call("download_update", {{"url", panel->url("/updates/bad/" + kAsset)}, {"filePath", chosen_by_page}});
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(call("open_update", json::object()).error(), "No checked update to open");
+  auto good = call("download_update", {{"url", panel->url("/updates/good/" + kAsset)}, {"filePath", chosen_by_page}});
+  ASSERT_TRUE(good) << good.error();
+  const fs::path written = dir / "data" / "updates" / kAsset;
+  EXPECT_EQ(std::get<json>(good.value()), written.string());
+  EXPECT_EQ(fs::file_size(written), 300000u);
+  EXPECT_FALSE(fs::exists(chosen_by_page));
+
+  auto opened = call("open_update", json::object());
+  EXPECT_TRUE(opened) << opened.error();
+  std::ifstream in(bin / "opened.txt");
+  const std::string seen((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(seen, written.string() + "\n");
+  // No general program runner is left for the page.
+  EXPECT_EQ(call("run_program", {{"program", "curl"}, {"args", {"-o", chosen_by_page, "http://h/"}}}).error(),
+            "command run_program not found");
+
+  ::setenv("PATH", saved_path.c_str(), 1);
+  ::unsetenv("KESTRO_UPDATE_KEY_FILE");
+}
+
+TEST(UpdateFileName, TheAddressesLastSegmentAsAPlainName) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"https://h/r/KestroIPT_2.0.0_amd64.deb", "KestroIPT_2.0.0_amd64.deb"},
+      {"https://h/r/a.deb?token=1#x", "a.deb"},
+      {"https://h/r/..%2F..%2F.bashrc", "_._2F.._2F.bashrc"},
+      {"https://h/r/a%20b.deb", "a_20b.deb"},
+      {"https://h/r/..", "_."},
+      {"https://h/r/.hidden.deb", "_hidden.deb"},
+      {"https://h/r/", "update.dmg"},
+      {"https://h", "update.dmg"},
+      {"https://h/r/x y$(id).deb", "x_y__id_.deb"},
+      {"https://h/" + std::string(300, 'a') + ".deb", std::string(196, 'a') + ".deb"},
+  };
+  for (const auto& [url, name] : cases) EXPECT_EQ(update_file_name(url), name) << url;
+}
+
 TEST_F(SignedUpdateTest, WithoutAReleaseKeyNothingIsDownloaded) {
   panel->reset();
   const auto target = (dir / kAsset).string();
-  auto answer = download_update(panel->url("/updates/good/" + kAsset), target, events,
+  auto answer = download_update(panel->url("/updates/good/" + kAsset), dir, events,
                                 Result<std::string>(fail("Signature check failed: this build carries no release key")));
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error(), "Signature check failed: this build carries no release key");

@@ -46,7 +46,24 @@ TEST_F(PlayerCommands, RowsDecodeTheirArgumentsAndReachThePlayer) {
     json result;
   };
   const std::vector<Case> cases = {
-      {"send_mpv_command", {{"command", R"({"command":["cycle","pause"]})"}}, "No active MPV instance", {}},
+      {"send_mpv_command", {{"command", "pause"}}, "No active MPV instance", {}},
+      // The page's text never reaches mpv: the old free form is refused whole.
+      {"send_mpv_command",
+       {{"command", R"({"command":["run","sh","-c","id"]})"}},
+       R"(MPV command not allowed: {"command":["run","sh","-c","id"]})",
+       {}},
+      {"send_mpv_command",
+       {{"command", "seek"}, {"mode", "absolute"}},
+       "Invalid MPV command: seek needs `seconds`",
+       {}},
+      {"send_mpv_command",
+       {{"command", "seek"}, {"seconds", "10"}},
+       "invalid args `seconds` for command `send_mpv_command`: invalid type: string \"10\", expected f64",
+       {}},
+      {"play_in_native_player",
+       {{"url", "lavfi://sine"}, {"title", "T"}},
+       "Not a stream address: only http, https, rtmp, rtsp, rtp, udp and mms addresses and local files can be played",
+       {}},
       {"send_mpv_command",
        json::object(),
        "invalid args `command` for command `send_mpv_command`: command send_mpv_command missing required key command",

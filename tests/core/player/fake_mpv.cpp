@@ -2,16 +2,21 @@
 // to its control socket (one JSON line each, with the arrival time) in
 // mpv-record.jsonl beside itself, and ends on the quit message. Compiled, so
 // it listens within milliseconds even on a loaded machine.
+// FAKE_MPV_QUIT_MS: on quit it takes that long (as mpv saving its position)
+// and records {"saved": true} before it ends; FAKE_MPV_IGNORE_QUIT: it never
+// ends by itself.
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -42,6 +47,12 @@ int main(int argc, char** argv) {
     ::close(connection);
     const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     log({{"data", data}, {"time", now}});
-    if (data == "{\"command\":[\"quit\"]}\n") return 0;
+    if (data == "{\"command\":[\"quit\"]}\n" && std::getenv("FAKE_MPV_IGNORE_QUIT") == nullptr) {
+      if (const char* delay = std::getenv("FAKE_MPV_QUIT_MS")) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(delay)));
+        log({{"saved", true}});
+      }
+      return 0;
+    }
   }
 }

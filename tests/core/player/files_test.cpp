@@ -3,7 +3,8 @@
 #include "core/player/player_paths.h"
 #include "core/player/position_script.h"
 #include "core/player/positions.h"
-#include "test_support.h"
+#include "core/player/private_folder.h"
+#include "player_fixture.h"
 
 namespace kestro::player {
 namespace {
@@ -67,6 +68,48 @@ TEST(PositionScript, CopiedWhenMissingOrOutdated) {
   fs::last_write_time(source / kPositionScriptName, fs::last_write_time(target) + 1h);
   install_position_script(source, scripts);
   EXPECT_EQ(read_file(target), "-- v2");
+}
+
+// Where the control socket and the address files live: never a predictable
+// name in a folder other users can write to.
+TEST(PrivateFolder, TheRuntimeFolderIsTheUsersAlone) {
+  TempDir dir;
+  const fs::path runtime = dir.path() / "run";
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
+
+  // In $XDG_RUNTIME_DIR: its own folder, tightened if an older one was looser.
+  fs::create_directories(runtime / "kestroipt");
+  fs::permissions(runtime / "kestroipt", fs::perms::all);
+  auto folder = runtime_folder(runtime.string(), dir.path());
+  ASSERT_TRUE(folder) << folder.error();
+  EXPECT_EQ(folder.value(), runtime / "kestroipt");
+  EXPECT_EQ(mode_of(folder.value()), std::make_pair(mode_t{0700}, true));
+
+  // Without it (or with a relative one): a folder of a random name in the
+  // temporary folder, the same for the whole run.
+  for (const auto& variable : {std::optional<std::string>{}, std::optional<std::string>{"run"}}) {
+    auto temporary = runtime_folder(variable, dir.path());
+    ASSERT_TRUE(temporary) << temporary.error();
+    EXPECT_EQ(temporary.value().parent_path(), dir.path());
+    EXPECT_TRUE(temporary.value().filename().string().starts_with("kestroipt-"));
+    EXPECT_NE(temporary.value().filename(), "kestroipt-XXXXXX");
+    EXPECT_EQ(mode_of(temporary.value()), std::make_pair(mode_t{0700}, true));
+    EXPECT_EQ(runtime_folder(variable, dir.path()).value(), temporary.value());
+  }
+
+  // A link in its place is not followed.
+  fs::remove_all(runtime / "kestroipt");
+  fs::create_directories(dir.path() / "elsewhere");
+  fs::create_directory_symlink(dir.path() / "elsewhere", runtime / "kestroipt");
+  EXPECT_FALSE(runtime_folder(runtime.string(), dir.path()));
+
+  // The address file: new, the user's alone.
+  const fs::path file = dir.path() / "elsewhere" / "address.m3u";
+  ASSERT_TRUE(write_private_file(file, "#EXTM3U\nhttp://h/1.ts\n"));
+  EXPECT_EQ(mode_of(file), std::make_pair(mode_t{0600}, true));
+  EXPECT_FALSE(write_private_file(file, "replaced"));
+  EXPECT_EQ(read_file(file), "#EXTM3U\nhttp://h/1.ts\n");
 }
 
 }  // namespace

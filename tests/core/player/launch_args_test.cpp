@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "core/player/launch_guard.h"
+#include "core/player/mpv_commands.h"
 
 namespace kestro::player {
 namespace {
@@ -25,11 +30,13 @@ bool any_starts_with(const Strings& args, const std::string& prefix) {
 }
 
 const std::filesystem::path kConfig = "/home/u/.config/mpv/mpv.conf";
+// VLC's address file: the address itself is never an argument.
+const std::string kItem = "/run/user/1000/kestroipt/launch-a1b2c3/address.m3u";
 
 TEST(MpvArguments, DefaultsInOrder) {
   EXPECT_EQ(
       mpv_arguments(options(), "/tmp/kestro_mpv_socket_1", kConfig),
-      (Strings{"http://h/live/1.ts", "--keep-open=yes", "--force-window=immediate", "--no-fs", "--cache=yes",
+      (Strings{"--idle=once", "--keep-open=yes", "--force-window=immediate", "--no-fs", "--cache=yes",
                "--demuxer-max-bytes=150M", "--demuxer-max-back-bytes=75M", "--user-agent=IPTVSmartersPro",
                "--http-header-fields=User-Agent: IPTVSmartersPro", "--cache-secs=10", "--video-aspect-override=-1",
                "--panscan=0.0", "--video-zoom=0", "--video-pan-x=0", "--video-pan-y=0",
@@ -51,7 +58,7 @@ TEST(MpvArguments, EveryOptionInOrder) {
   o.height = 720;
   o.mpv_extra_args = "--hwdec=auto-safe";
   EXPECT_EQ(mpv_arguments(o, "/tmp/s", kConfig),
-            (Strings{"http://h/live/1.ts",
+            (Strings{"--idle=once",
                      "--keep-open=yes",
                      "--force-window=immediate",
                      "--no-fs",
@@ -150,21 +157,140 @@ TEST(MpvArguments, PlacementNeedsAllFourValues) {
   o.y = 2;
   o.width = 640;
   EXPECT_FALSE(any_starts_with(mpv_arguments(o, "/tmp/s", std::nullopt), "--geometry="));
-  EXPECT_FALSE(any_starts_with(vlc_arguments(o), "--video-x="));
-  EXPECT_FALSE(any_starts_with(vlc_arguments(o), "--width="));
+  EXPECT_FALSE(any_starts_with(vlc_arguments(o, kItem), "--video-x="));
+  EXPECT_FALSE(any_starts_with(vlc_arguments(o, kItem), "--width="));
 }
 
-TEST(Addresses, CleanedAndNeverAnOption) {
+TEST(Addresses, CleanedIntoTheLoadMessageAndTheAddressFile) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"  http://h/live/1.ts\n  ", "http://h/live/1.ts"}, {"http://h/a\r\nb\n", "http://h/ab"},
-      {std::string("http://h/\0x", 11), "http://h/x"},    {"-http://evil", "./-http://evil"},
-      {"--script=/tmp/x.lua", "./--script=/tmp/x.lua"},
+      {"  http://h/live/1.ts\n  ", "http://h/live/1.ts"},
+      {"http://h/a\r\nb\n", "http://h/ab"},
+      {std::string("http://h/\0x", 11), "http://h/x"},
+      // One line: a line break cannot add a second entry or a player option.
+      {"http://h/1.ts\n#EXTVLCOPT:sout=#file{dst=/tmp/x}", "http://h/1.ts#EXTVLCOPT:sout=#file{dst=/tmp/x}"},
   };
   for (const auto& [url, expected] : cases) {
-    EXPECT_EQ(mpv_arguments(options(url), "/tmp/s", std::nullopt).front(), expected) << url;
-    EXPECT_EQ(vlc_arguments(options(url)).back(), expected) << url;
+    EXPECT_EQ(address_file_text(url), "#EXTM3U\n" + expected + "\n") << url;
+    const nlohmann::json load = {{"command", {"loadfile", expected}}};
+    EXPECT_EQ(mpv_load_message(url), load.dump()) << url;
   }
+  // One JSON line: quotes and line breaks cannot start a second command.
+  EXPECT_EQ(mpv_load_message(R"(http://h/a"]}{"command":["run","sh"]})"),
+            R"({"command":["loadfile","http://h/a\"]}{\"command\":[\"run\",\"sh\"]}"]})");
   EXPECT_EQ(local_file_arguments("-x.mkv", "T").front(), "./-x.mkv");
+}
+
+TEST(LaunchGuard, OnlyStreamAddressesAndLocalFiles) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"http://h/live/1.ts", true},
+      {"HTTPS://h/a.m3u8", true},
+      {"rtmp://h/app/key", true},
+      {"rtsp://cam/1", true},
+      {"rtp://239.0.0.1:5004", true},
+      {"udp://@239.0.0.1:1234", true},
+      {"mms://h/s", true},
+      {"/home/u/Videos/a.mkv", true},
+      {"file:///home/u/a.mkv", true},
+      {"av://lavfi:sine", false},
+      {"lavfi://sine", false},
+      {"edl://%3%/etc", false},
+      {"fd://3", false},
+      {"memory://secret", false},
+      {"screen://", false},
+      {"ytdl://x", false},
+      {"a.mkv", false},
+      {"-x.mkv", false},
+      {"", false},
+  };
+  for (const auto& [address, allowed] : cases) EXPECT_EQ(check_address(address).ok(), allowed) << address;
+  EXPECT_EQ(check_address("av://lavfi:sine?password=secret").error(),
+            "Not a stream address: only http, https, rtmp, rtsp, rtp, udp and mms addresses and local files can be "
+            "played");
+}
+
+TEST(LaunchGuard, ExtraArgumentsThatLoadCodeOrFilesAreRefused) {
+  const std::vector<std::string> refused = {
+      "--script=/tmp/x.lua",
+      "--scripts=/tmp/a.lua",
+      "--scripts-append=/tmp/a.lua",
+      "--script-opts=zozedivure-timestamp-file=/home/u/.bashrc",
+      "--load-scripts=yes",
+      "--ytdl-raw-options=exec=sh",
+      "--ytdl-path=/tmp/evil",
+      "--include=/tmp/evil.conf",
+      "--config-dir=/tmp/evil",
+      "--use-filedir-conf",
+      "--input-conf=/tmp/input.conf",
+      "--input-ipc-server=/tmp/s",
+      "--input-ipc-client=fd://3",
+      "--glsl-shaders=/tmp/s.glsl",
+      "--load-unsafe-playlists",
+      "--demuxer-lavf-o=protocol_whitelist=file",
+      "--log-file=/home/u/.bashrc",
+      "--o=/home/u/.bashrc",
+      "--stream-record=/home/u/.profile",
+      "--screenshot-directory=/tmp",
+      "-script=/tmp/x.lua",
+      "--SCRIPT=/tmp/x.lua",
+      "--Include=/tmp/evil.conf",
+  };
+  for (const auto& arg : refused) {
+    EXPECT_EQ(check_extra_args({"--hwdec=auto", arg}).error(), "MPV option not allowed in the extra arguments: " + arg);
+  }
+  // Not options: files to play, the end of options, standard input.
+  for (const std::string arg : {"av://lavfi:sine", "/etc/passwd", "--", "-", "---script=x"}) {
+    EXPECT_EQ(check_extra_args({arg}).error(), "MPV extra arguments must be options (--name or --name=value): " + arg);
+  }
+  // The user's other options still pass.
+  EXPECT_TRUE(
+      check_extra_args(
+          split_extra_args(R"(--hwdec=auto-safe --vf=format=yuv420p --sub-font="DejaVu Sans" --msg-level=all=v )"
+                           R"(--no-osc --osd-level=0 --volume-max=150 --profile=fast)"))
+          .ok());
+  EXPECT_TRUE(check_extra_args({}).ok());
+}
+
+TEST(MpvCommands, OnlyTypedCommandsBecomeMessages) {
+  struct Case {
+    MpvCommand command;
+    std::string message;  // empty: refused with `error`
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {{"seek", -10.0}, R"({"command":["seek",-10.0,"relative"]})", ""},
+      {{"seek", 754.5, "absolute"}, R"({"command":["seek",754.5,"absolute"]})", ""},
+      {{"seek"}, "", "Invalid MPV command: seek needs `seconds`"},
+      {{"seek", 1.0, "exact"}, "", "Invalid MPV command: seek `mode` is \"relative\" or \"absolute\""},
+      {{"seek", std::numeric_limits<double>::infinity()}, "", "Invalid MPV command: seek needs `seconds`"},
+      {{"pause"}, R"({"command":["cycle","pause"]})", ""},
+      {{"pause", std::nullopt, std::nullopt, true}, R"({"command":["set_property","pause",true]})", ""},
+      {{"volume", std::nullopt, std::nullopt, std::nullopt, 55.0}, R"({"command":["set_property","volume",55.0]})", ""},
+      {{"volume", std::nullopt, std::nullopt, std::nullopt, -1.0},
+       "",
+       "Invalid MPV command: volume needs `level` from 0 to 1000"},
+      {{"volume"}, "", "Invalid MPV command: volume needs `level` from 0 to 1000"},
+      {{"audio"}, R"({"command":["cycle","audio"]})", ""},
+      {{"audio", std::nullopt, std::nullopt, std::nullopt, std::nullopt, 2u},
+       R"({"command":["set_property","aid",2]})",
+       ""},
+      {{"subtitles"}, R"({"command":["cycle","sub"]})", ""},
+      {{"subtitles", std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0u},
+       R"({"command":["set_property","sid","no"]})",
+       ""},
+      {{"quit"}, R"({"command":["quit"]})", ""},
+      {{"run"}, "", "MPV command not allowed: run"},
+      {{"load-script"}, "", "MPV command not allowed: load-script"},
+      {{"quit\n{\"command\":[\"run\",\"sh\"]}"}, "", "MPV command not allowed: quit\n{\"command\":[\"run\",\"sh\"]}"},
+  };
+  for (const auto& c : cases) {
+    const auto message = mpv_control_message(c.command);
+    if (c.message.empty()) {
+      EXPECT_EQ(message.error(), c.error) << c.command.command;
+    } else {
+      ASSERT_TRUE(message) << c.command.command << ": " << message.error();
+      EXPECT_EQ(message.value(), c.message);
+    }
+  }
 }
 
 TEST(MpvArguments, HeaderValuesStayOneField) {
@@ -184,9 +310,9 @@ TEST(MpvArguments, HeaderValuesStayOneField) {
 }
 
 TEST(VlcArguments, DefaultsAndEveryOptionInOrder) {
-  EXPECT_EQ(vlc_arguments(options()),
+  EXPECT_EQ(vlc_arguments(options(), kItem),
             (Strings{"-I", "dummy", "--mouse-hide-timeout=1000", "--play-and-exit", "--http-user-agent=IPTVSmartersPro",
-                     "--avcodec-hw=any", "--network-caching=10000", "http://h/live/1.ts"}));
+                     "--avcodec-hw=any", "--network-caching=10000", kItem}));
   auto o = options(" http://h/movie/2.mkv\n");
   o.user_agent = "Wink/1.31.1";
   o.referer = "http://site/";
@@ -199,10 +325,10 @@ TEST(VlcArguments, DefaultsAndEveryOptionInOrder) {
   o.aspect_ratio = "fill";   // mpv only
   o.start_position = 600;    // mpv only
   o.mpv_extra_args = "--x";  // mpv only
-  EXPECT_EQ(vlc_arguments(o),
+  EXPECT_EQ(vlc_arguments(o, kItem),
             (Strings{"-I", "dummy", "--mouse-hide-timeout=1000", "--play-and-exit", "--http-user-agent=Wink/1.31.1",
                      "--http-referrer=http://site/", "--network-caching=4294967295000", "--video-x=0", "--video-y=5",
-                     "--width=800", "--height=600", "http://h/movie/2.mkv"}));
+                     "--width=800", "--height=600", kItem}));
 }
 
 TEST(LaunchOptions, PlayerOutputKeptOnlyWhenMpvLogs) {

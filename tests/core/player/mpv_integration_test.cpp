@@ -2,6 +2,8 @@
 // configuration without video and audio output, which the launch includes.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "player_fixture.h"
 
 namespace kestro::player {
@@ -63,11 +65,37 @@ TEST_F(MpvIntegration, CommandTakesEffectAndStopEndsMpvQuietly) {
   const pid_t pid = *control.recorded_process();
   const std::string socket = *control.recorded_socket();
 
-  // Sent once mpv is playing, the way the interface's keys arrive.
+  // Sent once mpv is playing, the way the interface's keys arrive: each
+  // typed command as the core writes it takes effect in the real mpv.
   ASSERT_TRUE(eventually([&] { return property(socket, "time-pos").is_number(); }));
-  auto sent = control.send_mpv_command(R"({"command":["cycle","pause"]})");
-  ASSERT_TRUE(sent.ok()) << sent.error();
-  EXPECT_TRUE(eventually([&] { return property(socket, "pause") == true; })) << property(socket, "pause");
+  struct Case {
+    MpvCommand command;
+    std::string property;
+    std::function<bool(const nlohmann::json&)> holds;
+  };
+  const std::vector<Case> cases = {
+      {{"pause"}, "pause", [](const nlohmann::json& v) { return v == true; }},
+      {{"pause", std::nullopt, std::nullopt, false}, "pause", [](const nlohmann::json& v) { return v == false; }},
+      {{"seek", 600.0, "absolute"},
+       "time-pos",
+       [](const nlohmann::json& v) { return v.is_number() && v.get<double>() >= 599 && v.get<double>() < 610; }},
+      {{"seek", -100.0},
+       "time-pos",
+       [](const nlohmann::json& v) { return v.is_number() && v.get<double>() >= 499 && v.get<double>() < 510; }},
+      {{"volume", std::nullopt, std::nullopt, std::nullopt, 35.0},
+       "volume",
+       [](const nlohmann::json& v) { return v == 35; }},
+      {{"subtitles", std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0u},
+       "sid",
+       [](const nlohmann::json& v) { return v == false; }},
+      {{"pause", std::nullopt, std::nullopt, true}, "pause", [](const nlohmann::json& v) { return v == true; }},
+  };
+  for (const auto& c : cases) {
+    auto sent = control.send_mpv_command(c.command);
+    ASSERT_TRUE(sent.ok()) << c.command.command << ": " << sent.error();
+    EXPECT_TRUE(eventually([&] { return c.holds(property(socket, c.property)); }))
+        << c.command.command << ": " << c.property << " is " << property(socket, c.property);
+  }
 
   control.stop();
   EXPECT_TRUE(eventually([&] { return process_gone(pid); }));
@@ -125,7 +153,9 @@ TEST_F(MpvIntegration, PositionScriptRecordsWhatPlays) {
     records = nlohmann::json::parse(std::get<RawJson>(outcome.value()).text);
     return records.size() == 1 && records[0]["position"].is_number();
   })) << records.dump();
-  EXPECT_TRUE(fs::exists(home() / ".local/share/der.irizareduv.ari/mpv-position.json"));
+  // Stream addresses with their logins: the user's alone.
+  EXPECT_EQ(mode_of(home() / ".local/share/der.irizareduv.ari"), std::make_pair(mode_t{0700}, true));
+  EXPECT_EQ(mode_of(home() / ".local/share/der.irizareduv.ari/mpv-position.json"), std::make_pair(mode_t{0600}, true));
   const auto& record = records[0];
   EXPECT_EQ(record["path"], clip().string());
   EXPECT_TRUE(record["timestamp"].is_string());

@@ -1,6 +1,6 @@
 // A player environment inside a temporary folder: its own HOME (with an mpv
-// configuration that turns video and audio output off), socket folder and
-// player location table.
+// configuration that turns video and audio output off), runtime folder
+// ($XDG_RUNTIME_DIR, which holds the sockets) and player location table.
 #pragma once
 
 #include <signal.h>
@@ -21,6 +21,13 @@ inline void write_executable(const fs::path& path, const std::string& text) {
 
 inline bool process_gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
+// The permission bits and whether this user owns it (links not followed).
+inline std::pair<mode_t, bool> mode_of(const fs::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return {0, false};
+  return {info.st_mode & 0777, info.st_uid == ::geteuid()};
+}
+
 inline std::vector<nlohmann::json> read_json_lines(const fs::path& path) {
   std::vector<nlohmann::json> lines;
   std::istringstream in(read_file(path));
@@ -38,10 +45,14 @@ class PlayerFixture : public ::testing::Test {
     ::unsetenv("XDG_CONFIG_HOME");
     ::unsetenv("XDG_DATA_HOME");
     ::unsetenv("USERPROFILE");
+    fs::create_directories(runtime());
+    fs::permissions(runtime(), fs::perms::owner_all);
+    ::setenv("XDG_RUNTIME_DIR", runtime().c_str(), 1);
     write_file(home() / ".config/mpv/mpv.conf", "vo=null\nao=null\n");
   }
 
   fs::path home() const { return dir.path() / "home"; }
+  fs::path runtime() const { return dir.path() / "run"; }
 
   PlayerEnvironment environment(std::optional<fs::path> mpv, std::optional<fs::path> vlc,
                                 std::optional<fs::path> iina = std::nullopt) const {
@@ -55,7 +66,6 @@ class PlayerFixture : public ::testing::Test {
                             std::error_code ignored;
                             return fs::exists(p, ignored);
                           }};
-    env.socket_folder = dir.path();
     return env;
   }
 

@@ -94,13 +94,14 @@ TEST_F(FileServicesTest, OpenAddressRefusesOtherSchemesBeforeReachingTheSystem) 
     EXPECT_EQ(error("open_address", {{"address", address}}),
               "Address is not allowed: only mailto:, tel:, http:// and https:// addresses can be opened");
   }
-  EXPECT_EQ(error("run_program", {{"program", "sh"}, {"args", {"-c", "true"}}}), "Program is not allowed: sh");
 }
 
-TEST_F(FileServicesTest, AllowedProgramsRunWithTheirArguments) {
-  const json out = ok("run_program", {{"program", "curl"}, {"args", {"--version"}}});
-  EXPECT_EQ(out["code"], 0);
-  EXPECT_EQ(out["stdout"].get<std::string>().rfind("curl ", 0), 0u);
+// The page has no program runner: the one program it can have started is
+// the system's opener, for an installer the core downloaded and checked.
+TEST_F(FileServicesTest, ThePageRunsNoProgramOfItsChoosing) {
+  EXPECT_EQ(error("run_program", {{"program", "curl"}, {"args", {"-o", "/tmp/x", "http://h/"}}}),
+            "command run_program not found");
+  EXPECT_EQ(error("open_update"), "No checked update to open");
 }
 
 }  // namespace

@@ -13,17 +13,21 @@ function readProc(pid, file) {
   }
 }
 
-/** The control socket of the mpv running with this HOME, or null. */
-export function mpvSocketOf(home) {
+/** The command line (arguments) of the mpv running with this HOME, or null. */
+export function mpvCommandLineOf(home) {
   for (const pid of readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
     if (String(readProc(pid, "comm") ?? "").trim() !== "mpv") continue;
     const environ = String(readProc(pid, "environ") ?? "").split("\0");
     if (!environ.includes(`HOME=${home}`)) continue;
-    const args = String(readProc(pid, "cmdline") ?? "").split("\0");
-    const socket = args.find((a) => a.startsWith("--input-ipc-server="));
-    if (socket) return socket.slice("--input-ipc-server=".length);
+    return String(readProc(pid, "cmdline") ?? "").split("\0");
   }
   return null;
+}
+
+/** The control socket of the mpv running with this HOME, or null. */
+export function mpvSocketOf(home) {
+  const socket = mpvCommandLineOf(home)?.find((a) => a.startsWith("--input-ipc-server="));
+  return socket ? socket.slice("--input-ipc-server=".length) : null;
 }
 
 /** The property's value from the mpv at this socket, or null when none answers or it has none yet. */

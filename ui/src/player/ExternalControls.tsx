@@ -43,20 +43,28 @@ export function ExternalControls(props: ExternalControlsProps) {
               <SkipBack size={18} />
             </button>
           )}
-          <button type="button" title="Back 10 seconds" onClick={() => sendMpvCommand("seek", -10, "relative")}>
+          <button
+            type="button"
+            title="Back 10 seconds"
+            onClick={() => sendMpvCommand({ command: "seek", seconds: -10 })}
+          >
             <Rewind size={18} />
           </button>
           <button
             type="button"
             title={paused ? "Play" : "Pause"}
             onClick={() => {
-              sendMpvCommand("cycle", "pause");
+              sendMpvCommand({ command: "pause" });
               setPaused((p) => !p);
             }}
           >
             {paused ? <Play size={18} /> : <Pause size={18} />}
           </button>
-          <button type="button" title="Forward 10 seconds" onClick={() => sendMpvCommand("seek", 10, "relative")}>
+          <button
+            type="button"
+            title="Forward 10 seconds"
+            onClick={() => sendMpvCommand({ command: "seek", seconds: 10 })}
+          >
             <FastForward size={18} />
           </button>
           {props.onNext && (
@@ -64,7 +72,7 @@ export function ExternalControls(props: ExternalControlsProps) {
               <SkipForward size={18} />
             </button>
           )}
-          <button type="button" title="Cycle Subtitles (CC)" onClick={() => sendMpvCommand("cycle", "sub")}>
+          <button type="button" title="Cycle Subtitles (CC)" onClick={() => sendMpvCommand({ command: "subtitles" })}>
             <Subtitles size={18} />
           </button>
           <button type="button" title="Show Stream Info" onClick={() => setInfo((v) => !v)}>

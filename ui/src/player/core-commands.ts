@@ -26,9 +26,20 @@ export function stopNativePlayer(): Promise<unknown> {
   return invoke("stop_native_player");
 }
 
-/** Sends one mpv command, as the JSON text the core hands to mpv's socket. */
-export function sendMpvCommand(...command: (string | number)[]): void {
-  invoke("send_mpv_command", { command: JSON.stringify({ command }) }).catch((error) =>
-    console.error("[MPV Command] ❌ Failed:", String(error)),
-  );
+/**
+ * The commands the core sends to mpv for the page; it builds mpv's message
+ * itself and refuses any other.
+ */
+export type MpvCommand =
+  | { command: "seek"; seconds: number; mode?: "relative" | "absolute" }
+  /** Absent `paused` toggles. */
+  | { command: "pause"; paused?: boolean }
+  | { command: "volume"; level: number }
+  /** Absent `track` cycles through the tracks; subtitle track 0 is none. */
+  | { command: "audio" | "subtitles"; track?: number }
+  | { command: "quit" };
+
+/** Sends one command to the external mpv; a failure is only logged. */
+export function sendMpvCommand(command: MpvCommand): void {
+  invoke("send_mpv_command", { ...command }).catch((error) => console.error("[MPV Command] ❌ Failed:", String(error)));
 }

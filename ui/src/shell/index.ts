@@ -112,10 +112,13 @@ export const updates = {
   /** The update server's release list address (a build setting). */
   releasesUrl: async () => (await invoke<{ releasesUrl: string }>("get_update_source")).releasesUrl,
   /**
-   * Writes the installer to `filePath` and checks its published signature
-   * (a file that fails the check is deleted); answers the path.
+   * Writes the installer into the application's own folder (the core names
+   * the file) and checks its published signature (a file that fails the
+   * check is deleted); answers the path.
    */
-  download: (url: string, filePath: string) => invoke<string>("download_update", { url, filePath }),
+  download: (url: string) => invoke<string>("download_update", { url }),
+  /** Hands the last downloaded and checked installer to the system's opener. */
+  open: () => invoke<null>("open_update"),
   /** Percentages (whole numbers) while a download runs; 100 at its end. */
   onProgress: (handler: (percent: number) => void): Unlisten => listen<number>("download_progress", handler),
 };
@@ -129,16 +132,6 @@ export const autostart = {
 
 /** Opens a "mailto:", "tel:", "http://" or "https://" address with the system's handler. */
 export const openAddress = (address: string) => invoke<null>("open_address", { address });
-
-export interface ProgramOutput {
-  code: number;
-  stdout: string;
-  stderr: string;
-}
-
-/** Runs one of the allowed programs ("open", "cmd", "curl") and waits for it. */
-export const runProgram = (program: "open" | "cmd" | "curl", args: string[] = []) =>
-  invoke<ProgramOutput>("run_program", { program, args });
 
 export type DialogKind = "info" | "warning" | "error";
 

@@ -5,12 +5,11 @@ import {
   PACKAGE_QUESTION,
   downloadAndHandOver,
   downloadFailureText,
-  installerPath,
   type DownloadSteps,
 } from "./update-download";
 
 const URL = "https://dl/KestroIPT_2.0.0_amd64.deb";
-const TARGET = "/home/u/Downloads/KestroIPT_2.0.0_amd64.deb";
+const WRITTEN = "/home/u/.local/share/app/updates/KestroIPT_2.0.0_amd64.deb";
 
 function steps(answer: boolean) {
   const seen = { progress: [] as number[], asked: [] as string[], told: [] as string[] };
@@ -23,46 +22,37 @@ function steps(answer: boolean) {
   return { s, seen };
 }
 
-describe("installerPath", () => {
-  it.each([
-    ["/home/u/Downloads", URL, TARGET],
-    ["/home/u/Downloads/", "https://dl/a/b.deb?x=1", "/home/u/Downloads/b.deb"],
-    ["/d", "https://dl/", "/d/update.dmg"],
-  ])("%s + %s", (downloads, url, path) => expect(installerPath(downloads, url)).toBe(path));
-});
-
 describe("downloading and handing over", () => {
   let bridge: FakeBridge | undefined;
   afterEach(() => bridge?.restore());
 
-  const install = (download: (args: Record<string, unknown>) => unknown) =>
+  const install = (download: () => unknown, open: () => unknown = () => null) =>
     (bridge = installFakeBridge({
-      get_app_folders: () => ({ downloads: "/home/u/Downloads", appData: "", home: "", temp: "" }),
-      download_update: async (args) => {
+      download_update: async () => {
         for (const p of [12, 57]) bridge!.emit("download_progress", p);
-        return download(args);
+        return download();
       },
-      create_dir: () => null,
-      run_program: () => ({ code: 0, stdout: "", stderr: "" }),
+      open_update: open,
     }));
 
-  it("opens a checked package with the system after a yes, and tells the user to restart", async () => {
-    install((args) => args.filePath);
+  it("has the core open the checked package after a yes, and tells the user to restart", async () => {
+    install(() => WRITTEN);
     const { s, seen } = steps(true);
     await downloadAndHandOver(URL, s);
-    expect(bridge!.calls.find((c) => c.name === "download_update")?.args).toEqual({ url: URL, filePath: TARGET });
+    // The page names the address only; the core chooses the file.
+    expect(bridge!.calls.find((c) => c.name === "download_update")?.args).toEqual({ url: URL });
     expect(seen.progress).toEqual([12, 57, 100]);
     expect(seen.asked).toEqual([PACKAGE_QUESTION]);
-    expect(bridge!.calls.find((c) => c.name === "run_program")?.args).toEqual({ program: "open", args: [TARGET] });
+    expect(bridge!.calls.map((c) => c.name)).toEqual(["download_update", "open_update"]);
     expect(seen.told).toEqual([PACKAGE_OPENED]);
   });
 
-  it("keeps the file and runs nothing after a no", async () => {
-    install((args) => args.filePath);
+  it("keeps the file and opens nothing after a no", async () => {
+    install(() => WRITTEN);
     const { s, seen } = steps(false);
     await downloadAndHandOver(URL, s);
     expect(seen.asked).toHaveLength(1);
-    expect(bridge!.calls.map((c) => c.name)).toEqual(["get_app_folders", "create_dir", "download_update"]);
+    expect(bridge!.calls.map((c) => c.name)).toEqual(["download_update"]);
     expect(seen.told).toEqual([]);
   });
 
@@ -74,22 +64,20 @@ describe("downloading and handing over", () => {
       const failure = await downloadAndHandOver(URL, s).catch((e: unknown) => e);
       expect(downloadFailureText(failure)).toBe(text);
       expect(seen.asked).toEqual([]);
-      expect(bridge!.calls.some((c) => c.name === "run_program")).toBe(false);
+      expect(bridge!.calls.some((c) => c.name === "open_update")).toBe(false);
     },
   );
 
-  it("reports an opener that could not open the package", async () => {
-    install((args) => args.filePath);
-    bridge!.restore();
-    bridge = installFakeBridge({
-      get_app_folders: () => ({ downloads: "/d" }),
-      download_update: (args) => args.filePath,
-      run_program: () => ({ code: 3, stdout: "", stderr: "xdg-open: no method available for opening\n" }),
-    });
-    const { s } = steps(true);
-    await expect(downloadAndHandOver(URL, s)).rejects.toThrow(
-      "The installer could not be opened (xdg-open: no method available for opening)",
+  it("reports an opener that could not open the package with the core's text", async () => {
+    const text = "The installer could not be opened (xdg-open: no method available for opening)";
+    install(
+      () => WRITTEN,
+      () => new CommandFailure(text),
     );
+    const { s, seen } = steps(true);
+    const failure = await downloadAndHandOver(URL, s).catch((e: unknown) => e);
+    expect(downloadFailureText(failure)).toBe(text);
+    expect(seen.told).toEqual([]);
   });
 
   it.each([

@@ -1,7 +1,7 @@
 // Downloading the offered installer and handing it to the system. The core
-// writes the file and checks its signature (deleting a file that fails);
-// nothing here installs anything by itself.
-import { app, files, runProgram, updates } from "../../shell";
+// chooses where the file goes, checks its signature (deleting a file that
+// fails) and opens only that file; nothing here installs anything by itself.
+import { app, updates } from "../../shell";
 
 export interface DownloadSteps {
   /** The percentage received so far. */
@@ -45,13 +45,6 @@ const DISK_IMAGE_OPENED = [
   "The app will now close.",
 ].join("\n");
 
-/** Downloads folder + "/" + the address's last path segment, "update.dmg" when it has none. */
-export function installerPath(downloads: string, url: string): string {
-  const path = url.split(/[?#]/)[0];
-  const name = path.slice(path.lastIndexOf("/") + 1);
-  return `${downloads.replace(/\/+$/, "")}/${name || "update.dmg"}`;
-}
-
 /** The confirmation asked once the file is there. */
 export const confirmationFor = (path: string) => (path.endsWith(".deb") ? PACKAGE_QUESTION : CLOSE_AND_REOPEN_QUESTION);
 
@@ -64,39 +57,28 @@ export function downloadFailureText(error: unknown): string {
 
 /** Downloads `url`, asks, and hands the file over. Rejects with the failure; a declined question keeps the file. */
 export async function downloadAndHandOver(url: string, steps: DownloadSteps): Promise<void> {
-  const { downloads } = await app.folders();
-  const target = installerPath(downloads, url);
-  // A new account may not have its downloads folder yet.
-  await files.createDir(downloads).catch(() => {});
   const stop = updates.onProgress((percent) => steps.progress(percent));
   let path: string;
   try {
-    path = await updates.download(url, target);
+    path = await updates.download(url);
   } finally {
     stop();
   }
   steps.progress(100);
   await steps.wait(1000);
   if (!(await steps.confirm(confirmationFor(path)))) return;
+  // The core hands the checked file to the system's opener: the package goes
+  // to the user's software installer, which asks for any rights it needs.
   if (path.endsWith(".deb")) {
-    await openWithSystem(path);
+    await updates.open();
     await steps.tell(PACKAGE_OPENED);
   } else if (path.endsWith(".dmg")) {
-    await openWithSystem(path);
+    await updates.open();
     await steps.tell(DISK_IMAGE_OPENED);
     await app.exit(0);
   } else if (path.endsWith(".exe")) {
-    await runProgram("cmd", ["/c", "start", "", "/wait", path, "/S"]);
+    await updates.open();
     await steps.tell("Update installed! The app will now restart.");
     await app.relaunch();
-  }
-}
-
-// "open" is the system's opener (xdg-open on Linux): the package goes to the
-// user's software installer, which asks for any rights it needs itself.
-async function openWithSystem(path: string): Promise<void> {
-  const opened = await runProgram("open", [path]);
-  if (opened.code !== 0) {
-    throw new Error(`The installer could not be opened (${opened.stderr.trim() || `exit status ${opened.code}`})`);
   }
 }
