@@ -57,6 +57,7 @@ function Slot(props: {
         poster={typeof slot.channel.logo === "string" ? slot.channel.logo : undefined}
         autoPlay
         muted={slot.isMuted}
+        clickPlays={false}
         onError={(reason) => console.error("Slot error", slot.id, reason)}
       />
       {!slot.isMuted && <span className="mv-slot__audio">Audio Active</span>}

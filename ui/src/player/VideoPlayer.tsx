@@ -39,6 +39,12 @@ export interface VideoPlayerProps {
   onError?: (reason: string) => void;
   theaterMode?: boolean;
   onToggleTheaterMode?: () => void;
+  /**
+   * A click on the picture plays or pauses (the default). Off where the view
+   * gives the click its own meaning (the Multi-view's "sound here"): the click
+   * is the view's alone and no play/pause button lies over the picture.
+   */
+  clickPlays?: boolean;
   channelHttp?: ChannelHttpOptions;
   sourceInfo?: { name: string; type: string };
   /** The history entry the view wrote for this item: resume offer and progress. */
@@ -56,7 +62,7 @@ function SettingsRoute({ children }: { children: (open: () => void) => React.Rea
 }
 
 export function VideoPlayer(props: VideoPlayerProps) {
-  const { src, poster, title, autoPlay = false, muted = false, theaterMode = false } = props;
+  const { src, poster, title, autoPlay = false, muted = false, theaterMode = false, clickPlays = true } = props;
   const settings = useSettings() as PlayerSettings;
   const updateSettings = useAppStore((s) => s.updateSettings);
   const inRouter = useInRouterContext();
@@ -209,6 +215,7 @@ export function VideoPlayer(props: VideoPlayerProps) {
       fit={fit}
       showStats={showStats}
       onTogglePlay={togglePlay}
+      centreButton={clickPlays}
       onSeekBy={seekBy}
       onSeekTo={(t) => videoRef.current && (videoRef.current.currentTime = t)}
       onVolume={changeVolume}
@@ -250,7 +257,7 @@ export function VideoPlayer(props: VideoPlayerProps) {
         style={{ objectFit }}
         playsInline
         muted={isMuted}
-        onClick={togglePlay}
+        onClick={clickPlays ? togglePlay : undefined}
         onDoubleClick={onDoubleClick}
         onPlay={() => setPlaying(true)}
         onPlaying={() => setPlaying(true)}
