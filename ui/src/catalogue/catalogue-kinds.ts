@@ -34,8 +34,8 @@ export interface CatalogueKind<T extends Item> {
   loadCache?(playlistId: string): Promise<T[] | null>;
   /** With the store already holding a list, open on the first category rather than on "all". */
   openFirstWhenHeld: boolean;
-  /** Shown when a category's list fails twice; without it the failure is only logged. */
-  listFailure?: string;
+  /** Shown, with "Retry", when a category's list fails twice, followed by the reason. */
+  listFailure: string;
   sortKeys: SortKeys;
   sortLabels: Record<string, string>;
   sortKey(item: T, sortBy: string): string | number;
@@ -130,6 +130,7 @@ export const SERIES: CatalogueKind<SeriesRecord> = {
   saveCache: (playlistId, list) => channelCache.saveSeries(playlistId, list),
   loadCache: (playlistId) => channelCache.loadSeries(playlistId),
   openFirstWhenHeld: true,
+  listFailure: "Failed to load series: ",
   sortKeys: { sortBy: "seriesSortBy", order: "seriesSortOrder" },
   sortLabels: SERIES_SORT_LABELS,
   sortKey: (series, sortBy) => {
