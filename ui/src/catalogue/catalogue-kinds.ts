@@ -52,7 +52,10 @@ export const movieIdOf = (movie: MovieRecord): string => String(movie.stream_id 
 /** A series' id as the favourites and the history keep it. */
 export const seriesIdOf = (series: SeriesRecord): string => String(series.series_id ?? "");
 
-/** A VOD stream of the panel as a movie record; the grid's rating is the panel's own `rating`. */
+/**
+ * A VOD stream of the panel as a movie record; the grid's rating is the panel's
+ * own `rating`, and `rating_5based` stays for the dashboard's badge.
+ */
 export function movieFromStream(stream: Item): MovieRecord {
   const id = stream.stream_id as number | string;
   return {
@@ -61,6 +64,7 @@ export function movieFromStream(stream: Item): MovieRecord {
     stream_id: id,
     stream_icon: stream.stream_icon,
     rating: stream.rating,
+    rating_5based: stream.rating_5based,
     added: stream.added,
     category_id: stream.category_id,
     container_extension: stream.container_extension,
@@ -137,7 +141,7 @@ export const SERIES: CatalogueKind<SeriesRecord> = {
     if (sortBy === "name") return lowerName(series);
     if (sortBy === "rating") return numberOr0(series.rating);
     if (sortBy === "released") return String(series.release_date ?? "");
-    // Panels send no `added` for series; their `last_modified` says when one last changed.
+    // Records cached before series carried `added` have only `last_modified`.
     return numberOr0(series.added ?? series.last_modified);
   },
 };
