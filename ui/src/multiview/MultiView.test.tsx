@@ -7,7 +7,7 @@ import { defaultMultiViewSlots } from "../state/defaults";
 import { CATALOGUE_COMMANDS, XTREAM_SOURCE, prepareCatalogueDom } from "../test/catalogue-view";
 import { CommandFailure, installFakeBridge, type CommandHandler, type FakeBridge } from "../test/fake-bridge";
 
-const channel = (id: string, name: string, group = "1") => ({ id, name, group, streamId: id });
+const channel = (id: string, name: string, group = "1") => ({ id, name, group, streamId: id, stream_id: id });
 
 function renderView() {
   return render(
