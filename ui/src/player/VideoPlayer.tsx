@@ -3,7 +3,6 @@
 import { useCallback, useEffect, useImperativeHandle, useRef, useState, type Ref } from "react";
 import { useInRouterContext, useNavigate } from "react-router-dom";
 import { isInShell } from "../bridge";
-import { appWindow } from "../shell";
 import { useAppStore, useSettings } from "../state/app-store";
 import { playInNativePlayer } from "./core-commands";
 import type { MediaItem } from "./media-session";
@@ -21,6 +20,7 @@ import { usePlaybackSession } from "./use-playback-session";
 import { useWatchProgress } from "./use-watch-progress";
 import type { HistoryKey } from "./watch-progress";
 import { webEngines } from "./engines";
+import { toggleWindowTheater } from "./window-theater";
 import "./player.css";
 
 export interface VideoPlayerHandle {
@@ -159,19 +159,19 @@ export function VideoPlayer(props: VideoPlayerProps) {
 
   const setFit = useCallback((next: VideoFit) => updateSettings({ aspectRatio: next }), [updateSettings]);
 
+  // Inside the shell the window goes fullscreen through its one theater state
+  // (the view's own toggle when it has one); in a browser the element does.
+  const onToggleTheaterMode = props.onToggleTheaterMode;
   const toggleFullscreen = useCallback(async () => {
     if (isInShell()) {
-      try {
-        await appWindow.setFullscreen(!(await appWindow.isFullscreen()));
-        return;
-      } catch (error) {
-        console.warn("[Player] Window fullscreen failed; using the element's own:", String(error));
-      }
+      if (onToggleTheaterMode) onToggleTheaterMode();
+      else toggleWindowTheater();
+      return;
     }
     const container = containerRef.current;
     if (document.fullscreenElement) await document.exitFullscreen?.().catch(() => {});
     else await container?.requestFullscreen?.().catch(() => {});
-  }, []);
+  }, [onToggleTheaterMode]);
 
   const openInNativePlayer = useCallback(async () => {
     videoRef.current?.pause();
