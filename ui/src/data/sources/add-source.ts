@@ -8,7 +8,7 @@ import { channelCache } from "../cache/channel-cache";
 import { loadM3UPlaylist } from "../m3u/load-m3u";
 import type { M3UParseResult } from "../m3u/m3u-types";
 import { parseM3U } from "../m3u/parse-m3u";
-import { serializePlaylist, writePlaylistCopy } from "../m3u/playlist-copy";
+import { removePlaylistCopy, serializePlaylist, writePlaylistCopy } from "../m3u/playlist-copy";
 import { extractXtreamCredentials, isXtreamUrl } from "../m3u/xtream-detection";
 import { errorText } from "../time-limit";
 import { panelTimeZone } from "../xtream/timeshift";
@@ -150,6 +150,8 @@ export async function addXtreamSource(
 
 interface M3uTarget {
   form: SourceForm;
+  /** The text of the source's local copy, written once the playlist has channels. */
+  copy: string;
   url: string;
   id: string;
   name: string;
@@ -160,15 +162,33 @@ interface M3uTarget {
   xtream: XtreamCredentials | null;
 }
 
-/** What the address and file flows share once the playlist is read. */
-async function storeM3u(
+/**
+ * What the address and file flows share once the playlist is read. The local
+ * copy is written only for a playlist with channels, and removed again when
+ * the source is not stored after all: no copy outlives an id that never
+ * became a source.
+ */
+async function storeM3u(parsed: M3UParseResult, target: M3uTarget): Promise<FlowResult<Playlist>> {
+  if (parsed.channels.length === 0) {
+    target.steps.fail("parse");
+    return fail("No channels found in M3U playlist. Please check the URL.");
+  }
+  target.steps.progress("Saving local copy...");
+  await writePlaylistCopy(target.id, target.copy);
+  try {
+    return await storeM3uChannels(parsed, target);
+  } catch (error) {
+    await removePlaylistCopy(target.id).catch((failure) =>
+      console.warn("[Sources] Failed to remove the playlist copy:", errorText(failure)),
+    );
+    throw error;
+  }
+}
+
+async function storeM3uChannels(
   parsed: M3UParseResult,
   { form, url, id, name, steps, store, now, xtream }: M3uTarget,
 ): Promise<FlowResult<Playlist>> {
-  if (parsed.channels.length === 0) {
-    steps.fail("parse");
-    return fail("No channels found in M3U playlist. Please check the URL.");
-  }
   steps.complete("parse", parsed.channels.length);
   steps.start("save");
   const state = store.getState();
@@ -266,12 +286,11 @@ export async function addM3uUrlSource(
     const parsed = await loadM3UPlaylist(url, progress);
     steps.complete("fetch");
     steps.start("parse");
-    progress("Saving local copy...");
-    await writePlaylistCopy(id, serializePlaylist(parsed.channels));
     // Only an account that answered the shortcut becomes an Xtream source;
     // otherwise the playlist was read as plain M3U and stays one.
     const xtream = detected && parsed.xtreamDetails ? detected : null;
-    return await storeM3u(parsed, { form, url, id, name, steps, store, now, xtream });
+    const copy = serializePlaylist(parsed.channels);
+    return await storeM3u(parsed, { form, copy, url, id, name, steps, store, now, xtream });
   } catch (error) {
     steps.failActive();
     return fail(`Failed to load M3U playlist: ${errorText(error)}`);
@@ -297,8 +316,8 @@ export async function addM3uFileSource(
     steps.start("parse");
     steps.progress("Parsing file...");
     const parsed = await parseM3U(form.fileText, (text) => steps.progress(text));
-    await writePlaylistCopy(id, form.fileText);
-    return await storeM3u(parsed, { form, url: "", id, name, steps, store, now, xtream: null });
+    const copy = form.fileText;
+    return await storeM3u(parsed, { form, copy, url: "", id, name, steps, store, now, xtream: null });
   } catch (error) {
     steps.failActive();
     return fail(`Failed to load M3U playlist: ${errorText(error)}`);
