@@ -16,7 +16,7 @@ import { useReauthenticationTimer, useSourceAutoRefresh } from "./use-source-tim
 
 let launched = false;
 
-function runOncePerLaunch(): void {
+export function runOncePerLaunch(): void {
   if (launched) return;
   launched = true;
   const store = appStore.getState();
