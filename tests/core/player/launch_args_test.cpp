@@ -32,8 +32,7 @@ TEST(MpvArguments, DefaultsInOrder) {
       (Strings{"http://h/live/1.ts", "--keep-open=yes", "--force-window=immediate", "--no-fs", "--cache=yes",
                "--demuxer-max-bytes=150M", "--demuxer-max-back-bytes=75M", "--user-agent=IPTVSmartersPro",
                "--http-header-fields=User-Agent: IPTVSmartersPro", "--cache-secs=10", "--hwdec=auto-safe",
-               "--video-aspect-override=-1",
-               "--panscan=0.0", "--video-zoom=0", "--video-pan-x=0", "--video-pan-y=0",
+               "--video-aspect-override=-1", "--panscan=0.0", "--video-zoom=0", "--video-pan-x=0", "--video-pan-y=0",
                "--input-ipc-server=/tmp/kestro_mpv_socket_1", "--include=/home/u/.config/mpv/mpv.conf"}));
 }
 

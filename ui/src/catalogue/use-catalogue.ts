@@ -196,11 +196,7 @@ export function useCatalogue<T extends Record<string, unknown>>(
     setSelected(id);
   }, []);
 
-  const error = categoriesFailed
-    ? CATEGORIES_FAILED
-    : failure?.categoryId === selected
-      ? failure.message
-      : null;
+  const error = categoriesFailed ? CATEGORIES_FAILED : failure?.categoryId === selected ? failure.message : null;
   return { items, categories, selected, select, loading, error, refresh, retry, rules };
 }
 

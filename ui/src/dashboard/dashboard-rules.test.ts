@@ -103,7 +103,12 @@ describe("rows", () => {
     ["the search", seriesRecord],
   ])("a series built by %s is recently added by the panel's last change", (_, build) => {
     const lastModified = String(Math.floor(NOW / 1000) - DAY);
-    const series: SeriesRecord = build({ series_id: 5, name: "New Show", last_modified: lastModified, rating_5based: 3 });
+    const series: SeriesRecord = build({
+      series_id: 5,
+      name: "New Show",
+      last_modified: lastModified,
+      rating_5based: 3,
+    });
     expect(recentlyAdded([series], NOW)).toHaveLength(1);
     expect(ratingOutOfTen(series)).toBe("6.0");
   });

@@ -35,7 +35,13 @@ describe("theater mode and the window's fullscreen", () => {
   it("is one state: what Live TV enters, a catalogue's player sees and leaves", () => {
     const live = renderHook(() => useWindowModes());
     const movies = renderHook(() =>
-      useTheater({ tag: "[Movies]", externalPlaying: false, internalPlaying: true, stop: () => {}, closeInternal: () => {} }),
+      useTheater({
+        tag: "[Movies]",
+        externalPlaying: false,
+        internalPlaying: true,
+        stop: () => {},
+        closeInternal: () => {},
+      }),
     );
     act(() => live.result.current.toggleTheater());
     expect(movies.result.current.theater).toBe(true);

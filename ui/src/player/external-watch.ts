@@ -50,7 +50,8 @@ export interface EndRecord {
 export function recordAtEnd(position: MpvPosition | null, elapsedSeconds: number | null): EndRecord | null {
   if (position) {
     const duration = position.duration && position.duration > 0 ? { duration: Math.round(position.duration) } : {};
-    if (isValidResumePosition(position)) return { seconds: Math.round(position.position), fromPlayer: true, ...duration };
+    if (isValidResumePosition(position))
+      return { seconds: Math.round(position.position), fromPlayer: true, ...duration };
     return isPlayedToEnd(position) ? { seconds: 0, fromPlayer: true, finished: true, ...duration } : null;
   }
   if (elapsedSeconds === null || !(elapsedSeconds >= MIN_RECORDED_SECONDS)) return null;

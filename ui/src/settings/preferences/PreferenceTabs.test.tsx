@@ -237,7 +237,9 @@ describe("Clear Storage", () => {
   it("tells what could not be cleared before it reloads", async () => {
     const reload = await clearWith({ credential_delete: () => new CommandFailure("Failed to delete: locked") });
     const told = await screen.findByTestId("storage-not-cleared");
-    expect(within(told).getByRole("alert")).toHaveTextContent("Failed to clear some data. Please try restarting the app.");
+    expect(within(told).getByRole("alert")).toHaveTextContent(
+      "Failed to clear some data. Please try restarting the app.",
+    );
     expect(told).toHaveTextContent("Not cleared: the saved passwords.");
     expect(reload).not.toHaveBeenCalled();
     fireEvent.click(within(told).getByRole("button", { name: "Reload" }));
