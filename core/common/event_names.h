@@ -15,5 +15,6 @@ inline constexpr std::string_view kDragDrop = "drag-drop";
 inline constexpr std::string_view kWindowResized = "window-resized";
 inline constexpr std::string_view kWindowMoved = "window-moved";
 inline constexpr std::string_view kWindowCloseRequested = "window-close-requested";
+inline constexpr std::string_view kAppQuitRequested = "app-quit-requested";
 
 }  // namespace kestro::event_names

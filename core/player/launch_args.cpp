@@ -123,6 +123,9 @@ std::vector<std::string> mpv_arguments(const NativePlayerOptions& o, std::string
   args.push_back("--cache-secs=" + std::to_string(buffer_seconds(o)));
   if (o.volume_on_start) args.push_back("--volume=" + std::to_string(*o.volume_on_start));
   if (o.use_stream_caching) args.push_back(*o.use_stream_caching ? "--cache=yes" : "--cache=no");
+  // The user's "Hardware acceleration" (on unless said otherwise, as for VLC);
+  // a --hwdec among the extra arguments comes later and wins.
+  args.push_back(o.hardware_acceleration.value_or(true) ? "--hwdec=auto-safe" : "--hwdec=no");
   append_fit(args, o.aspect_ratio);
   if (has_placement(o)) {
     // mpv reads "+X+Y" from the top left only ("+-10" is not its form): a

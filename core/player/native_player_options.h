@@ -16,7 +16,7 @@ struct NativePlayerOptions {
   std::optional<std::int32_t> width;
   std::optional<std::int32_t> height;
   std::optional<std::string> preferred_player;
-  std::optional<bool> hardware_acceleration;  // VLC only
+  std::optional<bool> hardware_acceleration;  // mpv --hwdec, VLC --avcodec-hw; absent: on
   std::optional<std::uint32_t> buffer_size;   // seconds
   std::optional<std::string> user_agent;
   std::optional<std::string> referer;

@@ -95,7 +95,11 @@ int run(int argc, char** argv) {
   Bridge bridge(dispatcher, origins);
 
   ShellHandlers handlers;
-  handlers.on_tray = [&](const TrayEvent& event) { handle_tray_event(event, *platform, [] { end_process(0); }); };
+  // "Quit" and SIGTERM end the process without further clean-up (a running
+  // external player is left alone), once the page has saved what it holds.
+  const auto quit = [p = platform.get()] { p->quit_after_page([] { end_process(0); }); };
+  handlers.on_tray = [&](const TrayEvent& event) { handle_tray_event(event, *platform, quit); };
+  handlers.on_terminate = quit;
   handlers.on_command = [&](BridgeRequest request, Bridge::Respond respond) {
     bridge.handle(std::move(request), std::move(respond));
   };

@@ -44,7 +44,7 @@ struct WindowPosition {
   int y = 0;
 };
 
-enum class WindowEventKind { Resized, Moved, CloseRequested };
+enum class WindowEventKind { Resized, Moved, CloseRequested, QuitRequested };
 
 struct WindowEvent {
   WindowEventKind kind = WindowEventKind::Resized;
@@ -78,8 +78,10 @@ struct ShellHandlers {
   // A command request from the page; respond may be called on any thread.
   std::function<void(BridgeRequest, Bridge::Respond)> on_command;
   std::function<void()> on_setup;
-  // Resized, moved, and a close request when the close guard is on.
+  // Resized, moved, and a close or quit request when the close guard is on.
   std::function<void(const WindowEvent&)> on_window_event;
+  // SIGTERM (a logout, a service manager): the application ends as by "Quit".
+  std::function<void()> on_terminate;
 };
 
 class Platform {
@@ -128,6 +130,13 @@ class Platform {
   // While on, the close button hides the window to the tray when a tray host
   // shows the icon (close_action in tray_events.h).
   virtual void set_hide_on_close(bool on) = 0;
+  // Ends the application ("Quit", SIGTERM) once the page has saved what it
+  // holds: with the close guard on it reports WindowEventKind::QuitRequested
+  // and runs `end` when the page calls quit_ready() or kCloseAnswerTimeMs has
+  // passed; without the guard (no page listening) at once. `end` runs once;
+  // a second request while waiting changes nothing.
+  virtual void quit_after_page(std::function<void()> end) = 0;
+  virtual void quit_ready() = 0;
 
   // Main thread: system services. `done` runs later on the main thread.
   virtual void write_clipboard_text(const std::string& text) = 0;

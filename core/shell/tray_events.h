@@ -4,8 +4,8 @@
 
 namespace kestro::shell {
 
-// Acts on one tray event. "quit" ends the process at once (exit status 0)
-// through `quit_now`, without further clean-up.
+// Acts on one tray event. "quit" ends the process (exit status 0) through
+// `quit_now`, which lets the page save first and does no further clean-up.
 void handle_tray_event(const TrayEvent& event, Platform& platform, const std::function<void()>& quit_now);
 
 enum class CloseAction { Close, AskPage, HideToTray };

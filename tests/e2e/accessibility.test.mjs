@@ -1,8 +1,10 @@
 // Accessibility in the real web view: axe-core's rules on the home page,
-// Settings, the Add Playlist dialog, Live TV with a channel playing, the open
-// search, Movies with a movie's details, Series with a show's seasons and
-// episodes, the TV Guide's timeline and list, Favourites, History and
-// Multi-view (any serious or critical violation fails, each one named); the
+// Settings, the Add Playlist dialog, the Content Filters with their kinds,
+// Live TV with a channel playing, the open search, Movies with a movie's
+// details, Series with a show's seasons and episodes, the TV Guide's timeline
+// and list, Favourites, History and Multi-view (any serious or critical
+// violation fails, each one named, and so does a page without a level-one
+// heading, which axe rates moderate); the
 // page's landmarks; and the focus style where it used to vanish (a primary
 // button, a slider, a row star, the player's faded controls). Screenshots of
 // the focus rings and of each theme are kept in the artifacts.
@@ -26,13 +28,13 @@ describe("accessibility", () => {
   const el = (path) => app.driver.wait(until.elementLocated(path.startsWith("/") ? By.xpath(path) : By.css(path)), 20000);
   const press = (...keys) => app.driver.actions().sendKeys(...keys).perform();
 
-  /** axe-core over the whole page; the serious and critical violations, one per rule. */
+  /** axe-core over the whole page; the serious and critical violations, and a missing level-one heading, one per rule. */
   async function violations() {
     if (!(await app.run("return !!window.axe"))) await app.run(axeSource);
     const found = await app.runAsync(`
       const result = await window.axe.run(document, { resultTypes: ["violations"] });
       return result.violations
-        .filter((v) => v.impact === "serious" || v.impact === "critical")
+        .filter((v) => v.impact === "serious" || v.impact === "critical" || v.id === "page-has-heading-one")
         .map((v) => ({ id: v.id, impact: v.impact, targets: v.nodes.map((n) => n.target.join(" ")) }));`);
     return found;
   }
@@ -123,6 +125,16 @@ describe("accessibility", () => {
       "home",
       "focus on the new view (its heading is for screen readers only)",
     );
+  });
+
+  it("the Content Filters and their kinds", async () => {
+    await app.run("location.hash = '#/settings'");
+    await (await el("[data-tab=content]")).click();
+    await el("[data-testid=content-tab] .content-tile");
+    await assertNoSeriousViolations("the Content Filters");
+    await (await el("//*[@role='tab'][normalize-space(.)='Movies']")).click();
+    await el("[data-testid=content-movies] .content-tile");
+    await assertNoSeriousViolations("the Content Filters' movie categories");
   });
 
   it("Live TV with a channel playing: the channel list, the slider and the faded controls show focus", async () => {

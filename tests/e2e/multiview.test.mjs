@@ -1,6 +1,7 @@
 // Multi-view as a user gets it: three channels chosen from the picker play at
 // once, only the last one chosen with sound, and after a restart the same
-// slots play again with the same slot audible.
+// slots play again with the same slot audible; a click on another slot's
+// picture moves the sound there without pausing it.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import { mkdtempSync, rmSync } from "node:fs";
@@ -96,6 +97,25 @@ describe("multi-view", () => {
     assert.deepEqual(
       restored.map((s) => [s.name, s.muted]),
       chosen.map((s) => [s.name, s.muted]),
+    );
+
+    // A click on a playing slot's picture gives it the sound and keeps it playing.
+    await app.driver.actions().move({ origin: await el("[data-testid=multiview-slot-0] video") }).click().perform();
+    await app.driver.wait(
+      async () => (await slots())[0].audio,
+      5000,
+      "slot 0 to get the sound",
+    );
+    assert.equal(await app.run("return document.querySelector('[data-testid=multiview-slot-0] video').paused"), false);
+    await waitAllPlaying("after the click");
+    assert.deepEqual(
+      (await slots()).map((s) => [s.muted, s.audio]),
+      [
+        [false, true],
+        [true, false],
+        [true, false],
+        [null, false],
+      ],
     );
   });
 });

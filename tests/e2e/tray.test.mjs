@@ -54,54 +54,6 @@ describe("minimize to tray", () => {
     await until_(async () => (await handedOver()) > before, "the setting to reach the core");
   }
 
-  // The tray menu as the panel shows it (dbusmenu), then one of its items clicked.
-  async function chooseInTrayMenu(label) {
-    const item = await app.trayHost.item();
-    const [menuPath] = (
-      await app.gdbus(
-        "call",
-        "--session",
-        "--dest",
-        item.bus,
-        "--object-path",
-        item.path,
-        "--method",
-        "org.freedesktop.DBus.Properties.Get",
-        "org.kde.StatusNotifierItem",
-        "Menu",
-      )
-    ).match(/\/[\w/]+/);
-    const layout = await app.gdbus(
-      "call",
-      "--session",
-      "--dest",
-      item.bus,
-      "--object-path",
-      menuPath,
-      "--method",
-      "com.canonical.dbusmenu.GetLayout",
-      "0",
-      "int32 -1",
-      "[]",
-    );
-    const id = layout.match(new RegExp(`\\((\\d+), \\{[^}]*'label': <'${label}'>`))?.[1];
-    assert.ok(id, `no "${label}" in the tray menu: ${layout}`);
-    await app.gdbus(
-      "call",
-      "--session",
-      "--dest",
-      item.bus,
-      "--object-path",
-      menuPath,
-      "--method",
-      "com.canonical.dbusmenu.Event",
-      id,
-      "clicked",
-      "<int32 0>",
-      "0",
-    );
-  }
-
   afterEach(async () => {
     await app?.stop();
     app = null;
@@ -126,7 +78,7 @@ describe("minimize to tray", () => {
     assert.equal(running(), true, "the application ended");
     assert.equal(await app.windowOpen(), true);
 
-    await chooseInTrayMenu("Show");
+    await app.chooseInTrayMenu("Show");
     await until_(() => app.windowShown(), "the window to come back");
     // The same page, not a reload: still on the General tab.
     await el("[data-testid=general-tab]");

@@ -1,14 +1,17 @@
 // The Linux backend: GTK 3 window, WebKitGTK web view, AppIndicator tray.
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/common/c_callback.h"
 #include "core/shell/app_config.h"
@@ -79,6 +82,8 @@ class GtkPlatform final : public Platform {
   void close_window() override;
   void keep_window_open() override { stop_close_timer(); }
   void set_hide_on_close(bool on) override { hide_on_close_ = on; }
+  void quit_after_page(std::function<void()> end) override;
+  void quit_ready() override;
 
   void write_clipboard_text(const std::string& text) override;
   void read_clipboard_text(std::function<void(std::optional<std::string>)> done) override;
@@ -115,6 +120,8 @@ class GtkPlatform final : public Platform {
   bool close_guard_ = false;
   bool hide_on_close_ = false;
   guint close_timer_ = 0;  // a close request the page has not answered yet
+  guint quit_timer_ = 0;   // a quit request the page has not answered yet
+  std::function<void()> quit_end_;
   int exit_status_ = 0;
   // Without a window manager that handles fullscreen, the window is placed
   // over its monitor by hand; this is the geometry to restore.
@@ -279,7 +286,46 @@ Status GtkPlatform::build(const ShellOptions& options, ShellHandlers handlers) {
 
 void GtkPlatform::run() {
   if (handlers_.on_setup) handlers_.on_setup();
+  // SIGTERM ends the application as "Quit" does, after the page has saved.
+  g_unix_signal_add(
+      SIGTERM,
+      +[](gpointer self) -> gboolean {
+        shielded("a termination signal", [&] {
+          auto* platform = static_cast<GtkPlatform*>(self);
+          if (platform->handlers_.on_terminate) platform->handlers_.on_terminate();
+        });
+        return G_SOURCE_CONTINUE;
+      },
+      this);
   gtk_main();
+}
+
+void GtkPlatform::quit_after_page(std::function<void()> end) {
+  if (quit_end_) return;  // already waiting for the page
+  quit_end_ = std::move(end);
+  if (!close_guard_ || view_ == nullptr) {
+    quit_ready();
+    return;
+  }
+  quit_timer_ = g_timeout_add(
+      kCloseAnswerTimeMs,
+      +[](gpointer self) -> gboolean {
+        shielded("an unanswered quit request", [&] {
+          auto* platform = static_cast<GtkPlatform*>(self);
+          platform->quit_timer_ = 0;
+          platform->quit_ready();
+        });
+        return G_SOURCE_REMOVE;
+      },
+      this);
+  report({WindowEventKind::QuitRequested, {}, {}});
+}
+
+void GtkPlatform::quit_ready() {
+  if (quit_timer_ != 0) g_source_remove(quit_timer_);
+  quit_timer_ = 0;
+  // A page's answer without a request under way ends nothing.
+  if (auto end = std::exchange(quit_end_, nullptr)) end();
 }
 
 void GtkPlatform::emit_to_page(std::string name, std::string payload_json) {

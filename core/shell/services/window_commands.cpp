@@ -5,6 +5,9 @@
 //   "window-close-requested"  null: the close button was pressed while the close guard is on;
 //                             the page answers with window_close or window_keep_open within two
 //                             seconds, else the window closes anyway
+//   "app-quit-requested"      null: "Quit" or SIGTERM while the close guard is on; the page saves
+//                             and answers with app_quit_ready within two seconds, else the
+//                             application ends anyway
 //   "drag-drop"               files dropped onto the window (sent by the platform backend)
 #include <cmath>
 #include <optional>
@@ -122,6 +125,7 @@ void add_window_commands(std::vector<CommandSpec>& table) {
       action("window_close", &Platform::close_window),
       action("window_keep_open", &Platform::keep_window_open),
       toggle("window_set_hide_on_close", "enabled", &Platform::set_hide_on_close),
+      action("app_quit_ready", &Platform::quit_ready),
       // The clipboard's owner may be another program: a task that waits.
       {"clipboard_read_text", {}, RunMode::Task, with_platform(read_clipboard)},
       {"clipboard_write_text", {{"text", Text}}, RunMode::Call, with_platform([](const Args& a, Platform& p) {
@@ -138,6 +142,8 @@ std::pair<std::string_view, json> window_event_message(const WindowEvent& event)
       return {event_names::kWindowResized, size_json(event.size)};
     case WindowEventKind::Moved:
       return {event_names::kWindowMoved, position_json(event.position)};
+    case WindowEventKind::QuitRequested:
+      return {event_names::kAppQuitRequested, json(nullptr)};
     case WindowEventKind::CloseRequested:
       break;
   }

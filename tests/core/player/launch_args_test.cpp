@@ -38,8 +38,8 @@ TEST(MpvArguments, DefaultsInOrder) {
       mpv_arguments(options(), "/tmp/kestro_mpv_socket_1", kConfig),
       (Strings{"--idle=once", "--keep-open=yes", "--force-window=immediate", "--no-fs", "--cache=yes",
                "--demuxer-max-bytes=150M", "--demuxer-max-back-bytes=75M", "--user-agent=IPTVSmartersPro",
-               "--http-header-fields=User-Agent: IPTVSmartersPro", "--cache-secs=10", "--video-aspect-override=-1",
-               "--panscan=0.0", "--video-zoom=0", "--video-pan-x=0", "--video-pan-y=0",
+               "--http-header-fields=User-Agent: IPTVSmartersPro", "--cache-secs=10", "--hwdec=auto-safe",
+               "--video-aspect-override=-1", "--panscan=0.0", "--video-zoom=0", "--video-pan-x=0", "--video-pan-y=0",
                "--input-ipc-server=/tmp/kestro_mpv_socket_1", "--include=/home/u/.config/mpv/mpv.conf"}));
 }
 
@@ -51,6 +51,7 @@ TEST(MpvArguments, EveryOptionInOrder) {
   o.buffer_size = 30;
   o.volume_on_start = 70;
   o.use_stream_caching = false;
+  o.hardware_acceleration = false;
   o.aspect_ratio = "cover";
   o.x = 10;
   o.y = -20;
@@ -71,6 +72,7 @@ TEST(MpvArguments, EveryOptionInOrder) {
                      "--cache-secs=30",
                      "--volume=70",
                      "--cache=no",
+                     "--hwdec=no",
                      "--video-aspect-override=no",
                      "--video-zoom=0",
                      "--video-pan-x=0",
@@ -95,8 +97,8 @@ TEST(MpvArguments, FitVariants) {
     auto o = options();
     o.aspect_ratio = aspect;
     const auto args = mpv_arguments(o, "/tmp/s", std::nullopt);
-    // The fit arguments sit between the cache seconds and the socket.
-    const auto begin = std::find(args.begin(), args.end(), "--cache-secs=10") + 1;
+    // The fit arguments sit between the decoding choice and the socket.
+    const auto begin = std::find(args.begin(), args.end(), "--hwdec=auto-safe") + 1;
     const auto end = std::find(args.begin(), args.end(), "--input-ipc-server=/tmp/s");
     EXPECT_EQ(Strings(begin, end), expected) << aspect.value_or("(absent)");
   }

@@ -42,6 +42,11 @@ class FakePlatform final : public Platform {
   void set_close_guard(bool on) override { close_guard = on; }
   void close_window() override { calls += "close "; }
   void keep_window_open() override { calls += "keep "; }
+  void quit_after_page(std::function<void()> end) override {
+    calls += "quit ";
+    quit_end = std::move(end);
+  }
+  void quit_ready() override { calls += "quit-ready "; }
   void set_hide_on_close(bool on) override { hide_on_close = on; }
 
   void write_clipboard_text(const std::string& text) override { clipboard = text; }
@@ -70,6 +75,7 @@ class FakePlatform final : public Platform {
   bool fullscreen = false;
   bool on_top = false;
   bool close_guard = false;
+  std::function<void()> quit_end;
   bool hide_on_close = false;
   std::optional<std::string> clipboard;
   bool answer_yes = false;

@@ -102,6 +102,8 @@ TEST(WindowEvents, BecomePageEventsWithPhysicalGeometry) {
             std::make_pair(std::string_view("window-moved"), json({{"x", -5}, {"y", 20}})));
   EXPECT_EQ(window_event_message({WindowEventKind::CloseRequested, {}, {}}),
             std::make_pair(std::string_view("window-close-requested"), json(nullptr)));
+  EXPECT_EQ(window_event_message({WindowEventKind::QuitRequested, {}, {}}),
+            std::make_pair(std::string_view("app-quit-requested"), json(nullptr)));
 }
 
 }  // namespace

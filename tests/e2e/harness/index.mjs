@@ -341,6 +341,20 @@ class App {
     return processesUnder(this.rootPid);
   }
 
+  /** Clicks an item of the tray menu as the panel shows it (dbusmenu); needs `trayHost`. */
+  async chooseInTrayMenu(label) {
+    const item = await this.trayHost.item();
+    const call = (path, method, ...args) =>
+      this.gdbus("call", "--session", "--dest", item.bus, "--object-path", path, "--method", method, ...args);
+    const [menuPath] = (
+      await call(item.path, "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierItem", "Menu")
+    ).match(/\/[\w/]+/);
+    const layout = await call(menuPath, "com.canonical.dbusmenu.GetLayout", "0", "int32 -1", "[]");
+    const id = layout.match(new RegExp(`\\((\\d+), \\{[^}]*'label': <'${label}'>`))?.[1];
+    if (!id) throw new Error(`no "${label}" in the tray menu: ${layout}`);
+    await call(menuPath, "com.canonical.dbusmenu.Event", id, "clicked", "<int32 0>", "0");
+  }
+
   /** Runs gdbus on the application's session bus; resolves with its output. */
   async gdbus(...args) {
     const { stdout } = await promisify(execFile)("gdbus", args, {

@@ -67,6 +67,7 @@ export function CatalogueFrame(props: CatalogueFrameProps) {
           resize={panel.edge((x) => x)}
         />
         <main className="ct-main" aria-label={props.label}>
+          <h1 className="visually-hidden">{props.label}</h1>
           <div className="ct-toolbar">
             <label className="ct-search">
               <Search size={14} />

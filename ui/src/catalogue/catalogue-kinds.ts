@@ -37,8 +37,8 @@ export interface CatalogueKind<T extends Item> {
   loadCache?(playlistId: string): Promise<T[] | null>;
   /** With the store already holding a list, open on the first category rather than on "all". */
   openFirstWhenHeld: boolean;
-  /** Shown when a category's list fails twice; without it the failure is only logged. */
-  listFailure?: string;
+  /** Shown, with "Retry", when a category's list fails twice, followed by the reason. */
+  listFailure: string;
   sortKeys: SortKeys;
   sortLabels: Record<string, string>;
   sortKey(item: T, sortBy: string): string | number;
@@ -55,7 +55,10 @@ export const movieIdOf = (movie: MovieRecord): string => String(movie.stream_id 
 /** A series' id as the favourites and the history keep it. */
 export const seriesIdOf = (series: SeriesRecord): string => String(series.series_id ?? "");
 
-/** A VOD stream of the panel as a movie record; the grid's rating is the panel's own `rating`. */
+/**
+ * A VOD stream of the panel as a movie record; the grid's rating is the panel's
+ * own `rating`, and `rating_5based` stays for the dashboard's badge.
+ */
 export function movieFromStream(stream: Item): MovieRecord {
   const id = stream.stream_id as number | string;
   return {
@@ -64,6 +67,7 @@ export function movieFromStream(stream: Item): MovieRecord {
     stream_id: id,
     stream_icon: stream.stream_icon,
     rating: stream.rating,
+    rating_5based: stream.rating_5based,
     added: stream.added,
     category_id: stream.category_id,
     container_extension: stream.container_extension,
@@ -139,13 +143,14 @@ export const SERIES: CatalogueKind<SeriesRecord> = {
   saveCache: (playlistId, list) => channelCache.saveSeries(playlistId, list),
   loadCache: (playlistId) => channelCache.loadSeries(playlistId),
   openFirstWhenHeld: true,
+  listFailure: "Failed to load series: ",
   sortKeys: { sortBy: "seriesSortBy", order: "seriesSortOrder" },
   sortLabels: SERIES_SORT_LABELS,
   sortKey: (series, sortBy) => {
     if (sortBy === "name") return lowerName(series);
     if (sortBy === "rating") return numberOr0(series.rating);
     if (sortBy === "released") return String(series.release_date ?? "");
-    // Panels send no `added` for series; their `last_modified` says when one last changed.
+    // Records cached before series carried `added` have only `last_modified`.
     return numberOr0(series.added ?? series.last_modified);
   },
 };

@@ -106,6 +106,38 @@ describe.each(KINDS)("the $kind.tag catalogue", ({ kind, categoriesCommand, list
     expect(result.current.error).toBeNull();
   });
 
+  it("keeps a failed category's error to that category, and Retry asks for that one again", async () => {
+    bridge.restore();
+    let dramaFails = true;
+    bridge = install(({ categoryId }) =>
+      categoryId === "20" && dramaFails ? new CommandFailure("HTTP error: 502") : lists[String(categoryId)],
+    );
+    const { result } = renderHook(() => useCatalogue(kind, XTREAM_SOURCE, ""));
+    await waitFor(() => expect(names()).toEqual(["Alpha", "Zulu"]));
+    act(() => result.current.select("20"));
+    // (The direct request after the failed command fails too; its reason ends the message.)
+    const failureShown = () => result.current.error?.startsWith(kind.listFailure) ?? false;
+    await waitFor(() => expect(failureShown()).toBe(true), { timeout: 3000 });
+    expect(listCalls()).toEqual(["10", "20", "20"]);
+
+    // A category the store holds shows without the other one's error.
+    act(() => result.current.select("10"));
+    expect(result.current.error).toBeNull();
+    // Back on the failed one: its error again, and not asked for by itself.
+    act(() => result.current.select("20"));
+    expect(failureShown()).toBe(true);
+    expect(listCalls()).toEqual(["10", "20", "20"]);
+
+    dramaFails = false;
+    act(() => result.current.select("30"));
+    await waitFor(() => expect(result.current.loading).toBe(false));
+    act(() => result.current.retry());
+    await waitFor(() => expect(names()).toContain("Drama One"));
+    expect(listCalls()).toEqual(["10", "20", "20", "30", "20"]);
+    act(() => result.current.select("20"));
+    expect(result.current.error).toBeNull();
+  });
+
   it("leaves out a hidden category, and its items from all", async () => {
     appStore.setState({ contentFilters: { [XTREAM_SOURCE.id]: { ...emptyFilters(), [kind.hiddenField]: ["10"] } } });
     const { result } = renderHook(() => useCatalogue(kind, XTREAM_SOURCE, ""));

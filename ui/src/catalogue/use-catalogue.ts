@@ -54,8 +54,10 @@ export function useCatalogue<T extends Record<string, unknown>>(
   const [selected, setSelected] = useState<string>(ALL_ID);
   const [ready, setReady] = useState(false);
   const [loading, setLoading] = useState(false);
-  const [error, setError] = useState<string | null>(null);
   const [categoriesFailed, setCategoriesFailed] = useState(false);
+  // The category whose list failed: its error shows only while it is selected
+  // (other categories the store holds stay visible), and Retry asks for it again.
+  const [failure, setFailure] = useState<{ categoryId: string; message: string } | null>(null);
   // Categories fetched in this visit: one that came back empty is not asked again and again.
   const fetched = useRef(new Set<string>());
   const inFlight = useRef<string | null>(null);
@@ -80,7 +82,7 @@ export function useCatalogue<T extends Record<string, unknown>>(
       inFlight.current = categoryId;
       fetched.current.add(categoryId);
       setLoading(true);
-      setError(null);
+      setFailure((f) => (f?.categoryId === categoryId ? null : f));
       try {
         const api = sourceClient(source);
         const ask = () => kind.fetchItems(api, categoryId === ALL_ID ? undefined : categoryId);
@@ -101,7 +103,9 @@ export function useCatalogue<T extends Record<string, unknown>>(
         void kind.saveCache(source.id, list).catch(() => {});
       } catch (failure) {
         console.error(`${kind.tag} Failed to load the list:`, messageOf(failure));
-        if (kind.listFailure && isActive(source)) setError(kind.listFailure + messageOf(failure));
+        // Not fetched: coming back to it, or Retry, asks again.
+        fetched.current.delete(categoryId);
+        if (isActive(source)) setFailure({ categoryId, message: kind.listFailure + messageOf(failure) });
       } finally {
         if (inFlight.current === categoryId) inFlight.current = null;
         setLoading(false);
@@ -112,7 +116,6 @@ export function useCatalogue<T extends Record<string, unknown>>(
 
   const loadCategories = useCallback(
     async (source: Playlist, fromCache = true) => {
-      setError(null);
       setCategoriesFailed(false);
       setLoading(true);
       try {
@@ -135,10 +138,7 @@ export function useCatalogue<T extends Record<string, unknown>>(
         setSelected((current) => openingCategory(current, shown, { holdsItems, pickWhenHeld: kind.openFirstWhenHeld }));
       } catch (failure) {
         console.error(`${kind.tag} Failed to load categories:`, messageOf(failure));
-        if (isActive(source)) {
-          setError(CATEGORIES_FAILED);
-          setCategoriesFailed(true);
-        }
+        if (isActive(source)) setCategoriesFailed(true);
       } finally {
         setLoading(false);
       }
@@ -149,6 +149,7 @@ export function useCatalogue<T extends Record<string, unknown>>(
   const onSourceOrLockChange = useEffectEvent(() => {
     setReady(false);
     fetched.current.clear();
+    setFailure(null);
     if (playlist && (kind.loadCache || isXtream(playlist))) void loadCategories(playlist);
   });
   const onSourceChange = useEffectEvent(() => {
@@ -162,9 +163,10 @@ export function useCatalogue<T extends Record<string, unknown>>(
   // A category the store does not cover yet is fetched once it is selected.
   useEffect(() => {
     if (!ready || !isXtream(playlist) || fetched.current.has(selected)) return;
+    if (failure?.categoryId === selected) return;
     const wholeMissing = selected === ALL_ID && partial.current;
     if (wholeMissing || needsLoad(selected, items)) void loadCategory(playlist, selected);
-  }, [ready, playlist, selected, items, loadCategory]);
+  }, [ready, playlist, selected, items, failure, loadCategory]);
 
   const refresh = useCallback(() => {
     if (!isXtream(playlist)) return;
@@ -173,6 +175,7 @@ export function useCatalogue<T extends Record<string, unknown>>(
     fetched.current.clear();
     chosen.current = false;
     partial.current = false;
+    setFailure(null);
     setReady(false);
     setSelected(ALL_ID);
     void loadCategories(playlist, false);
@@ -181,17 +184,15 @@ export function useCatalogue<T extends Record<string, unknown>>(
   const retry = useCallback(() => {
     if (!isXtream(playlist)) return;
     if (categoriesFailed) void loadCategories(playlist);
-    else {
-      fetched.current.delete(selected);
-      void loadCategory(playlist, selected);
-    }
-  }, [playlist, categoriesFailed, selected, loadCategories, loadCategory]);
+    else if (failure) void loadCategory(playlist, failure.categoryId);
+  }, [playlist, categoriesFailed, failure, loadCategories, loadCategory]);
 
   const select = useCallback((id: string) => {
     chosen.current = true;
     setSelected(id);
   }, []);
 
+  const error = categoriesFailed ? CATEGORIES_FAILED : failure?.categoryId === selected ? failure.message : null;
   return { items, categories, selected, select, loading, error, refresh, retry, rules };
 }
 

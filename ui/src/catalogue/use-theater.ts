@@ -1,14 +1,8 @@
 // The window's player in a catalogue view: the theater toggle (the window
 // fullscreen, the header hidden) and Escape, which stops the external
 // player, else leaves theater mode, else closes the window's player.
-import { useCallback, useEffect, useState } from "react";
-import { isInShell } from "../bridge";
-import { appWindow } from "../shell";
-
-async function setFullscreen(on: boolean, tag: string): Promise<void> {
-  if (!isInShell()) return;
-  await appWindow.setFullscreen(on).catch((error) => console.error(`${tag} Fullscreen error:`, String(error)));
-}
+import { useCallback, useEffect } from "react";
+import { setWindowTheater, toggleWindowTheater, useWindowTheater } from "../player/window-theater";
 
 export interface TheaterInput {
   /** The log tag, "[Movies]". */
@@ -20,32 +14,26 @@ export interface TheaterInput {
 }
 
 export function useTheater({ tag, externalPlaying, internalPlaying, stop, closeInternal }: TheaterInput) {
-  const [theater, setTheater] = useState(false);
+  const theater = useWindowTheater();
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (event.key !== "Escape") return;
       if (externalPlaying) stop();
-      else if (theater) {
-        setTheater(false);
-        void setFullscreen(false, tag);
-      } else if (internalPlaying) closeInternal();
+      else if (theater) setWindowTheater(false, tag);
+      else if (internalPlaying) closeInternal();
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
   }, [tag, externalPlaying, internalPlaying, theater, stop, closeInternal]);
 
-  const toggle = useCallback(() => {
-    void setFullscreen(!theater, tag);
-    setTheater(!theater);
-  }, [tag, theater]);
+  const toggle = useCallback(() => toggleWindowTheater(tag), [tag]);
 
   /** Closes the window's player, leaving theater mode. */
   const close = useCallback(() => {
-    if (theater) void setFullscreen(false, tag);
-    setTheater(false);
+    setWindowTheater(false, tag);
     closeInternal();
-  }, [tag, theater, closeInternal]);
+  }, [tag, closeInternal]);
 
   return { theater, toggle, close };
 }

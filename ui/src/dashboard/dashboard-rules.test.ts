@@ -1,5 +1,8 @@
 import { describe, expect, it } from "vitest";
-import type { HistoryEntry, MovieRecord, Playlist } from "../state/types";
+import { movieFromStream } from "../catalogue/catalogue-kinds";
+import { movieRecords, seriesRecords } from "../data/sources/records";
+import { movieRecord, seriesRecord } from "../frame/search/search-records";
+import type { HistoryEntry, MovieRecord, Playlist, SeriesRecord } from "../state/types";
 import {
   connectionUse,
   connectionsText,
@@ -8,6 +11,7 @@ import {
   expiryText,
   liveTileText,
   moviesTileText,
+  ratingOutOfTen,
   recentlyAdded,
   seriesPoster,
   seriesTileText,
@@ -79,6 +83,34 @@ describe("rows", () => {
     const series = [{ id: 9, series_id: 9, name: "Show", cover: "http://c/9.jpg" }];
     expect(seriesPoster(entry("9", "series", 40, { itemId: 9, logo: "http://l" }), series)).toBe("http://c/9.jpg");
     expect(seriesPoster(entry("8", "series", 40, { logo: "http://l" }), series)).toBe("http://l");
+  });
+
+  // The store's lists are rebuilt by the source flows, the catalogue views and
+  // the search: each builder keeps what the dashboard's rows read.
+  it.each([
+    ["a source's add or refresh", (s: Record<string, unknown>) => movieRecords([s])[0]],
+    ["the Movies view", movieFromStream],
+    ["the search", movieRecord],
+  ])("a movie built by %s keeps its date and its rating badge", (_, build) => {
+    const added = String(Math.floor(NOW / 1000) - DAY);
+    const movie: MovieRecord = build({ stream_id: 9, name: "New Film", added, rating: "7.9", rating_5based: 4 });
+    expect(recentlyAdded([movie], NOW)).toHaveLength(1);
+    expect(ratingOutOfTen(movie)).toBe("8.0");
+  });
+
+  it.each([
+    ["a source's add or refresh", (s: Record<string, unknown>) => seriesRecords([s])[0]],
+    ["the search", seriesRecord],
+  ])("a series built by %s is recently added by the panel's last change", (_, build) => {
+    const lastModified = String(Math.floor(NOW / 1000) - DAY);
+    const series: SeriesRecord = build({
+      series_id: 5,
+      name: "New Show",
+      last_modified: lastModified,
+      rating_5based: 3,
+    });
+    expect(recentlyAdded([series], NOW)).toHaveLength(1);
+    expect(ratingOutOfTen(series)).toBe("6.0");
   });
 
   it("recently added: the last three days, newest first, at most ten", () => {

@@ -34,6 +34,11 @@ export async function getMpvLastPosition(): Promise<MpvPosition | null> {
 }
 
 /** Worth resuming: at least 30 s in and, when the length is known, before its last 5 %. */
+/** Played to its end: at 95 % or more of a known length. */
+export function isPlayedToEnd(record: Pick<MpvPosition, "position" | "duration">): boolean {
+  return !!record.duration && record.duration > 0 && record.position >= record.duration * 0.95;
+}
+
 export function isValidResumePosition(record: Pick<MpvPosition, "position" | "duration">): boolean {
   if (!(record.position >= 30)) return false;
   if (!record.duration) return true;

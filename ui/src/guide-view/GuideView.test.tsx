@@ -69,6 +69,7 @@ describe("Guide view", () => {
     expect(within(timeline).getByText("Headlines")).toBeInTheDocument();
     expect(within(timeline).getByRole("button", { name: "Set reminder (5 min before)" })).toBeInTheDocument();
     expect(screen.getByRole("button", { name: /^News\s*2$/ })).toBeInTheDocument();
+    expect(screen.getByRole("heading", { level: 1, name: "TV Guide" })).toHaveClass("visually-hidden");
   });
 
   it("widens and narrows the channel column from the keyboard, with one handle for every row", async () => {

@@ -246,6 +246,7 @@ export function GuideView() {
           resize={panel.edge((x) => x)}
         />
         <main className="gv-main">
+          <h1 className="visually-hidden">TV Guide</h1>
           <Toolbar
             dayStart={dayStart}
             search={search}

@@ -90,6 +90,8 @@ describe("Live TV view", () => {
     expect(within(channels).getByText("News Two")).toBeInTheDocument();
     expect(within(channels).queryByText(/BREAKING/)).not.toBeInTheDocument();
     expect(appStore.getState().channels).toHaveLength(3);
+    // A screen reader's heading list names the view (drawn for it only).
+    expect(screen.getByRole("heading", { level: 1, name: "Live TV" })).toHaveClass("visually-hidden");
   });
 
   it("leaves out hidden and locked groups until unlocked, while the store keeps every channel", async () => {

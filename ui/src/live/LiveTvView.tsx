@@ -125,6 +125,7 @@ export function LiveTvView() {
 
   return (
     <main className={`lt-view${modes.theater ? " lt-view--theater" : ""}`} data-testid="live-tv" aria-label="Live TV">
+      <h1 className="visually-hidden">Live TV</h1>
       {!modes.theater && (
         <CategoryPanel
           width={categoryPanel.width}

@@ -1,30 +1,20 @@
-// The Live TV window modes: theater (the window goes fullscreen), the mini
-// guide over the player, and keeping the window on top. Escape closes the
+// The Live TV window modes: theater (the window's one theater state), the
+// mini guide over the player, and keeping the window on top. Escape closes the
 // mini guide first, then leaves theater mode, then calls `onEscape` (catch-up: back to live).
 import { useCallback, useEffect, useState } from "react";
 import { isInShell } from "../bridge";
+import { setWindowTheater, toggleWindowTheater, useWindowTheater } from "../player/window-theater";
 import { appWindow } from "../shell";
 
-async function setFullscreen(on: boolean): Promise<void> {
-  if (!isInShell()) return;
-  try {
-    await appWindow.setFullscreen(on);
-  } catch (failure) {
-    console.error("[LiveTV] Fullscreen error:", failure);
-  }
-}
+const TAG = "[LiveTV]";
+const leaveTheater = () => setWindowTheater(false, TAG);
 
 export function useWindowModes(onEscape?: () => void) {
-  const [theater, setTheater] = useState(false);
+  const theater = useWindowTheater();
   const [miniGuideOpen, setMiniGuideOpen] = useState(false);
   const [alwaysOnTop, setAlwaysOnTop] = useState(false);
 
-  const toggleTheater = useCallback(() => {
-    setTheater((on) => {
-      void setFullscreen(!on);
-      return !on;
-    });
-  }, []);
+  const toggleTheater = useCallback(() => toggleWindowTheater(TAG), []);
 
   const toggleAlwaysOnTop = useCallback(() => {
     setAlwaysOnTop((on) => {
@@ -35,19 +25,17 @@ export function useWindowModes(onEscape?: () => void) {
 
   const toggleMiniGuide = useCallback(() => {
     setMiniGuideOpen((open) => !open);
-    setTheater(false);
+    leaveTheater();
   }, []);
 
-  const showChannelList = useCallback(() => setTheater(false), []);
+  const showChannelList = useCallback(() => leaveTheater(), []);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (event.key !== "Escape") return;
       if (miniGuideOpen) setMiniGuideOpen(false);
-      else if (theater) {
-        setTheater(false);
-        void setFullscreen(false);
-      } else onEscape?.();
+      else if (theater) leaveTheater();
+      else onEscape?.();
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);

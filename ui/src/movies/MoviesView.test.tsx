@@ -116,6 +116,7 @@ describe("Movies view", () => {
     fireEvent.click(screen.getByRole("button", { name: "Descending" }));
     expect(titles()).toEqual(["Alpha", "Mike", "Zulu"]);
     expect([localStorage.getItem("moviesSortBy"), localStorage.getItem("moviesSortOrder")]).toEqual(["name", "asc"]);
+    expect(screen.getByRole("heading", { level: 1, name: "Movies" })).toHaveClass("visually-hidden");
   });
 
   it("shows the panel's details without an OMDb key, with the movie's own rating", async () => {

@@ -79,6 +79,24 @@ describe("a movie in mpv", () => {
     expect(t.deps.stop).not.toHaveBeenCalled();
   });
 
+  it("leaves Continue Watching once watched to the end, and starts from the beginning next time", async () => {
+    await t.session.play(movie);
+    t.advance(1200);
+    t.reported([{ path: RELAYED, timestamp: new Date().toISOString(), position: 1200, duration: 6000 }]);
+    await t.session.end("exit");
+    expect(t.history()[0]).toMatchObject({ progress: 1200 });
+
+    await t.session.play(movie);
+    t.advance(4800);
+    t.reported([{ path: RELAYED, timestamp: new Date().toISOString(), position: 5820, duration: 6000 }]);
+    await t.session.end("exit");
+    // Continue Watching lists progress above 30 s only.
+    expect(t.history()).toHaveLength(1);
+    expect(t.history()[0]).toMatchObject({ progress: 0 });
+    await t.session.play(movie);
+    expect(t.launches[2]).not.toHaveProperty("startPosition");
+  });
+
   it("records nothing after 29 s, and once for two exit events within a second", async () => {
     await t.session.play(movie);
     t.advance(29);

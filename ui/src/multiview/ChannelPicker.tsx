@@ -32,6 +32,11 @@ export function ChannelPicker(props: { playlist: Playlist; onChoose(channel: Slo
     }
   }, [mode, category, categories, showCategory]);
 
+  // A failed category fetch is that category's state only: favourites and all
+  // channels come from the source's own load.
+  const ofCategories = mode === "categories";
+  const loading = content.loading || (ofCategories && content.categoryLoading);
+  const error = content.error || (ofCategories ? content.categoryError : "");
   const shown = pickerList(mode, content.all, content.ofCategory, favoriteIds, search);
   const chooseCategory = (id: string) => {
     setMode("categories");
@@ -73,13 +78,13 @@ export function ChannelPicker(props: { playlist: Playlist; onChoose(channel: Slo
               onChange={(e) => setSearch(e.target.value)}
             />
           </label>
-          {content.loading ? (
+          {loading ? (
             <div className="mv-picker__state" role="status">
               <Loader2 className="spin" size={24} aria-label="Loading" />
             </div>
-          ) : content.error ? (
+          ) : error ? (
             <p className="mv-picker__state" role="alert">
-              {content.error}
+              {error}
             </p>
           ) : (
             <ul className="mv-picker__channels">

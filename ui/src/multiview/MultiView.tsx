@@ -72,6 +72,7 @@ function Slot(props: {
         autoPlay
         muted={slot.isMuted}
         channelHttp={channelHttpOf(slot.channel.http)}
+        clickPlays={false}
         onError={(reason) => console.error("Slot error", slot.id, reason)}
       />
       {!slot.isMuted && <span className="mv-slot__audio">Audio Active</span>}

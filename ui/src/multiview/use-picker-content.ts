@@ -54,7 +54,12 @@ export function usePickerContent(open: boolean, playlist: Playlist | null) {
   const [ofCategory, setOfCategory] = useState<SlotChannel[]>([]);
   const [loading, setLoading] = useState(false);
   const [error, setError] = useState("");
-  const token = useRef(0);
+  // A category's own fetch: its failure belongs to that category, not to the
+  // picker's other modes, and the next category asked for replaces it.
+  const [categoryLoading, setCategoryLoading] = useState(false);
+  const [categoryError, setCategoryError] = useState("");
+  const loadToken = useRef(0);
+  const categoryToken = useRef(0);
 
   // Loaded again for another source or other rules, not when the source's record
   // gets fresh account figures (a reload would take the tiles from under the pointer).
@@ -64,42 +69,45 @@ export function usePickerContent(open: boolean, playlist: Playlist | null) {
   useEffect(() => {
     const current = source.current;
     if (!open || !current) return;
-    const mine = ++token.current;
+    const mine = ++loadToken.current;
     setLoading(true);
     setError("");
     loadContent(current, rules)
-      .then((loaded) => mine === token.current && setContent(loaded))
+      .then((loaded) => mine === loadToken.current && setContent(loaded))
       .catch((failure) => {
         console.error("[MultiView] Failed to load content:", failure);
-        if (mine === token.current) setError("Failed to load content");
+        if (mine === loadToken.current) setError("Failed to load content");
       })
-      .finally(() => mine === token.current && setLoading(false));
+      .finally(() => mine === loadToken.current && setLoading(false));
   }, [open, playlistId, rules]);
 
   /** A category's channels: for Xtream asked from the panel (only that category's), for M3U its group. */
   const showCategory = useCallback(
     async (categoryId: string) => {
       if (!playlist) return;
+      const mine = ++categoryToken.current;
+      setCategoryError("");
       if (playlist.type !== "xtream") {
+        setCategoryLoading(false);
         setOfCategory(content.all.filter((c) => c.group === categoryId));
         return;
       }
-      const mine = ++token.current;
-      setLoading(true);
+      setCategoryLoading(true);
+      setOfCategory([]);
       try {
         const streams = await sourceClient(playlist).getLiveStreams(categoryId);
         const name = content.categories.find((c) => c.id === categoryId)?.name;
         const listed = streams.map(xtreamChannel).filter((c) => c.group === categoryId);
-        if (mine === token.current) setOfCategory(shownChannels(listed, rules, () => name));
+        if (mine === categoryToken.current) setOfCategory(shownChannels(listed, rules, () => name));
       } catch (failure) {
         console.error("[MultiView] Failed to load content:", failure);
-        if (mine === token.current) setError("Failed to load content");
+        if (mine === categoryToken.current) setCategoryError("Failed to load content");
       } finally {
-        if (mine === token.current) setLoading(false);
+        if (mine === categoryToken.current) setCategoryLoading(false);
       }
     },
     [playlist, content, rules],
   );
 
-  return { ...content, ofCategory, loading, error, showCategory };
+  return { ...content, ofCategory, loading, error, categoryLoading, categoryError, showCategory };
 }

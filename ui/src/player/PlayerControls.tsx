@@ -38,6 +38,8 @@ export interface PlayerControlsProps {
   showStats: boolean;
   videoRef: RefObject<HTMLVideoElement | null>;
   onTogglePlay(): void;
+  /** The big play/pause button over the picture; off where a click on the picture means something else. */
+  centreButton?: boolean;
   onSeekBy(seconds: number): void;
   onSeekTo(seconds: number): void;
   onVolume(value: number): void;
@@ -92,14 +94,16 @@ export function PlayerControls(props: PlayerControlsProps) {
     >
       {props.title && <div className="kp-controls__title">{props.title}</div>}
 
-      <button
-        type="button"
-        className="kp-controls__center"
-        aria-label={props.playing ? "Pause" : "Play"}
-        onClick={props.onTogglePlay}
-      >
-        {props.playing ? <Pause size={40} /> : <Play size={40} />}
-      </button>
+      {props.centreButton !== false && (
+        <button
+          type="button"
+          className="kp-controls__center"
+          aria-label={props.playing ? "Pause" : "Play"}
+          onClick={props.onTogglePlay}
+        >
+          {props.playing ? <Pause size={40} /> : <Play size={40} />}
+        </button>
+      )}
 
       <div className="kp-controls__bar">
         <input

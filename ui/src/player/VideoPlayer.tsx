@@ -3,7 +3,6 @@
 import { useCallback, useEffect, useImperativeHandle, useRef, useState, type Ref } from "react";
 import { useInRouterContext, useNavigate } from "react-router-dom";
 import { isInShell } from "../bridge";
-import { appWindow } from "../shell";
 import { useAppStore, useSettings } from "../state/app-store";
 import { playInNativePlayer } from "./core-commands";
 import type { MediaItem } from "./media-session";
@@ -21,6 +20,7 @@ import { usePlaybackSession } from "./use-playback-session";
 import { useWatchProgress } from "./use-watch-progress";
 import type { HistoryKey } from "./watch-progress";
 import { webEngines } from "./engines";
+import { toggleWindowTheater } from "./window-theater";
 import "./player.css";
 
 export interface VideoPlayerHandle {
@@ -39,6 +39,12 @@ export interface VideoPlayerProps {
   onError?: (reason: string) => void;
   theaterMode?: boolean;
   onToggleTheaterMode?: () => void;
+  /**
+   * A click on the picture plays or pauses (the default). Off where the view
+   * gives the click its own meaning (the Multi-view's "sound here"): the click
+   * is the view's alone and no play/pause button lies over the picture.
+   */
+  clickPlays?: boolean;
   channelHttp?: ChannelHttpOptions;
   sourceInfo?: { name: string; type: string };
   /** The history entry the view wrote for this item: resume offer and progress. */
@@ -56,7 +62,7 @@ function SettingsRoute({ children }: { children: (open: () => void) => React.Rea
 }
 
 export function VideoPlayer(props: VideoPlayerProps) {
-  const { src, poster, title, autoPlay = false, muted = false, theaterMode = false } = props;
+  const { src, poster, title, autoPlay = false, muted = false, theaterMode = false, clickPlays = true } = props;
   const settings = useSettings() as PlayerSettings;
   const updateSettings = useAppStore((s) => s.updateSettings);
   const inRouter = useInRouterContext();
@@ -153,19 +159,19 @@ export function VideoPlayer(props: VideoPlayerProps) {
 
   const setFit = useCallback((next: VideoFit) => updateSettings({ aspectRatio: next }), [updateSettings]);
 
+  // Inside the shell the window goes fullscreen through its one theater state
+  // (the view's own toggle when it has one); in a browser the element does.
+  const onToggleTheaterMode = props.onToggleTheaterMode;
   const toggleFullscreen = useCallback(async () => {
     if (isInShell()) {
-      try {
-        await appWindow.setFullscreen(!(await appWindow.isFullscreen()));
-        return;
-      } catch (error) {
-        console.warn("[Player] Window fullscreen failed; using the element's own:", String(error));
-      }
+      if (onToggleTheaterMode) onToggleTheaterMode();
+      else toggleWindowTheater();
+      return;
     }
     const container = containerRef.current;
     if (document.fullscreenElement) await document.exitFullscreen?.().catch(() => {});
     else await container?.requestFullscreen?.().catch(() => {});
-  }, []);
+  }, [onToggleTheaterMode]);
 
   const openInNativePlayer = useCallback(async () => {
     videoRef.current?.pause();
@@ -209,6 +215,7 @@ export function VideoPlayer(props: VideoPlayerProps) {
       fit={fit}
       showStats={showStats}
       onTogglePlay={togglePlay}
+      centreButton={clickPlays}
       onSeekBy={seekBy}
       onSeekTo={(t) => videoRef.current && (videoRef.current.currentTime = t)}
       onVolume={changeVolume}
@@ -250,7 +257,7 @@ export function VideoPlayer(props: VideoPlayerProps) {
         style={{ objectFit }}
         playsInline
         muted={isMuted}
-        onClick={togglePlay}
+        onClick={clickPlays ? togglePlay : undefined}
         onDoubleClick={onDoubleClick}
         onPlay={() => setPlaying(true)}
         onPlaying={() => setPlaying(true)}

@@ -116,7 +116,8 @@ export function createExternalSession<T>(deps: ExternalSessionDeps) {
         return null;
       }
       deps.record(item);
-      console.log(`${deps.tag} [Stop] ✅ Added to Continue Watching at ${end.seconds}s`);
+      if (end.finished) console.log(`${deps.tag} [Stop] ✅ Watched to the end: nothing left to resume`);
+      else console.log(`${deps.tag} [Stop] ✅ Added to Continue Watching at ${end.seconds}s`);
       return end;
     },
   };

@@ -9,7 +9,7 @@ describe("progress at the end of a playback", () => {
     ["a paused movie records where it stands, not the hour it sat", at(600, 7200), 4200, 600],
     ["29 s records nothing", at(29, 7200), 29, null],
     ["30 s is recorded", at(30, 7200), 30, 30],
-    ["97 % of a known length records nothing", at(97, 100), 97, null],
+    ["97 % of a known length: finished, nothing left to resume", at(97, 100), 97, 0],
     ["an unknown length does not hold it back", at(5000, 0), 5000, 5000],
     ["without a position: 30 s elapsed", null, 30, 30],
     ["without a position: 29 s elapsed", null, 29.9, null],

@@ -2,7 +2,7 @@
 // that player sits. Progress is the position mpv reported for this playback;
 // the time since launch counts only when mpv reported nothing (a paused hour
 // is not an hour watched).
-import { isValidResumePosition, type MpvPosition } from "../data/mpv-positions";
+import { isPlayedToEnd, isValidResumePosition, type MpvPosition } from "../data/mpv-positions";
 
 export const MIN_RECORDED_SECONDS = 30;
 
@@ -39,18 +39,21 @@ export interface EndRecord {
   fromPlayer: boolean;
   /** The item's length as mpv reported it, when it did. */
   duration?: number;
+  /** Played to its end: `seconds` is 0, so nothing is left to resume. */
+  finished?: boolean;
 }
 
-/** The record of an ended playback, or null for nothing. */
+/**
+ * The record of an ended playback, or null for nothing. An item played to its
+ * end records 0: its earlier progress must not offer to resume a finished film.
+ */
 export function recordAtEnd(position: MpvPosition | null, elapsedSeconds: number | null): EndRecord | null {
-  if (position)
-    return isValidResumePosition(position)
-      ? {
-          seconds: Math.round(position.position),
-          fromPlayer: true,
-          ...(position.duration && position.duration > 0 ? { duration: Math.round(position.duration) } : {}),
-        }
-      : null;
+  if (position) {
+    const duration = position.duration && position.duration > 0 ? { duration: Math.round(position.duration) } : {};
+    if (isValidResumePosition(position))
+      return { seconds: Math.round(position.position), fromPlayer: true, ...duration };
+    return isPlayedToEnd(position) ? { seconds: 0, fromPlayer: true, finished: true, ...duration } : null;
+  }
   if (elapsedSeconds === null || !(elapsedSeconds >= MIN_RECORDED_SECONDS)) return null;
   return { seconds: Math.round(elapsedSeconds), fromPlayer: false };
 }

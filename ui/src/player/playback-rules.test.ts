@@ -296,7 +296,7 @@ describe("resume and watch progress", () => {
   it.each([
     [42.4, 3600, 42],
     [0, 3600, null],
-    [3500, 3600, null],
+    [3500, 3600, 0], // finished: nothing left to resume
     [42, Number.POSITIVE_INFINITY, null], // live
   ])("position %s of %s records %s", (position, duration, recorded) => {
     expect(progressToRecord(position, duration)).toBe(recorded);

@@ -26,9 +26,13 @@ export function resumeOffer(entry: HistoryEntry | undefined, durationSeconds: nu
   return position;
 }
 
-/** Seconds to record, or null for live streams, unknown lengths and finished items. */
+/**
+ * Seconds to record, or null for live streams, unknown lengths and a position
+ * not yet started; a finished item records 0, so nothing is left to resume.
+ */
 export function progressToRecord(positionSeconds: number, durationSeconds: number): number | null {
   if (!Number.isFinite(durationSeconds) || durationSeconds <= 0) return null;
-  if (!(positionSeconds > 0) || positionSeconds >= durationSeconds * FINISHED_SHARE) return null;
+  if (positionSeconds >= durationSeconds * FINISHED_SHARE) return 0;
+  if (!(positionSeconds > 0)) return null;
   return Math.round(positionSeconds);
 }

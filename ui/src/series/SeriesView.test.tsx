@@ -112,6 +112,7 @@ describe("Series view", () => {
     await waitFor(() => expect(cards()).toEqual(["Harbour Lights", "Apple Street"]));
     expect(within(panel).queryByText("Comedy")).not.toBeInTheDocument();
     expect(bridge.calls.filter((c) => c.name === "get_series").map((c) => c.args.categoryId)).toEqual([null]);
+    expect(screen.getByRole("heading", { level: 1, name: "Series" })).toHaveClass("visually-hidden");
   });
 
   it.each(["Grid", "List"])(

@@ -73,7 +73,13 @@ describe("episodes in mpv", () => {
 
   it.each([
     ["at 40 % resumes there next time", 400, 1000, { progress: 400, resumePosition: 400 }, 400],
-    ["at 97 % of a known length records nothing", 970, 1000, { progress: 0, resumePosition: undefined }, undefined],
+    [
+      "at 97 % of a known length: finished, nothing to resume",
+      970,
+      1000,
+      { progress: 0, resumePosition: 0 },
+      undefined,
+    ],
     ["below 30 s records nothing", 29, 1000, { progress: 0, resumePosition: undefined }, undefined],
   ])("an exit %s", async (_, position, duration, recorded, nextStart) => {
     await t.session.play(at(0));

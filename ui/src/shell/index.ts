@@ -230,6 +230,17 @@ export const appWindow = {
   /** The new outer position, in physical pixels. */
   onMoved: (handler: (position: Position) => void): Unlisten => listen<Position>("window-moved", handler),
   /**
+   * Called when the application is about to end ("Quit" in the tray, or the
+   * system ending it) while a close handler is registered; it ends once
+   * `handler` has finished, or after two seconds whatever it does.
+   */
+  onQuitRequested: (handler: () => Promise<void>): Unlisten =>
+    listen("app-quit-requested", () => {
+      void handler()
+        .catch((error) => console.error("[Window] quit handler failed:", error))
+        .finally(() => void invoke<null>("app_quit_ready").catch(() => {}));
+    }),
+  /**
    * Called when the user asks to close the window. The window closes after
    * every handler has run, unless one of them calls preventDefault().
    */

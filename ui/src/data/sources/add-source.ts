@@ -9,7 +9,7 @@ import { loadM3USource } from "../m3u/core-m3u";
 import { loadM3UPlaylist } from "../m3u/load-m3u";
 import type { M3UParseResult } from "../m3u/m3u-types";
 import { checkPlaylistText } from "../m3u/playlist-text";
-import { serializePlaylist, writePlaylistCopy } from "../m3u/playlist-copy";
+import { removePlaylistCopy, serializePlaylist, writePlaylistCopy } from "../m3u/playlist-copy";
 import { extractXtreamCredentials, isXtreamUrl } from "../m3u/xtream-detection";
 import { errorText } from "../time-limit";
 import { panelTimeZone } from "../xtream/timeshift";
@@ -152,6 +152,8 @@ export async function addXtreamSource(
 
 interface M3uTarget {
   form: SourceForm;
+  /** The text of the source's local copy, written once the playlist has channels (null: already there). */
+  copy: string | null;
   url: string;
   id: string;
   name: string;
@@ -164,15 +166,41 @@ interface M3uTarget {
   xtream: XtreamCredentials | null;
 }
 
-/** What the address and file flows share once the playlist is read. */
-async function storeM3u(
+/**
+ * What the address and file flows share once the playlist is read. The local
+ * copy is written only for a playlist with channels, and removed again when
+ * the source is not stored after all: no copy outlives an id that never
+ * became a source.
+ */
+async function storeM3u(parsed: M3UParseResult, target: M3uTarget): Promise<FlowResult<Playlist>> {
+  if (parsed.channels.length === 0) {
+    target.steps.fail("parse");
+    await forgetPlaylistCopy(target.id);
+    return fail("No channels found in M3U playlist. Please check the URL.");
+  }
+  if (target.copy !== null) {
+    target.steps.progress("Saving local copy...");
+    await writePlaylistCopy(target.id, target.copy);
+  }
+  try {
+    return await storeM3uChannels(parsed, target);
+  } catch (error) {
+    await forgetPlaylistCopy(target.id);
+    throw error;
+  }
+}
+
+/** Removes the local copy of an id that does not become a source. */
+function forgetPlaylistCopy(id: string): Promise<void> {
+  return removePlaylistCopy(id).catch((failure) =>
+    console.warn("[Sources] Failed to remove the playlist copy:", errorText(failure)),
+  );
+}
+
+async function storeM3uChannels(
   parsed: M3UParseResult,
   { form, url, id, name, steps, store, now, loadedAt, xtream }: M3uTarget,
 ): Promise<FlowResult<Playlist>> {
-  if (parsed.channels.length === 0) {
-    steps.fail("parse");
-    return fail("No channels found in M3U playlist. Please check the URL.");
-  }
   steps.complete("parse", parsed.channels.length);
   steps.start("save");
   const state = store.getState();
@@ -272,12 +300,13 @@ export async function addM3uUrlSource(
     const parsed = await loadM3UPlaylist(id, url, progress, loadedAt);
     steps.complete("fetch");
     steps.start("parse");
-    progress("Saving local copy...");
-    if (!parsed.cached) await writePlaylistCopy(id, serializePlaylist(parsed.channels));
     // Only an account that answered the shortcut becomes an Xtream source;
     // otherwise the playlist was read as plain M3U and stays one.
     const xtream = detected && parsed.xtreamDetails ? detected : null;
-    return await storeM3u(parsed, { form, url, id, name, steps, store, now, loadedAt, xtream });
+    // The core keeps the copy of what it downloaded; a playlist read through
+    // the account is written here.
+    const copy = parsed.cached ? null : serializePlaylist(parsed.channels);
+    return await storeM3u(parsed, { form, copy, url, id, name, steps, store, now, loadedAt, xtream });
   } catch (error) {
     steps.failActive();
     return fail(`Failed to load M3U playlist: ${errorText(error)}`);
@@ -303,11 +332,15 @@ export async function addM3uFileSource(
     steps.start("parse");
     steps.progress("Parsing file...");
     checkPlaylistText(form.fileText);
-    // The page's copy of the file is what the core reads.
+    // The page's copy of the file is what the core reads; it goes again if
+    // the file does not become a source.
     await writePlaylistCopy(id, form.fileText);
     const loadedAt = now();
-    const parsed = await loadM3USource(id, null, loadedAt);
-    return await storeM3u(parsed, { form, url: "", id, name, steps, store, now, loadedAt, xtream: null });
+    const parsed = await loadM3USource(id, null, loadedAt).catch(async (error: unknown) => {
+      await forgetPlaylistCopy(id);
+      throw error;
+    });
+    return await storeM3u(parsed, { form, copy: null, url: "", id, name, steps, store, now, loadedAt, xtream: null });
   } catch (error) {
     steps.failActive();
     return fail(`Failed to load M3U playlist: ${errorText(error)}`);

@@ -92,6 +92,8 @@ export function seriesRecords(list: Item[]): SeriesRecord[] {
     genre: s.genre,
     youtube_trailer: s.youtube_trailer,
     last_modified: s.last_modified,
+    // Panels send no `added` for series; their `last_modified` says when one last changed.
+    added: s.added ?? s.last_modified,
   }));
 }
 

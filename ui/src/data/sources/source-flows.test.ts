@@ -420,6 +420,18 @@ describe("adding an M3U playlist", () => {
     });
     expect(store.getState().playlists).toEqual([]);
     expect(failedStepOf(r)).toBe(failedStep);
+    // No copy is left under an id that never became a source.
+    expect([...shell.files.keys()].filter((path) => path.startsWith("playlists/"))).toEqual([]);
+  });
+
+  it("leaves no copy behind when a picked file holds no channels", async () => {
+    const store = newStore();
+    const picked = form({ type: "m3u", m3uSource: "file", fileName: "Empty.m3u", fileText: "#EXTM3U\n" });
+    expect(await addSource(picked, {}, context(store))).toEqual({
+      ok: false,
+      error: "No channels found in M3U playlist. Please check the URL.",
+    });
+    expect([...shell.files.keys()].filter((path) => path.startsWith("playlists/"))).toEqual([]);
   });
 
   it("from a file: named after the file, copied as picked, with no address", async () => {

@@ -34,7 +34,7 @@ describe("the guide's part in the frame", () => {
     expect(Object.keys(await guideStore.loadAllPlaylistEpg("b"))).toEqual(["k"]);
     expect(epgMemory.getState().categoryCache.size).toBe(0);
 
-    await resetAppStorage(() => {});
+    await resetAppStorage();
     expect(await guideStore.loadAllPlaylistEpg("b")).toEqual({});
     bridge.restore();
   });

@@ -1,5 +1,6 @@
-import { useRef } from "react";
-import { Outlet } from "react-router-dom";
+import { useEffect, useRef } from "react";
+import { Outlet, useLocation } from "react-router-dom";
+import { setWindowTheater } from "../../player/window-theater";
 import { GlobalSearch } from "../search/GlobalSearch";
 import { ShortcutHelp } from "../shortcuts/ShortcutHelp";
 import { UpdateBanner } from "./UpdateBanner";
@@ -12,6 +13,10 @@ export function MainLayout() {
   useContentBootstrap();
   const view = useRef<HTMLDivElement>(null);
   useRouteFocus(view);
+  // Theater mode belongs to the view that entered it: another view starts with
+  // the window out of fullscreen and its header shown.
+  const { pathname } = useLocation();
+  useEffect(() => () => setWindowTheater(false, "[App]"), [pathname]);
   return (
     <div className="main-layout" data-testid="app-root">
       <div className="main-layout__backdrop" aria-hidden="true">

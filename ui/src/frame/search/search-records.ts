@@ -52,6 +52,7 @@ export function movieRecord(raw: Raw): MovieRecord {
     stream_icon: v.stream_icon,
     poster: v.stream_icon,
     rating: v.rating_5based ?? v.rating,
+    rating_5based: v.rating_5based,
     added: v.added,
     category_id: v.category_id,
     container_extension: v.container_extension,
@@ -68,8 +69,11 @@ export function seriesRecord(raw: Raw): SeriesRecord {
     cover: s.cover,
     poster: s.cover,
     rating: s.rating_5based ?? s.rating,
+    rating_5based: s.rating_5based,
     release_date: s.release_date ?? s.releaseDate,
     category_id: s.category_id,
+    // Panels send no `added` for series; their `last_modified` says when one last changed.
+    added: s.added ?? s.last_modified,
   };
 }
 

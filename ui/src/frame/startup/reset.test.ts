@@ -10,7 +10,7 @@ import { registerResetStep, resetAppStorage } from "./reset";
 afterEach(() => vi.restoreAllMocks());
 
 describe("resetAppStorage", () => {
-  it("clears every cache, password, copy and database, empties local storage and reloads without writing again", async () => {
+  it("clears every cache, password, copy and database, empties local storage, names what failed and writes no more", async () => {
     for (const level of ["log", "error"] as const) vi.spyOn(console, level).mockImplementation(() => {});
     const files: SqlFiles = new Map();
     const removed: string[] = [];
@@ -42,9 +42,7 @@ describe("resetAppStorage", () => {
       throw new Error("locked");
     });
     registerResetStep("EPG memory store", () => void order.push("memory"));
-    const reload = vi.fn();
-
-    await resetAppStorage(reload);
+    expect(await resetAppStorage()).toEqual(["guide store"]);
 
     expect(order).toEqual(["guide", "memory"]);
     expect(removed.sort()).toEqual(["password m", "password x", "path playlists"]);
@@ -52,7 +50,6 @@ describe("resetAppStorage", () => {
     expect(files.get(CHANNEL_DB)!.exec("SELECT * FROM channels")).toEqual([]);
     expect(files.get(OMDB_DB)!.exec("SELECT * FROM omdb_cache")).toEqual([]);
     expect(localStorage.length).toBe(0);
-    expect(reload).toHaveBeenCalledOnce();
     appStore.getState().setSearchOpen(true);
     await new Promise((r) => setTimeout(r, 20));
     expect(localStorage.length).toBe(0);

@@ -1,5 +1,6 @@
 // "Clear App Storage": every cache, the sources' saved passwords, every
-// local-storage entry and object-store database, then a reload.
+// local-storage entry and object-store database; the caller reloads, or first
+// tells the user what could not be cleared.
 import { channelCache } from "../../data/cache/channel-cache";
 import { contentCache } from "../../data/cache/content-cache";
 import { omdbCache } from "../../data/cache/omdb-cache";
@@ -38,19 +39,25 @@ export function registerResetStep(name: string, run: ResetStep): void {
 }
 
 /** Loads the interface afresh at its home page: the route lives in the hash, which a plain reload keeps. */
-function reloadAtHome(): void {
+export function reloadAtHome(): void {
   window.location.replace(window.location.pathname + window.location.search);
 }
 
-export async function resetAppStorage(reload: () => void = reloadAtHome): Promise<void> {
+/**
+ * Clears what every step keeps and the local storage; answers the names of
+ * what could not be cleared (each failure is logged), empty when all went.
+ */
+export async function resetAppStorage(): Promise<string[]> {
   await stopPersistingAppStore();
+  const notCleared: string[] = [];
   for (const step of steps) {
     try {
       await step.run();
     } catch (error) {
       console.error(`[Storage] Failed to clear ${step.name}:`, error);
+      notCleared.push(step.name);
     }
   }
   window.localStorage.clear();
-  reload();
+  return notCleared;
 }

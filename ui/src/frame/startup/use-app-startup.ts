@@ -8,6 +8,7 @@ import { frameIntegrations } from "../integrations";
 import { applyAnimationEffects, applyTheme } from "../theme";
 import { showToast } from "../toasts/toast";
 import { shellWindow } from "../window/shell-window";
+import { useStoreSavedBeforeQuit } from "../window/save-before-quit";
 import { keepPictureInPictureAlive, restoreWindow, watchWindow } from "../window/window-state";
 import { deleteOldGuideDatabases } from "./old-caches";
 import { usePasswordSafetyWarning } from "./password-warning";
@@ -16,7 +17,7 @@ import { useReauthenticationTimer, useSourceAutoRefresh } from "./use-source-tim
 
 let launched = false;
 
-function runOncePerLaunch(): void {
+export function runOncePerLaunch(): void {
   if (launched) return;
   launched = true;
   const store = appStore.getState();
@@ -110,6 +111,7 @@ export function useAppStartup(): void {
   useFirstSourceActive();
   useReminderToasts();
   useWindowGeometry();
+  useStoreSavedBeforeQuit();
   useSourceAutoRefresh();
   useReauthenticationTimer();
   useGuideAutoRefresh();

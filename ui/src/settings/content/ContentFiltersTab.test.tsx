@@ -57,6 +57,24 @@ describe("the content manager", () => {
     expect(screen.getByText("No categories found matching your search.")).toBeInTheDocument();
   });
 
+  it("offers its kinds as tabs: selected (not checked), each with its panel, one tab stop moved by the arrows", () => {
+    render(<ContentFiltersTab onUpdateGuide={() => {}} />);
+    const tabs = within(screen.getByRole("tablist", { name: "Content" })).getAllByRole("tab");
+    expect(tabs.map((t) => [t.textContent, t.getAttribute("aria-selected"), t.tabIndex])).toEqual([
+      ["Live TV", "true", 0],
+      ["Movies", "false", -1],
+      ["Series", "false", -1],
+      ["Cleanup", "false", -1],
+    ]);
+    expect(tabs.filter((t) => t.hasAttribute("aria-checked"))).toEqual([]);
+    expect(screen.getByRole("tabpanel", { name: "Live TV" })).toContainElement(screen.getByTestId("content-live"));
+
+    fireEvent.keyDown(tabs[0], { key: "ArrowRight" });
+    expect(screen.getByRole("tab", { name: "Movies" })).toHaveAttribute("aria-selected", "true");
+    expect(screen.getByRole("tab", { name: "Movies" })).toHaveFocus();
+    expect(screen.getByRole("tabpanel", { name: "Movies" })).toContainElement(screen.getByTestId("content-movies"));
+  });
+
   it("hides only the listed movie values of an M3U source and shows them all again", () => {
     appStore.getState().toggleVodCategoryVisibility("m", "Elsewhere");
     render(<ContentFiltersTab onUpdateGuide={() => {}} />);

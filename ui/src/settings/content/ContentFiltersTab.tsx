@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { Eye, EyeOff, RotateCcw, Search } from "lucide-react";
 import { ConfirmDialog } from "../../components/dialog/ConfirmDialog";
 import { showToast } from "../../frame/toasts/toast";
@@ -18,6 +18,7 @@ import {
 import { useManagedCategories, type FetchedCategories } from "./use-managed-categories";
 import "./content-filters.css";
 import { useRadioGroup } from "../../components/radio/use-radio-group";
+import { radioKeyTarget } from "../../lib/list-keys";
 
 type SubTab = ContentKind | "cleanup";
 const SUB_TABS: [SubTab, string][] = [
@@ -234,6 +235,16 @@ export function ContentFiltersTab({ onUpdateGuide }: { onUpdateGuide: () => void
   const visit = useRef<FetchedCategories>(new Map());
   useEffect(() => () => clearTimeout(promptTimer.current ?? undefined), []);
 
+  const onSubTabKey = (event: KeyboardEvent<HTMLElement>) => {
+    const at = SUB_TABS.findIndex(([id]) => id === tab);
+    const next = radioKeyTarget(event.key, at, SUB_TABS.length);
+    if (next === null) return;
+    event.preventDefault();
+    const [id] = SUB_TABS[next];
+    setTab(id);
+    document.getElementById(`content-subtab-${id}`)?.focus();
+  };
+
   const liveChanged = (next: GuidePrompt) => {
     clearTimeout(promptTimer.current ?? undefined);
     promptTimer.current = setTimeout(() => setPrompt(next), PROMPT_DELAY_MS);
@@ -250,26 +261,31 @@ export function ContentFiltersTab({ onUpdateGuide }: { onUpdateGuide: () => void
           <RotateCcw size={16} /> Reset All Filters
         </button>
       </header>
-      <div className="chip-row content-subtabs" role="tablist" aria-label="Content">
+      {/* Tabs, not a choice: each shows its own panel below (one tab stop, arrows move). */}
+      <div className="chip-row content-subtabs" role="tablist" aria-label="Content" onKeyDown={onSubTabKey}>
         {SUB_TABS.map(([id, label]) => (
           <button
             key={id}
+            id={`content-subtab-${id}`}
             type="button"
             role="tab"
             className="chip"
             aria-selected={tab === id}
-            aria-checked={tab === id}
+            aria-controls="content-subtab-panel"
+            tabIndex={tab === id ? 0 : -1}
             onClick={() => setTab(id)}
           >
             {label}
           </button>
         ))}
       </div>
-      {tab === "cleanup" ? (
-        <DuplicateFinder />
-      ) : (
-        <CategoryManager key={tab} kind={tab} visit={visit.current} onLiveChanged={liveChanged} />
-      )}
+      <div id="content-subtab-panel" role="tabpanel" aria-labelledby={`content-subtab-${tab}`}>
+        {tab === "cleanup" ? (
+          <DuplicateFinder />
+        ) : (
+          <CategoryManager key={tab} kind={tab} visit={visit.current} onLiveChanged={liveChanged} />
+        )}
+      </div>
       <ConfirmDialog
         isOpen={confirmReset}
         title="Reset All Filters"

@@ -1,7 +1,8 @@
 import { useEffect, useState } from "react";
 import { Loader2, RefreshCw, Trash2 } from "lucide-react";
 import { ConfirmDialog } from "../../components/dialog/ConfirmDialog";
-import { resetAppStorage } from "../../frame/startup/reset";
+import { Modal } from "../../components/dialog/Modal";
+import { reloadAtHome, resetAppStorage } from "../../frame/startup/reset";
 import { showToast } from "../../frame/toasts/toast";
 import { autostart } from "../../shell";
 import { appStore, useAppStore, useSettings } from "../../state/app-store";
@@ -18,12 +19,8 @@ const REFRESH_HOURS: Choice<number>[] = [
   [48, "Every 2 days"],
   [72, "Every 3 days"],
 ];
-const LANGUAGES: Choice<string>[] = [
-  ["en", "English"],
-  ["es", "Spanish"],
-  ["fr", "French"],
-  ["de", "German"],
-];
+// The interface exists in English only: nothing else is offered.
+const LANGUAGES: Choice<string>[] = [["en", "English"]];
 
 /** The stored switch follows the real start-with-system entry each time the tab is shown. */
 function useAutostartInStep(): void {
@@ -84,18 +81,40 @@ function RefreshStatus({ playlist, intervalHours }: { playlist: Playlist; interv
   );
 }
 
-export function GeneralTab({ reload }: { reload?: () => void } = {}) {
+/** What Clear Storage could not clear, named; the stored state is gone, so closing reloads. */
+function NotClearedDialog({ names, onClose }: { names: string[]; onClose: () => void }) {
+  return (
+    <Modal
+      title="Clear App Storage"
+      onClose={onClose}
+      testId="storage-not-cleared"
+      footer={
+        <button type="button" className="btn btn--primary" onClick={onClose}>
+          Reload
+        </button>
+      }
+    >
+      <p role="alert">Failed to clear some data. Please try restarting the app.</p>
+      <p>Not cleared: {names.join(", ")}.</p>
+    </Modal>
+  );
+}
+
+export function GeneralTab({ reload = reloadAtHome }: { reload?: () => void } = {}) {
   const settings = useSettings();
   const updateSettings = useAppStore((s) => s.updateSettings);
   const playlist = useAppStore((s) => s.getActivePlaylist());
   const [asking, setAsking] = useState(false);
   const [clearing, setClearing] = useState(false);
+  const [notCleared, setNotCleared] = useState<string[] | null>(null);
   useAutostartInStep();
 
   const clearStorage = async () => {
     setClearing(true);
     try {
-      await resetAppStorage(reload);
+      const failed = await resetAppStorage();
+      if (failed.length === 0) reload();
+      else setNotCleared(failed);
     } catch (error) {
       console.error("[Settings] Failed to clear storage:", error);
       showToast({
@@ -139,7 +158,7 @@ export function GeneralTab({ reload }: { reload?: () => void } = {}) {
       <SelectRow
         title="Language"
         description="Select your preferred language"
-        value={settings.language}
+        value={LANGUAGES.some(([code]) => code === settings.language) ? settings.language : "en"}
         choices={LANGUAGES}
         onChange={(language) => updateSettings({ language })}
       />
@@ -158,6 +177,7 @@ export function GeneralTab({ reload }: { reload?: () => void } = {}) {
         onConfirm={() => void clearStorage()}
         onClose={() => setAsking(false)}
       />
+      {notCleared && <NotClearedDialog names={notCleared} onClose={reload} />}
     </section>
   );
 }

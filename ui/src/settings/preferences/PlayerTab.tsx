@@ -84,7 +84,8 @@ export function PlayerTab() {
         <input
           className="input preferences__control"
           aria-label="HTTP User-Agent"
-          value={settings.userAgent || DEFAULT_USER_AGENT}
+          value={settings.userAgent}
+          placeholder={DEFAULT_USER_AGENT}
           onChange={(e) => updateSettings({ userAgent: e.target.value })}
         />
       </Row>

@@ -3,7 +3,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { DEFAULT_SETTINGS } from "../../state/defaults";
 import { appStore } from "../../state/app-store";
 import type { Settings } from "../../state/types";
-import { CommandFailure, installFakeBridge, type FakeBridge } from "../../test/fake-bridge";
+import { CommandFailure, installFakeBridge, type CommandHandler, type FakeBridge } from "../../test/fake-bridge";
+import { sqlHandlers } from "../../test/sql-bridge";
 import { AppearanceTab } from "./AppearanceTab";
 import { GeneralTab } from "./GeneralTab";
 import { PlayerTab } from "./PlayerTab";
@@ -52,14 +53,10 @@ describe("the preference tabs", () => {
     [
       "General",
       "Language",
-      [
-        ["en", "English"],
-        ["es", "Spanish"],
-        ["fr", "French"],
-        ["de", "German"],
-      ],
+      // The interface exists in English only.
+      [["en", "English"]],
       "language",
-      "de",
+      "en",
     ],
     [
       "Player",
@@ -139,14 +136,23 @@ describe("the preference tabs", () => {
   });
 
   it("Player: the volume, user agent and mpv arguments write as typed", () => {
-    appStore.getState().updateSettings({ userAgent: "" });
     render(<PlayerTab />);
-    expect(screen.getByLabelText("HTTP User-Agent")).toHaveValue("Wink/1.31.1");
     fireEvent.change(screen.getByLabelText("Volume on start"), { target: { value: "35" } });
     fireEvent.change(screen.getByLabelText("HTTP User-Agent"), { target: { value: "VLC/3.0" } });
     fireEvent.change(screen.getByLabelText("MPV custom arguments"), { target: { value: "--hwdec=auto-safe" } });
     expect(screen.getByText("35%")).toBeInTheDocument();
     expect(settings()).toMatchObject({ volumeOnStart: 35, userAgent: "VLC/3.0", mpvExtraArgs: "--hwdec=auto-safe" });
+  });
+
+  it("Player: the user agent can be emptied, which means the default, shown in its place", () => {
+    render(<PlayerTab />);
+    const field = screen.getByLabelText("HTTP User-Agent");
+    expect(field).toHaveValue("Wink/1.31.1");
+    fireEvent.change(field, { target: { value: "W" } });
+    fireEvent.change(field, { target: { value: "" } });
+    expect(field).toHaveValue("");
+    expect(field).toHaveAttribute("placeholder", "Wink/1.31.1");
+    expect(settings().userAgent).toBe("");
   });
 
   it("Appearance: the current accent swatch is ringed and a click picks another", () => {
@@ -204,7 +210,12 @@ describe("the playlist refresh status card", () => {
 });
 
 describe("Clear Storage", () => {
-  it("asks first, then clears and reloads", async () => {
+  // One set of databases for the file: the caches keep the databases they opened.
+  const databases = sqlHandlers(new Map());
+  const clearWith = async (handlers: Record<string, CommandHandler>) => {
+    bridge.restore();
+    bridge = installFakeBridge({ ...(await databases), path_exists: () => false, ...handlers });
+    appStore.setState({ playlists: [{ id: "x", name: "Panel", type: "xtream" }] });
     const reload = vi.fn();
     vi.spyOn(console, "error").mockImplementation(() => {});
     vi.spyOn(console, "log").mockImplementation(() => {});
@@ -214,7 +225,24 @@ describe("Clear Storage", () => {
     const dialog = screen.getByRole("dialog");
     expect(within(dialog).getByText("This will clear all app data and reload. Continue?")).toBeInTheDocument();
     fireEvent.click(within(dialog).getByRole("button", { name: "Clear Storage" }));
+    return reload;
+  };
+
+  it("asks first, then clears and reloads", async () => {
+    const reload = await clearWith({ credential_delete: () => null });
     await waitFor(() => expect(reload).toHaveBeenCalledOnce());
     expect(localStorage.length).toBe(0);
+  });
+
+  it("tells what could not be cleared before it reloads", async () => {
+    const reload = await clearWith({ credential_delete: () => new CommandFailure("Failed to delete: locked") });
+    const told = await screen.findByTestId("storage-not-cleared");
+    expect(within(told).getByRole("alert")).toHaveTextContent(
+      "Failed to clear some data. Please try restarting the app.",
+    );
+    expect(told).toHaveTextContent("Not cleared: the saved passwords.");
+    expect(reload).not.toHaveBeenCalled();
+    fireEvent.click(within(told).getByRole("button", { name: "Reload" }));
+    expect(reload).toHaveBeenCalledOnce();
   });
 });
