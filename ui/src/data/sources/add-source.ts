@@ -306,6 +306,7 @@ export async function addM3uUrlSource(
     // The core keeps the copy of what it downloaded; a playlist read through
     // the account is written here.
     const copy = parsed.cached ? null : serializePlaylist(parsed.channels);
+    if (copy === null) progress("Saving local copy...");
     return await storeM3u(parsed, { form, copy, url, id, name, steps, store, now, loadedAt, xtream });
   } catch (error) {
     steps.failActive();

@@ -425,6 +425,8 @@ describe("adding an M3U playlist", () => {
   });
 
   it("leaves no copy behind when a picked file holds no channels", async () => {
+    panel.load_m3u_source = coreM3u([], "#EXTM3U\n");
+    await install();
     const store = newStore();
     const picked = form({ type: "m3u", m3uSource: "file", fileName: "Empty.m3u", fileText: "#EXTM3U\n" });
     expect(await addSource(picked, {}, context(store))).toEqual({
