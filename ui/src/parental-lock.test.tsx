@@ -6,7 +6,6 @@ import type { ReactElement } from "react";
 import { MemoryRouter, Route, Routes } from "react-router-dom";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { DashboardView } from "./dashboard/DashboardView";
-import { playlistCopyPath } from "./data/m3u/playlist-copy";
 import { GlobalSearch } from "./frame/search/GlobalSearch";
 import { SHOW_TOAST_EVENT } from "./frame/toasts/toast";
 import { FavoritesView } from "./library/FavoritesView";
@@ -21,14 +20,13 @@ import { appStore } from "./state/app-store";
 import { defaultMultiViewSlots } from "./state/defaults";
 import type { Favorite, HistoryEntry, MultiViewSlot, Playlist } from "./state/types";
 import { installFakeBridge, type FakeBridge } from "./test/fake-bridge";
+import { coreEntries, m3uSourceHandlers } from "./test/core-m3u-sources";
 import { fakeShellState, shellHandlers } from "./test/fake-shell";
 
-const PLAYLIST = `#EXTM3U
-#EXTINF:-1 group-title="News",News One
-http://streams.example/news1.ts
-#EXTINF:-1 group-title="Kids",Cartoons
-http://streams.example/kids.ts
-`;
+const PLAYLIST = coreEntries([
+  { name: "News One", url: "http://streams.example/news1.ts", group: "News" },
+  { name: "Cartoons", url: "http://streams.example/kids.ts", group: "Kids" },
+]);
 const source: Playlist = { id: "m1", name: "My List", type: "m3u", url: "" };
 const NOW = Date.now();
 
@@ -265,10 +263,9 @@ describe("the parental lock at every entry point", () => {
     forgetCachedChannels();
     raised = [];
     window.addEventListener(SHOW_TOAST_EVENT, onToast);
-    const shell = fakeShellState();
-    shell.files.set(playlistCopyPath(source.id), PLAYLIST);
     bridge = installFakeBridge({
-      ...shellHandlers(shell),
+      ...shellHandlers(fakeShellState()),
+      ...m3uSourceHandlers({ [source.id]: PLAYLIST }),
       get_proxy_url: ({ originalUrl }) => `http://127.0.0.1:5000/stream?url=${encodeURIComponent(String(originalUrl))}`,
       fetch_playlist: () => {
         throw new Error("offline");

@@ -8,21 +8,24 @@ import { liveGuide, registerLiveGuide } from "./guide-access";
 import { appStore } from "../state/app-store";
 import { emptyFilters } from "../state/defaults";
 import { epgMemory } from "../state/epg-memory";
-import { playlistCopyPath } from "../data/m3u/playlist-copy";
 import { installFakeBridge, type FakeBridge } from "../test/fake-bridge";
 import { fakeShellState, shellHandlers } from "../test/fake-shell";
+import { coreEntries, m3uSourceHandlers } from "../test/core-m3u-sources";
 import type { Playlist } from "../state/types";
 
-const PLAYLIST = `#EXTM3U
-#EXTINF:-1 tvg-id="news.one" tvg-logo="http://logos.example/news1.png" group-title="News",News One
-http://streams.example/news1.ts
-#EXTINF:-1 group-title="News",### BREAKING ###
-http://streams.example/sep
-#EXTINF:-1 group-title="News",News Two
-http://streams.example/news2.ts
-#EXTINF:-1 group-title="Kids",Cartoons
-http://streams.example/kids.m3u8
-`;
+// The core's reading of the source's playlist (a separator among the news).
+const PLAYLIST = coreEntries([
+  {
+    name: "News One",
+    url: "http://streams.example/news1.ts",
+    group: "News",
+    tvgId: "news.one",
+    logo: "http://logos.example/news1.png",
+  },
+  { name: "### BREAKING ###", url: "http://streams.example/sep", group: "News" },
+  { name: "News Two", url: "http://streams.example/news2.ts", group: "News" },
+  { name: "Cartoons", url: "http://streams.example/kids.m3u8", group: "Kids" },
+]);
 
 const source: Playlist = { id: "m1", name: "My List", type: "m3u", url: "" };
 
@@ -40,10 +43,9 @@ describe("Live TV view", () => {
   beforeEach(() => {
     resetLiveViewCache(null);
     forgetCachedChannels();
-    const shell = fakeShellState();
-    shell.files.set(playlistCopyPath(source.id), PLAYLIST);
     bridge = installFakeBridge({
-      ...shellHandlers(shell),
+      ...shellHandlers(fakeShellState()),
+      ...m3uSourceHandlers({ [source.id]: PLAYLIST }),
       get_proxy_url: ({ originalUrl }) => `http://127.0.0.1:5000/stream?url=${encodeURIComponent(String(originalUrl))}`,
     });
     // Give the virtualised list a viewport.
@@ -119,14 +121,18 @@ describe("Live TV view", () => {
   });
 
   it("lists every channel of a playlist without groups under All Channels, and offers nothing else", async () => {
-    const ungrouped = [
-      "#EXTM3U",
-      ...Array.from({ length: 30 }, (_, i) => `#EXTINF:-1 tvg-id="c${i}",Channel ${i + 1}\nhttp://s.example/${i}.ts`),
-    ].join("\n");
-    const shell = fakeShellState();
-    shell.files.set(playlistCopyPath(source.id), ungrouped);
+    const ungrouped = coreEntries(
+      Array.from({ length: 30 }, (_, i) => ({
+        name: `Channel ${i + 1}`,
+        url: `http://s.example/${i}.ts`,
+        tvgId: `c${i}`,
+      })),
+    );
     bridge.restore();
-    bridge = installFakeBridge(shellHandlers(shell));
+    bridge = installFakeBridge({
+      ...shellHandlers(fakeShellState()),
+      ...m3uSourceHandlers({ [source.id]: ungrouped }),
+    });
     renderView();
     const channels = await screen.findByRole("region", { name: "Channels" });
     await waitFor(() => expect(within(channels).getByRole("heading", { name: "All Channels" })).toBeInTheDocument());
@@ -183,16 +189,13 @@ describe("Live TV view", () => {
   it("keeps a source's channels out of the store when the user switched sources while they loaded", async () => {
     const other: Playlist = { id: "m2", name: "Other", type: "m3u", url: "" };
     appStore.setState({ playlists: [source, other] });
-    const shell = fakeShellState();
-    const read = shellHandlers(shell).read_text_file;
     bridge.restore();
     bridge = installFakeBridge({
-      ...shellHandlers(shell),
-      read_text_file: (args) => {
-        if (String(args.path) !== playlistCopyPath(source.id)) return read(args);
-        appStore.getState().setActivePlaylist(other.id); // the switch lands while the copy is read
-        return PLAYLIST;
-      },
+      ...shellHandlers(fakeShellState()),
+      // The switch lands while the source's copy is read.
+      ...m3uSourceHandlers({ [source.id]: PLAYLIST }, (id) => {
+        if (id === source.id) appStore.getState().setActivePlaylist(other.id);
+      }),
     });
     renderView();
     await waitFor(() =>
@@ -239,10 +242,9 @@ describe("Live TV view", () => {
   it("with MPV as the default player, hands a clicked channel to mpv and lets the window's player go", async () => {
     const launched: Record<string, unknown>[] = [];
     bridge.restore();
-    const shell = fakeShellState();
-    shell.files.set(playlistCopyPath(source.id), PLAYLIST);
     bridge = installFakeBridge({
-      ...shellHandlers(shell),
+      ...shellHandlers(fakeShellState()),
+      ...m3uSourceHandlers({ [source.id]: PLAYLIST }),
       get_proxy_url: ({ originalUrl }) => `http://127.0.0.1:5000/stream?url=${encodeURIComponent(String(originalUrl))}`,
       play_in_native_player: (options) => void launched.push(options),
     });
@@ -301,16 +303,11 @@ describe("Live TV view", () => {
   });
 
   it("zaps past a hidden channel and round the ends of the list", async () => {
-    const shell = fakeShellState();
-    shell.files.set(
-      playlistCopyPath(source.id),
-      [
-        "#EXTM3U",
-        ...["Alpha", "Bravo", "Charlie"].map((n) => `#EXTINF:-1 group-title="News",${n}\nhttp://s.example/${n}.ts`),
-      ].join("\n"),
+    const news = coreEntries(
+      ["Alpha", "Bravo", "Charlie"].map((n) => ({ name: n, url: `http://s.example/${n}.ts`, group: "News" })),
     );
     bridge.restore();
-    bridge = installFakeBridge(shellHandlers(shell));
+    bridge = installFakeBridge({ ...shellHandlers(fakeShellState()), ...m3uSourceHandlers({ [source.id]: news }) });
     appStore.setState({ contentFilters: { [source.id]: { ...emptyFilters(), hiddenChannels: ["2"] } } });
     renderView();
     const channels = await screen.findByRole("region", { name: "Channels" });

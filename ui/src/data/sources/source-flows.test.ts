@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { credentials } from "../../shell";
 import { createAppStore } from "../../state/app-store";
 import { loadPersisted, startPersisting, type PersistenceDeps } from "../../state/persistence";
+import { coreM3UAnswer, type CoreM3UEntry } from "../../test/core-m3u-sources";
 import { CommandFailure, installFakeBridge, type CommandHandler, type FakeBridge } from "../../test/fake-bridge";
 import { fakeShellState, shellHandlers, type FakeShellState } from "../../test/fake-shell";
 import { sqlHandlers, type SqlFiles } from "../../test/sql-bridge";
@@ -45,7 +46,7 @@ const M3U_TEXT =
   '#EXTM3U\n#EXTINF:-1 tvg-id="a.1" group-title="News",Alpha\nhttp://s/a.ts\n#EXTINF:-1 tvg-id="dummy-x",Beta\nhttp://s/b.ts\n';
 
 /** The core's reading of M3U_TEXT (load_m3u_source answers entries with nulls for what is absent). */
-const M3U_ENTRIES = [
+const M3U_ENTRIES: CoreM3UEntry[] = [
   {
     id: "1",
     name: "Alpha",
@@ -73,11 +74,10 @@ const M3U_ENTRIES = [
  * an address, when there are channels) the downloaded text kept as the copy.
  * Its channel cache row is the core's own work, tested there.
  */
-function coreM3u(entries: Record<string, unknown>[] = M3U_ENTRIES, text = M3U_TEXT): CommandHandler {
+function coreM3u(entries: CoreM3UEntry[] = M3U_ENTRIES, text = M3U_TEXT): CommandHandler {
   return ({ playlistId, url }) => {
     if (url && entries.length > 0) shell.files.set(`playlists/playlist_${String(playlistId)}.m3u`, text);
-    const groups = [...new Set(entries.map((e) => e.group).filter((g): g is string => typeof g === "string"))];
-    return { channels: entries, groups };
+    return coreM3UAnswer(entries);
   };
 }
 
