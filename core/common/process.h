@@ -30,8 +30,6 @@ struct SpawnRequest {
   // The program ends when the application does, however that ends. Only a
   // hand-over to the system (an installer's opener) outlives it.
   bool ends_with_application = true;
-  std::size_t output_limit = static_cast<std::size_t>(-1);  // standard output kept at most
-  std::size_t output_limit = static_cast<std::size_t>(-1);
 };
 
 // Starts the program with standard input discarded, default signal handling
